@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// The one error type that ends an action and reaches the default error box.
+// The message is shown to the user as it stands.
+class AppError : public std::exception
+{
+public:
+    explicit AppError(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {
+    }
+
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// Every failure of the database engine, carrying the engine's own message.
+class DbError : public AppError
+{
+public:
+    using AppError::AppError;
+};
