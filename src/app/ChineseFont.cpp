@@ -1,0 +1,26 @@
+#include "ChineseFont.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace ChineseFont {
+
+const char *simplifiedChineseFamily()
+{
+    return "Noto Sans CJK SC";
+}
+
+void install(QApplication &app)
+{
+    QFont font = app.font();
+    QStringList families{QStringLiteral("Liberation Sans"), QString::fromLatin1(simplifiedChineseFamily())};
+    font.setFamilies(families);
+    QFont::insertSubstitution(font.family(), QString::fromLatin1(simplifiedChineseFamily()));
+    // 宋体 is asked for by name in a few places; map it to the SC face we ship with.
+    QFont::insertSubstitution(QStringLiteral("宋体"), QString::fromLatin1(simplifiedChineseFamily()));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    app.setFont(font);
+}
+
+} // namespace ChineseFont
