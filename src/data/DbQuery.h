@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class DbConnection;
+
+// A query object: a statement, its named parameters and, once opened, the whole result,
+// so that its exact row count is known and rows can be walked, revisited and located.
+class DbQuery : public QObject
+{
+    Q_OBJECT
+public:
+    DbQuery(DbConnection &connection, const QString &objectName, QObject *parent = nullptr);
+
+    void close();
+    void clearSql();
+    void addSql(const QString &line);
+    // close, empty the text and make the statement its only line
+    void setSql(const QString &statement);
+    const QString &sql() const { return m_sql; }
+
+    void setParam(const QString &name, const QVariant &value);
+
+    // Runs the statement and leaves the cursor on the first row.
+    void open();
+    bool isOpen() const { return m_open; }
+
+    int recordCount() const;
+    bool eof() const;
+    void next();
+    void first();
+    // Moves to the first row whose column equals the value; false leaves the cursor where it was.
+    bool locate(const QString &column, const QVariant &value);
+
+    // Reads a column of the current row by name, ignoring case.
+    // NULL reads as "", 0 and 1899-12-30; a column the result lacks is an engine error.
+    QString fieldAsText(const QString &column) const;
+    int fieldAsInt(const QString &column) const;
+    QDate fieldAsDate(const QString &column) const;
+    QVariant fieldValue(const QString &column) const;
+    bool hasField(const QString &column) const;
+
+    const QStringList &columnNames() const { return m_columns; }
+    const QVector<QVariant> &row(int index) const { return m_rows.at(index); }
+
+signals:
+    void resultChanged();
+
+private:
+    int columnIndex(const QString &column) const;
+    const QVector<QVariant> &currentRow() const;
+
+    DbConnection &m_connection;
+    QString m_sql;
+    QVector<QPair<QString, QVariant>> m_params;
+    bool m_open = false;
+    QStringList m_columns;
+    QHash<QString, int> m_columnByLowerName;
+    QVector<QVector<QVariant>> m_rows;
+    int m_cursor = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class DbConnection;
+
+// Settings kept with the database in its AppSettings table.
+namespace DbSettings {
+
+inline QString schemaVersionKey() { return QStringLiteral("schema_version"); }
+inline QString desKeyKey() { return QStringLiteral("des_key"); }
+inline QString newUserPasswordKey() { return QStringLiteral("new_user_password"); }
+
+// Raises DbError when the database has no such setting.
+QString value(DbConnection &connection, const QString &key);
+void setValue(DbConnection &connection, const QString &key, const QString &value);
+
+QString desKey(DbConnection &connection);
+
+} // namespace DbSettings

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+// How stored values read and how dates are written. Dates are stored as yyyy-MM-dd text.
+namespace DbValues {
+
+// Day 0 of the date scale: what an empty date reads as.
+QDate zeroDate();
+
+QString toText(const QVariant &value);
+int toInt(const QVariant &value);
+// Raises DbError for a stored text that is no date.
+QDate toDate(const QVariant &value);
+
+QString dateText(const QDate &date);
+// A typed or imported date text; an invalid QDate when the text is no date.
+QDate parseDate(const QString &text);
+
+} // namespace DbValues

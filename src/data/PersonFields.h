@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The columns of Person besides id, in the order the editor writes them, and where each one
+// appears. Every page that shows, edits, imports or prints an employee reads this table.
+namespace PersonFields {
+
+enum class Kind { Integer, Text, LongText, Date };
+enum class Group { Basic, Work, Career };
+
+struct Field
+{
+    QString column;          // the column's name in Person
+    Kind kind;
+    Group group;             // the editor's and detail window's group box
+    QString editorControl;   // object name of the editor's control
+    QString label;           // the label beside it on the editor and the detail window
+    QString defaultValue;    // value after a reset; for BMID it is not reset
+    QStringList choices;     // the drop-down's items, when it has any
+    QString detailControl;   // object name of the detail window's read-only control
+    int listPosition;        // column of the employee lists, -1 when not listed
+    int listWidth;
+    int gridWidth;           // width in the import grid; 0 when not shown, -1 for the default width
+};
+
+const QVector<Field> &all();
+// nullptr when Person has no such column
+const Field *find(const QString &column);
+
+// The 22 business columns, in field order: the columns of a workbook and of the record sheet.
+QStringList businessColumns();
+
+// The employee row layout of the two employee lists: nine visible columns and the hidden id.
+struct ListColumn
+{
+    QString caption;
+    QString column;
+    int width;
+    bool isDate;
+};
+const QVector<ListColumn> &listColumns();
+// The hidden last column carrying Person.id.
+int listIdColumn();
+
+// The group box titles, in page order.
+QString groupTitle(Group group);
+
+QString idColumn();
+QString departmentColumn();   // BMID
+
+} // namespace PersonFields

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class DbConnection;
+
+// The tables of Employee.mdb and their version.
+namespace Schema {
+
+constexpr int kCurrentVersion = 1;
+
+struct NewDatabase
+{
+    QString rootDepartmentName;
+    QString adminNumber;
+    QString adminName;
+    QString adminPassword;
+    QString desKey;
+    QString newUserPassword;
+};
+
+// Creates the tables, settings, root department and first administrator in one transaction.
+void create(DbConnection &connection, const NewDatabase &setup);
+
+// Raises DbError unless the open database holds this program's schema at a version it reads.
+void checkIsOurs(DbConnection &connection);
+
+int version(DbConnection &connection);
+
+} // namespace Schema
