@@ -1,0 +1,35 @@
+#include "EmployeeApplication.h"
+
+#include "MainUnt.h"
+#include "data/DMUnt.h"
+#include "security/LoginUnt.h"
+
+#include <QCoreApplication>
+
+EmployeeApplication::EmployeeApplication()
+    : DataModuleSMS(std::make_unique<TDataModuleSMS>()),
+      LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS)),
+      MainFrm(std::make_unique<TMainFrm>(*DataModuleSMS))
+{
+    setDataModuleSMS(DataModuleSMS.get());
+
+    QObject::connect(LoginFrm.get(), &TLoginFrm::loggedIn, MainFrm.get(), [this](const QString &number) {
+        MainFrm->show();
+        MainFrm->setMessage(QStringLiteral("欢迎您,") + number);
+    });
+    QObject::connect(MainFrm.get(), &TMainFrm::closed, LoginFrm.get(), [this] { LoginFrm->close(); });
+    QObject::connect(LoginFrm.get(), &TLoginFrm::closed, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+EmployeeApplication::~EmployeeApplication()
+{
+    MainFrm.reset();
+    LoginFrm.reset();
+    setDataModuleSMS(nullptr);
+    DataModuleSMS.reset();
+}
+
+void EmployeeApplication::start()
+{
+    LoginFrm->show();
+}

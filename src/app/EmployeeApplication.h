@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+class TDataModuleSMS;
+class TLoginFrm;
+class TMainFrm;
+
+// Every window and the data module, created once in the order the program relies on and
+// living until the end. The login window comes first: closing it ends the application.
+class EmployeeApplication
+{
+public:
+    EmployeeApplication();
+    ~EmployeeApplication();
+
+    TDataModuleSMS &dataModule() const { return *DataModuleSMS; }
+    TLoginFrm &loginFrm() const { return *LoginFrm; }
+    TMainFrm &mainFrm() const { return *MainFrm; }
+
+    // Shows the login window.
+    void start();
+
+private:
+    std::unique_ptr<TDataModuleSMS> DataModuleSMS;
+    std::unique_ptr<TLoginFrm> LoginFrm;
+    std::unique_ptr<TMainFrm> MainFrm;
+};

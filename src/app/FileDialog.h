@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The open-file dialog behind one call, so that tests can give the answer instead.
+namespace FileDialog {
+
+// The chosen file's full path, or an empty text when the user cancelled.
+QString getOpenFileName(QWidget *parent, const QString &filter);
+QString getSaveFileName(QWidget *parent, const QString &filter);
+
+// The next call returns this instead of showing a dialog (an empty text answers "cancel").
+void setNextFileName(const QString &fileName);
+
+} // namespace FileDialog

@@ -1,0 +1,240 @@
+#include "MainUnt.h"
+
+#include "HandlerGuard.h"
+#include "Messages.h"
+#include "data/DMUnt.h"
+#include "departments/DepartmentMenu.h"
+#include "departments/DeptTrees.h"
+#include "employees/EmployeeListPage.h"
+#include "employees/PersonEditorPage.h"
+#include "employees/SearchPage.h"
+#include "import/ImportPage.h"
+#include "security/CurrentUser.h"
+#include "security/PasswordPage.h"
+#include "users/UserManagePage.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent)
+    : QMainWindow(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("MainFrm"));
+    setWindowTitle(QStringLiteral("客户资料管理软件"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(1016, 704);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildNavigation());
+
+    TePC_Main = new QStackedWidget(central);
+    TePC_Main->setObjectName(QStringLiteral("TePC_Main"));
+    m_listPage = new EmployeeListPage(data, TePC_Main);
+    m_editorPage = new PersonEditorPage(data, TePC_Main);
+    m_searchPage = new SearchPage(data, TePC_Main);
+    m_importPage = new ImportPage(data, TePC_Main);
+    m_userPage = new UserManagePage(data, TePC_Main);
+    m_passwordPage = new PasswordPage(data, TePC_Main);
+    for (TitledPage *page : {static_cast<TitledPage *>(m_listPage), static_cast<TitledPage *>(m_editorPage),
+                             static_cast<TitledPage *>(m_searchPage), static_cast<TitledPage *>(m_importPage),
+                             static_cast<TitledPage *>(m_userPage), static_cast<TitledPage *>(m_passwordPage)})
+        TePC_Main->addWidget(page);
+    layout->addWidget(TePC_Main, 1);
+    setCentralWidget(central);
+
+    buildStatusBar();
+
+    m_trees = new DeptTrees(data, m_listPage->deptTree(), m_importPage->deptPicker(), m_editorPage->deptPicker(), this);
+    m_deptMenu = new DepartmentMenu(this);
+    m_deptMenu->attachTo(m_listPage->deptTree());
+    m_deptMenu->attachTo(m_importPage->deptPicker());
+    m_deptMenu->attachTo(m_editorPage->deptPicker());
+
+    connectPages();
+}
+
+TMainFrm::~TMainFrm() = default;
+
+QPushButton *TMainFrm::addNavButton(QGroupBox *box, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, box);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumHeight(32);
+    box->layout()->addWidget(button);
+    return button;
+}
+
+QFrame *TMainFrm::buildNavigation()
+{
+    auto *nav = new QFrame(this);
+    nav->setObjectName(QStringLiteral("RzSP_Nav"));
+    nav->setFixedWidth(201);
+    nav->setStyleSheet(QStringLiteral("QFrame#RzSP_Nav { background: #dfe9f5; }"));
+    auto *layout = new QVBoxLayout(nav);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    auto *sms = new QGroupBox(QStringLiteral("员工档案"), nav);
+    sms->setObjectName(QStringLiteral("TeHP_SMS"));
+    sms->setLayout(new QVBoxLayout);
+    TeBtn_LMMy = addNavButton(sms, "TeBtn_LMMy", QStringLiteral("员工管理(&W)"));
+    TeBtn_IMMy = addNavButton(sms, "TeBtn_IMMy", QStringLiteral("批量导入(&A)"));
+    TeBtn_QueryEmp = addNavButton(sms, "TeBtn_QueryEmp", QStringLiteral("员工查询(&Q)"));
+    layout->addWidget(sms);
+
+    auto *user = new QGroupBox(QStringLiteral("系统管理"), nav);
+    user->setObjectName(QStringLiteral("TeHP_User"));
+    user->setLayout(new QVBoxLayout);
+    TeBtn_UserInfo = addNavButton(user, "TeBtn_UserInfo", QStringLiteral("用户管理(&G)"));
+    TeBtn_UserPwd = addNavButton(user, "TeBtn_UserPwd", QStringLiteral("修改密码(&X)"));
+    TeBtn_Help = addNavButton(user, "TeBtn_Help", QStringLiteral("系统帮助(&H)"));
+    TebtnClose = addNavButton(user, "TebtnClose", QStringLiteral("退出系统(&C)"));
+    layout->addWidget(user);
+    layout->addStretch();
+
+    for (QPushButton *button : {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_UserInfo, TeBtn_UserPwd, TeBtn_Help})
+        connect(button, &QPushButton::clicked, this, guarded([this, button] { SelFunction(button); }));
+    connect(TebtnClose, &QPushButton::clicked, this, &QWidget::close);
+    return nav;
+}
+
+void TMainFrm::buildStatusBar()
+{
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("TeSB_Main"));
+    bar->setFixedHeight(22);
+    bar->setSizeGripEnabled(false);
+    const int widths[] = {80, 150, 300, 80, 120, 60};
+    for (int i = 0; i < 6; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(i == 0 ? QStringLiteral("L_Welcome") : QStringLiteral("TeSB_Main_Panel%1").arg(i));
+        panel->setFixedWidth(widths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        bar->addWidget(panel);
+        m_statusPanels.append(panel);
+    }
+    m_statusPanels[0]->setText(QStringLiteral("当前用户："));
+    m_statusPanels[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_statusPanels[3]->setText(QStringLiteral("当前日期"));
+    setStatusBar(bar);
+}
+
+void TMainFrm::connectPages()
+{
+    auto home = [this] { showPage(m_listPage); };
+    connect(m_editorPage, &PersonEditorPage::backRequested, this, home);
+    connect(m_searchPage, &SearchPage::backRequested, this, home);
+    connect(m_userPage, &UserManagePage::backRequested, this, home);
+    connect(m_passwordPage, &PasswordPage::backRequested, this, home);
+    connect(m_listPage, &EmployeeListPage::searchRequested, this, [this] { showPage(m_searchPage); });
+
+    connect(m_listPage, &EmployeeListPage::message, this, &TMainFrm::setMessage);
+    connect(m_editorPage, &PersonEditorPage::message, this, &TMainFrm::setMessage);
+    connect(m_searchPage, &SearchPage::message, this, &TMainFrm::setMessage);
+    connect(m_importPage, &ImportPage::message, this, &TMainFrm::setMessage);
+}
+
+QLabel *TMainFrm::statusPanel(int index) const
+{
+    return m_statusPanels.at(index);
+}
+
+void TMainFrm::setMessage(const QString &text)
+{
+    m_statusPanels.at(2)->setText(text);
+}
+
+TitledPage *TMainFrm::currentPage() const
+{
+    return static_cast<TitledPage *>(TePC_Main->currentWidget());
+}
+
+void TMainFrm::showPage(TitledPage *page)
+{
+    TitledPage *previous = currentPage();
+    if (previous == page)
+        return;
+    TePC_Main->setCurrentWidget(page);
+    runGuarded([previous] { previous->pageHidden(); });
+    runGuarded([page] { page->pageShown(); });
+}
+
+void TMainFrm::SelFunction(QObject *sender)
+{
+    if (sender == TeBtn_LMMy)
+        showPage(m_listPage);
+    else if (sender == TeBtn_IMMy)
+        showPage(m_importPage);
+    else if (sender == TeBtn_QueryEmp)
+        showPage(m_searchPage);
+    else if (sender == TeBtn_UserPwd)
+        showPage(m_passwordPage);
+    else if (sender == TeBtn_UserInfo)
+        showPage(m_userPage);
+    else if (sender == TeBtn_Help)
+        Messages::information(QStringLiteral("员工档案管理系统\n\n"
+                                             "员工管理：按班组浏览、添加、修改、删除员工；双击员工查看详细信息并打印档案表。\n"
+                                             "批量导入：把Excel表中的员工导入到一个班组。\n"
+                                             "员工查询：按手机号码或姓名的开头查找员工。\n"
+                                             "用户管理：管理登录用户及其可查看的班组。\n"
+                                             "修改密码：修改自己的登录密码。"));
+}
+
+void TMainFrm::ApplyAuthority(int authority)
+{
+    if (authority == 1)
+        return;
+    TeBtn_IMMy->setEnabled(false);
+    TeBtn_UserInfo->setEnabled(false);
+    m_listPage->disableEditing();
+    m_searchPage->disableEditing();
+    m_deptMenu->disableEditing();
+}
+
+void TMainFrm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Restoring from the task bar is not a new show.
+    if (!event->spontaneous())
+        runGuarded([this] { FormShow(); });
+}
+
+void TMainFrm::FormShow()
+{
+    if (TePC_Main->currentWidget() != m_listPage)
+        showPage(m_listPage);
+    ApplyAuthority(CurrentAuthen);
+    m_statusPanels.at(4)->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    m_trees->initialLoad();
+}
+
+bool TMainFrm::FormCloseQuery()
+{
+    return Messages::confirm(QStringLiteral("确认退出员工档案管理系统吗?"));
+}
+
+void TMainFrm::FormClose()
+{
+    m_trees->freeAll();
+    emit closed();
+}
+
+void TMainFrm::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}

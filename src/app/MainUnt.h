@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QMainWindow>
+
+class DepartmentMenu;
+class DeptTrees;
+class EmployeeListPage;
+class ImportPage;
+class PasswordPage;
+class PersonEditorPage;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class SearchPage;
+class TDataModuleSMS;
+class TitledPage;
+class UserManagePage;
+
+// The main window: navigation on the left, one working page at a time, the status bar.
+class TMainFrm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
+    ~TMainFrm() override;
+
+    // Disables the ten editing commands unless the authority is 1.
+    void ApplyAuthority(int authority);
+    // Shared click handler of the six navigation buttons other than "退出系统".
+    void SelFunction(QObject *sender);
+
+    // Makes a page the active one; the page already shown runs no handler.
+    void showPage(TitledPage *page);
+    TitledPage *currentPage() const;
+
+    // The status bar's message panel (panel 2).
+    void setMessage(const QString &text);
+    QLabel *statusPanel(int index) const;
+
+    DeptTrees &deptTrees() const { return *m_trees; }
+    DepartmentMenu &departmentMenu() const { return *m_deptMenu; }
+
+    EmployeeListPage *listPage() const { return m_listPage; }
+    PersonEditorPage *editorPage() const { return m_editorPage; }
+    SearchPage *searchPage() const { return m_searchPage; }
+    ImportPage *importPage() const { return m_importPage; }
+    UserManagePage *userPage() const { return m_userPage; }
+    PasswordPage *passwordPage() const { return m_passwordPage; }
+
+signals:
+    // The close was confirmed and the tree records released; the application ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    QFrame *buildNavigation();
+    QPushButton *addNavButton(QGroupBox *box, const char *name, const QString &caption);
+    void buildStatusBar();
+    void connectPages();
+
+    TDataModuleSMS &m_data;
+    QStackedWidget *TePC_Main;
+
+    QPushButton *TeBtn_LMMy;
+    QPushButton *TeBtn_IMMy;
+    QPushButton *TeBtn_QueryEmp;
+    QPushButton *TeBtn_UserInfo;
+    QPushButton *TeBtn_UserPwd;
+    QPushButton *TeBtn_Help;
+    QPushButton *TebtnClose;
+
+    EmployeeListPage *m_listPage;
+    PersonEditorPage *m_editorPage;
+    SearchPage *m_searchPage;
+    ImportPage *m_importPage;
+    UserManagePage *m_userPage;
+    PasswordPage *m_passwordPage;
+
+    QList<QLabel *> m_statusPanels;
+    DeptTrees *m_trees;
+    DepartmentMenu *m_deptMenu;
+};

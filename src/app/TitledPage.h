@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+// A page of the main window: a title bar holding a label, then the page's own body.
+// The main window calls pageShown/pageHidden when the page becomes or stops being the active one.
+class TitledPage : public QWidget
+{
+    Q_OBJECT
+public:
+    TitledPage(const QString &pageName, const QString &titleLabelName, const QString &title,
+               QWidget *parent = nullptr);
+
+    QLabel *titleLabel() const { return m_title; }
+
+    virtual void pageShown() {}
+    virtual void pageHidden() {}
+
+protected:
+    // Where the page puts its controls, below the title bar.
+    QVBoxLayout *body() const { return m_body; }
+
+private:
+    QLabel *m_title;
+    QVBoxLayout *m_body;
+};

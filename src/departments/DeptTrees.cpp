@@ -1,0 +1,203 @@
+#include "DeptTrees.h"
+
+#include "app/Messages.h"
+#include "data/DMUnt.h"
+#include "data/TextHelpers.h"
+#include "security/CurrentUser.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace {
+
+QString visibilitySql()
+{
+    return QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)");
+}
+
+QString childSql()
+{
+    return QStringLiteral("select * from Department where PID= :PNumber and (pid = 0 or id in(select deptID from UserDept where userNum = :userNum))");
+}
+
+QPixmap folderPicture(const QColor &body, const QColor &tab)
+{
+    QPixmap picture(24, 24);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(body.darker(150), 1));
+    painter.setBrush(tab);
+    painter.drawRoundedRect(QRectF(3, 5, 9, 5), 1.5, 1.5);
+    painter.setBrush(body);
+    painter.drawRoundedRect(QRectF(2.5, 7.5, 19, 13), 2, 2);
+    return picture;
+}
+
+// Picture 0 for a node, picture 1 for the selected node.
+QIcon nodeIcon()
+{
+    static const QIcon icon = [] {
+        QIcon built;
+        built.addPixmap(folderPicture(QColor(0xf2, 0xc9, 0x4c), QColor(0xe0, 0xb0, 0x30)), QIcon::Normal);
+        built.addPixmap(folderPicture(QColor(0x5b, 0x9b, 0xe0), QColor(0x3d, 0x7c, 0xc4)), QIcon::Selected);
+        return built;
+    }();
+    return icon;
+}
+
+void expandAll(QTreeWidget *tree)
+{
+    tree->expandAll();
+}
+
+bool isAncestor(const QTreeWidgetItem *candidate, const QTreeWidgetItem *node)
+{
+    for (const QTreeWidgetItem *up = node ? node->parent() : nullptr; up; up = up->parent()) {
+        if (up == candidate)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DeptTrees::DeptTrees(TDataModuleSMS &data, QTreeWidget *bmTree, QTreeWidget *importTree,
+                     QTreeWidget *lbTree, QObject *parent)
+    : QObject(parent), m_data(data), m_bmTree(bmTree), m_importTree(importTree), m_lbTree(lbTree)
+{
+}
+
+DeptTrees::~DeptTrees()
+{
+    freeAll();
+}
+
+void DeptTrees::styleTree(QTreeWidget *tree)
+{
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setIndentation(35);
+    tree->setIconSize(QSize(24, 24));
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void DeptTrees::makeSingleExpand(QTreeWidget *tree)
+{
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
+                     [](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+                         if (previous && previous != current && !isAncestor(previous, current))
+                             previous->setExpanded(false);
+                         if (current)
+                             current->setExpanded(true);
+                     });
+}
+
+TTreeData *DeptTrees::selectedRecord(const QTreeWidget *tree)
+{
+    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    return selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
+}
+
+void DeptTrees::LoadDeptTree(QTreeWidget *tree, QTreeWidgetItem *parentNode, TreeDataList &list)
+{
+    DbQuery &query = m_data.ADOQueryBM;
+    query.setSql(visibilitySql());
+    query.setParam(QStringLiteral("userNum"), CurrentUserNum);
+    query.open();
+    if (!query.locate(QStringLiteral("PID"), 0)) {
+        Messages::error(QStringLiteral("该父结点不存在!"));
+        return;
+    }
+
+    if (!parentNode) {
+        auto record = std::make_unique<TTreeData>();
+        record->PID = 0;
+        record->ID = query.fieldAsInt(QStringLiteral("ID"));
+        record->Name = query.fieldAsText(QStringLiteral("Name"));
+        auto *node = new QTreeWidgetItem(tree, QStringList{record->Name});
+        node->setIcon(0, nodeIcon());
+        TreeNode::attach(node, record.get());
+        list.push_back(std::move(record));
+        LoadDeptTree(tree, node, list);
+        return;
+    }
+
+    query.setSql(childSql());
+    query.setParam(QStringLiteral("PNumber"), TreeNode::record(parentNode)->ID);
+    query.setParam(QStringLiteral("userNum"), CurrentUserNum);
+    query.open();
+    // Every child is read before any is descended into: the recursion reuses this query.
+    for (; !query.eof(); query.next()) {
+        auto record = std::make_unique<TTreeData>();
+        record->PID = query.fieldAsInt(QStringLiteral("PID"));
+        record->ID = query.fieldAsInt(QStringLiteral("ID"));
+        record->Name = query.fieldAsText(QStringLiteral("Name"));
+        auto *node = new QTreeWidgetItem(parentNode, QStringList{record->Name});
+        node->setIcon(0, nodeIcon());
+        TreeNode::attach(node, record.get());
+        list.push_back(std::move(record));
+    }
+    for (int i = 0; i < parentNode->childCount(); ++i)
+        LoadDeptTree(tree, parentNode->child(i), list);
+}
+
+void DeptTrees::FreeTreeData(TreeDataList &list)
+{
+    list.clear();
+}
+
+void DeptTrees::clearNodes(QTreeWidget *tree)
+{
+    if (!tree)
+        return;
+    const QSignalBlocker blocker(tree);
+    tree->clear();
+}
+
+void DeptTrees::initialLoad()
+{
+    emit reloadStarted();
+    clearNodes(m_bmTree);
+    FreeTreeData(BMTreeData);
+    LoadDeptTree(m_bmTree, nullptr, BMTreeData);
+    LoadDeptTree(m_importTree, nullptr, ImportTreeData);
+    LoadDeptTree(m_lbTree, nullptr, LBTreeData);
+    expandAll(m_bmTree);
+    emit reloadFinished();
+}
+
+void DeptTrees::ReloadDeptTrees()
+{
+    emit reloadStarted();
+    // The nodes go before their records, with notifications held, so no handler can reach a
+    // released record.
+    clearNodes(m_bmTree);
+    clearNodes(m_lbTree);
+    clearNodes(m_importTree);
+    FreeTreeData(BMTreeData);
+    FreeTreeData(ImportTreeData);
+    FreeTreeData(LBTreeData);
+    LoadDeptTree(m_bmTree, nullptr, BMTreeData);
+    LoadDeptTree(m_importTree, nullptr, ImportTreeData);
+    LoadDeptTree(m_lbTree, nullptr, LBTreeData);
+    expandAll(m_bmTree);
+    expandAll(m_lbTree);
+    expandAll(m_importTree);
+    m_bmTree->setCurrentItem(nullptr);
+    m_bmTree->clearSelection();
+    emit reloadFinished();
+}
+
+void DeptTrees::freeAll()
+{
+    clearNodes(m_bmTree);
+    clearNodes(m_importTree);
+    clearNodes(m_lbTree);
+    FreeTreeData(BMTreeData);
+    FreeTreeData(ImportTreeData);
+    FreeTreeData(LBTreeData);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDataModuleSMS;
+
+// The first window: asks for a user number and a password, opens the database at every
+// attempt and hands over to the main window. Closing it ends the application.
+class TLoginFrm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TLoginFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
+
+    // The authority of the user whose number and encrypted password both match, or -1.
+    static int CheckLogin(TDataModuleSMS &data, const QString &userNum, const QString &encryptedPass);
+
+    // The stored form of a typed password under the database's key.
+    static QString encryptPassword(TDataModuleSMS &data, const QString &password);
+
+signals:
+    // Emitted after the window has hidden itself and the current user is set.
+    void loggedIn(const QString &userNumber);
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void TeButton2Click();
+
+    TDataModuleSMS &m_data;
+    QLabel *Label1;
+    QLineEdit *TeEditMobile;
+    QLabel *Label2;
+    QLineEdit *TeEditPassword;
+    QPushButton *TeButton2;
+    QPushButton *TeButton3;
+};
