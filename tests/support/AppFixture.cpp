@@ -1,0 +1,24 @@
+#include "AppFixture.h"
+
+#include "app/MainUnt.h"
+#include "data/DMUnt.h"
+#include "security/CurrentUser.h"
+
+AppFixture::AppFixture()
+    : m_app(std::make_unique<EmployeeApplication>())
+{
+    m_app->dataModule().setDatabasePath(m_database.path());
+}
+
+AppFixture::~AppFixture()
+{
+    m_app.reset();
+    CurrentUser::set(QString(), 0);
+}
+
+void AppFixture::loginAs(const QString &number, int authen)
+{
+    m_app->dataModule().reconnect();
+    CurrentUser::set(number, authen);
+    m_app->mainFrm().show();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantMap>
+
+// A fresh Employee.mdb in a temporary folder, made by the creation code: root department
+// "总公司" (id 1) and administrator "admin" with password "admin123". Its own connection
+// stands for another process that has the file open.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+
+    QString path() const { return m_path; }
+    QSqlDatabase db() const;
+
+    static QString adminNumber() { return QStringLiteral("admin"); }
+    static QString adminPassword() { return QStringLiteral("admin123"); }
+
+    // Runs a statement with positional values; fails the test on an error.
+    void exec(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    int count(const QString &table, const QString &where = QString(), const QVariantList &values = {});
+
+    int addDepartment(int pid, const QString &name);
+    void grant(const QString &userNumber, int departmentId);
+    // An ordinary user (authen 0) or administrator (1) with the given password.
+    void addUser(const QString &number, const QString &password, int authen, const QString &name = QString());
+    // Columns by Person column name; returns the new id.
+    int addPerson(const QVariantMap &columns);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_connectionName;
+};
