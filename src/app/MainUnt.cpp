@@ -167,6 +167,7 @@ void TMainFrm::showPage(TitledPage *page)
     TePC_Main->setCurrentWidget(page);
     runGuarded([previous] { previous->pageHidden(); });
     runGuarded([page] { page->pageShown(); });
+    emit pageChanged(page);
 }
 
 void TMainFrm::SelFunction(QObject *sender)

@@ -50,6 +50,8 @@ public:
     PasswordPage *passwordPage() const { return m_passwordPage; }
 
 signals:
+    // A different page became the active one, after its show handler ran.
+    void pageChanged(TitledPage *page);
     // The close was confirmed and the tree records released; the application ends.
     void closed();
 

@@ -1,0 +1,145 @@
+#include "data/DMUnt.h"
+#include "data/DbSettings.h"
+#include "data/DefaultSettings.h"
+#include "data/Schema.h"
+#include "data/TextHelpers.h"
+#include "security/Des.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The creation tool, run as the user's script would run it: answers on standard input.
+class TestCreateDb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsSchemaRootAndAdministrator();
+    void refusesAnExistingFile();
+    void newUsersGetTheNewUserPassword();
+    void refusesMissingAnswers_data();
+    void refusesMissingAnswers();
+
+private:
+    static QString tool();
+    static int runTool(const QStringList &arguments, const QByteArray &input, QByteArray *errors = nullptr);
+};
+
+QString TestCreateDb::tool()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("employee-createdb"));
+}
+
+int TestCreateDb::runTool(const QStringList &arguments, const QByteArray &input, QByteArray *errors)
+{
+    QProcess process;
+    process.start(tool(), arguments);
+    if (!process.waitForStarted())
+        return -1;
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    if (errors)
+        *errors = process.readAllStandardError();
+    return process.exitCode();
+}
+
+void TestCreateDb::createsSchemaRootAndAdministrator()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    QCOMPARE(runTool({path}, QStringLiteral("蓝天公司\n 0001 \n 秘密pass \n").toUtf8()), 0);
+
+    TDataModuleSMS data;
+    data.setDatabasePath(path);
+    data.reconnect();
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(data.desKey(), DefaultSettings::desKey());
+
+    DbQuery &departments = data.ADOQueryBM;
+    departments.setSql(QStringLiteral("select * from Department"));
+    departments.open();
+    QCOMPARE(departments.recordCount(), 1);
+    QCOMPARE(departments.fieldAsInt(QStringLiteral("id")), 1);
+    QCOMPARE(departments.fieldAsInt(QStringLiteral("pid")), 0);
+    QCOMPARE(departments.fieldAsText(QStringLiteral("name")), QStringLiteral("蓝天公司"));
+
+    DbQuery &users = data.ADOQueryUser;
+    users.setSql(QStringLiteral("select * from UserInfo"));
+    users.open();
+    QCOMPARE(users.recordCount(), 1);
+    QCOMPARE(users.fieldAsText(QStringLiteral("num")), QStringLiteral("0001"));
+    QCOMPARE(users.fieldAsInt(QStringLiteral("authen")), 1);
+    // Typed values are trimmed, as the login trims them.
+    QCOMPARE(users.fieldAsText(QStringLiteral("pass")),
+             Des::DesEncryptHex(Text::toGbk(QStringLiteral("秘密pass")), Text::toGbk(DefaultSettings::desKey())));
+
+    const QStringList tables = data.AC_SMS.tableNames();
+    for (const QString &table : {QStringLiteral("Department"), QStringLiteral("Person"), QStringLiteral("UserInfo"), QStringLiteral("UserDept")})
+        QVERIFY2(tables.contains(table), qPrintable(table));
+}
+
+void TestCreateDb::refusesAnExistingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    QByteArray errors;
+    QVERIFY(runTool({path}, "root\nadmin\npw\n", &errors) != 0);
+    QVERIFY(errors.contains("already exists"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("precious"));
+}
+
+void TestCreateDb::newUsersGetTheNewUserPassword()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    QCOMPARE(runTool({path, QStringLiteral("--des-key"), QStringLiteral("anotherkey")}, "root\nadmin\npw\n"), 0);
+
+    TDataModuleSMS data;
+    data.setDatabasePath(path);
+    data.reconnect();
+    data.ADOCmdUser.setCommandText(QStringLiteral(" insert into UserInfo(num,name,authen ) values(:num,:name,0)"));
+    data.ADOCmdUser.setParam(QStringLiteral("num"), QStringLiteral("u2"));
+    data.ADOCmdUser.setParam(QStringLiteral("name"), QStringLiteral("新用户"));
+    data.ADOCmdUser.execute();
+
+    DbQuery &query = data.ADOQueryUserExist;
+    query.setSql(QStringLiteral("select pass from UserInfo where num = 'u2'"));
+    query.open();
+    const QString expected = Des::DesEncryptHex(Text::toGbk(DefaultSettings::newUserPassword()), QByteArray("anotherkey"));
+    QCOMPARE(query.fieldAsText(QStringLiteral("pass")), expected);
+    QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::newUserPasswordKey()), DefaultSettings::newUserPassword());
+    QCOMPARE(data.desKey(), QStringLiteral("anotherkey"));
+}
+
+void TestCreateDb::refusesMissingAnswers_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("no root name") << QByteArray("\nadmin\npw\n");
+    QTest::newRow("no administrator") << QByteArray("root\n  \npw\n");
+    QTest::newRow("no password") << QByteArray("root\nadmin\n\n");
+}
+
+void TestCreateDb::refusesMissingAnswers()
+{
+    QFETCH(QByteArray, input);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    QVERIFY(runTool({path}, input) != 0);
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestCreateDb)
+#include "TestCreateDb.moc"
