@@ -29,11 +29,4 @@ int gbkLength(const QString &text)
     return int(toGbk(text).size());
 }
 
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 } // namespace Text

@@ -15,8 +15,4 @@ QByteArray toGbk(const QString &text);
 // Length in GBK bytes: an ASCII character counts 1, a Chinese character 2.
 int gbkLength(const QString &text);
 
-// An SQL string literal: enclosed in single quotes, every embedded quote doubled.
-// Only for statements shown to a person or logged by tests; values reach the engine bound.
-QString quoted(const QString &text);
-
 } // namespace Text
