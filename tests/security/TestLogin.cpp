@@ -1,0 +1,498 @@
+#include "AppFixture.h"
+#include "RecordingMessages.h"
+#include "TestDatabase.h"
+
+#include "app/MainUnt.h"
+#include "data/DMUnt.h"
+#include "security/CurrentUser.h"
+#include "security/LoginUnt.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kConnectFailed = QStringLiteral("连接短信客户端本地数据库时发生错误，请与管理员联系！");
+const QString kWrongCredentials = QStringLiteral("请输入的用户名和密码错误，请重新输入");
+
+QString objectNameOf(QWidget *widget)
+{
+    return widget ? widget->objectName() : QStringLiteral("<none>");
+}
+
+// The login window of a whole application on a test database, shown and active so that
+// the keyboard focus is real.
+class LoginWindow
+{
+public:
+    LoginWindow()
+        : login(fixture.app().loginFrm()),
+          number(login.findChild<QLineEdit *>(QStringLiteral("TeEditMobile"))),
+          password(login.findChild<QLineEdit *>(QStringLiteral("TeEditPassword"))),
+          button(login.findChild<QPushButton *>(QStringLiteral("TeButton2")))
+    {
+        // What the user sees when a box comes up: the focus and both fields.
+        messages.onShow = [this](const RecordingMessages::Entry &) {
+            focusAtBox << objectNameOf(QApplication::focusWidget());
+            fieldsAtBox << (number->text() + QLatin1Char('|') + password->text());
+        };
+    }
+
+    bool show()
+    {
+        fixture.app().start();
+        QApplication::setActiveWindow(&login);
+        return QTest::qWaitForWindowActive(&login);
+    }
+
+    void type(const QString &typedNumber, const QString &typedPassword)
+    {
+        number->setText(typedNumber);
+        password->setText(typedPassword);
+    }
+
+    void clickLogin() { QTest::mouseClick(button, Qt::LeftButton); }
+
+    void attempt(const QString &typedNumber, const QString &typedPassword)
+    {
+        type(typedNumber, typedPassword);
+        clickLogin();
+    }
+
+    QString focused() const { return objectNameOf(QApplication::focusWidget()); }
+    TMainFrm &mainFrm() { return fixture.mainFrm(); }
+    TDataModuleSMS &data() { return fixture.app().dataModule(); }
+
+    AppFixture fixture;
+    RecordingMessages messages;
+    TLoginFrm &login;
+    QLineEdit *number;
+    QLineEdit *password;
+    QPushButton *button;
+    QStringList focusAtBox;
+    QStringList fieldsAtBox;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<unreadable>");
+    return file.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A database of some other program: no AppSettings, no UserInfo.
+void writeForeignSqlite(const QString &path, bool wal)
+{
+    const QString name = QStringLiteral("foreign-sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        if (wal)
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(query.exec(QStringLiteral("create table Notes(id INTEGER PRIMARY KEY, body TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("insert into Notes(body) values('kept as it is')")));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsInTheNumberField();
+    void emptyEntryRefused_data();
+    void emptyEntryRefused();
+    void successfulLogin_data();
+    void successfulLogin();
+    void enterInEitherFieldLogsIn_data();
+    void enterInEitherFieldLogsIn();
+    void wrongCredentials_data();
+    void wrongCredentials();
+    void authorityOfTheUserRow_data();
+    void authorityOfTheUserRow();
+    void missingDatabaseThenPutInPlace();
+    void fileOfAnotherKindLeftUntouched_data();
+    void fileOfAnotherKindLeftUntouched();
+    void engineErrorInCheckLoginReachesDefaultBox();
+    void closingEndsTheApplication_data();
+    void closingEndsTheApplication();
+};
+
+void TestLogin::startsInTheNumberField()
+{
+    LoginWindow window;
+    QVERIFY(window.show());
+    QCOMPARE(window.focused(), QStringLiteral("TeEditMobile"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(window.focused(), QStringLiteral("TeEditPassword"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(window.focused(), QStringLiteral("TeButton2"));
+}
+
+void TestLogin::emptyEntryRefused_data()
+{
+    QTest::addColumn<QString>("typedNumber");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::addColumn<QString>("focusBefore");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focusAtBox");
+
+    const QString noNumber = QStringLiteral("请输入用户编号");
+    const QString noPassword = QStringLiteral("请输入密码");
+    QTest::newRow("no number") << QString() << QStringLiteral("admin123") << QStringLiteral("TeEditPassword")
+                               << noNumber << QStringLiteral("TeEditMobile");
+    QTest::newRow("number of blanks and controls")
+        << QStringLiteral(" \t\x01 ") << QStringLiteral("admin123") << QStringLiteral("TeEditPassword") << noNumber
+        << QStringLiteral("TeEditMobile");
+    // The number is tested first, whatever the password holds.
+    QTest::newRow("neither") << QString() << QString() << QStringLiteral("TeEditPassword") << noNumber
+                             << QStringLiteral("TeEditMobile");
+    QTest::newRow("no password") << QStringLiteral("admin") << QString() << QStringLiteral("TeEditMobile")
+                                 << noPassword << QStringLiteral("TeEditPassword");
+    QTest::newRow("password of blanks") << QStringLiteral("admin") << QStringLiteral("   \t")
+                                        << QStringLiteral("TeEditMobile") << noPassword
+                                        << QStringLiteral("TeEditPassword");
+}
+
+void TestLogin::emptyEntryRefused()
+{
+    QFETCH(QString, typedNumber);
+    QFETCH(QString, typedPassword);
+    QFETCH(QString, focusBefore);
+    QFETCH(QString, message);
+    QFETCH(QString, focusAtBox);
+
+    LoginWindow window;
+    // Pointing at a file that is not there shows whether the database was touched.
+    window.data().setDatabasePath(window.fixture.database().path() + QStringLiteral(".absent"));
+    QVERIFY(window.show());
+    window.type(typedNumber, typedPassword);
+    window.login.findChild<QLineEdit *>(focusBefore)->setFocus();
+    QCOMPARE(window.focused(), focusBefore);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + message}));
+    QCOMPARE(window.focusAtBox, QStringList{focusAtBox});
+    QCOMPARE(window.number->text(), typedNumber);
+    QCOMPARE(window.password->text(), typedPassword);
+    QVERIFY(!window.data().AC_SMS.isOpen());
+    QVERIFY(window.login.isVisible());
+    QVERIFY(!window.mainFrm().isVisible());
+    QCOMPARE(CurrentUserNum, QString());
+}
+
+void TestLogin::successfulLogin_data()
+{
+    QTest::addColumn<QString>("typedNumber");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("authority");
+
+    QTest::newRow("administrator") << QStringLiteral("admin") << QStringLiteral("admin123") << QStringLiteral("admin") << 1;
+    QTest::newRow("blanks around both") << QStringLiteral("  admin\t") << QStringLiteral(" admin123  ")
+                                        << QStringLiteral("admin") << 1;
+    QTest::newRow("ordinary user with a Chinese password")
+        << QStringLiteral("0815") << QStringLiteral("口令abc") << QStringLiteral("0815") << 0;
+    // Numbers compare without regard to case; the number stays as typed.
+    QTest::newRow("number in other case") << QStringLiteral("ADMIN") << QStringLiteral("admin123")
+                                          << QStringLiteral("ADMIN") << 1;
+}
+
+void TestLogin::successfulLogin()
+{
+    QFETCH(QString, typedNumber);
+    QFETCH(QString, typedPassword);
+    QFETCH(QString, number);
+    QFETCH(int, authority);
+
+    LoginWindow window;
+    window.fixture.database().addUser(QStringLiteral("0815"), QStringLiteral("口令abc"), 0, QStringLiteral("张三"));
+    QVERIFY(window.show());
+
+    window.attempt(typedNumber, typedPassword);
+
+    QCOMPARE(window.messages.log(), QStringList());
+    QVERIFY(!window.login.isVisible());
+    QVERIFY(window.mainFrm().isVisible());
+    QCOMPARE(CurrentUserNum, number);
+    QCOMPARE(CurrentAuthen, authority);
+    // The number, not the user's name, behind an ASCII comma.
+    QCOMPARE(window.mainFrm().statusPanel(2)->text(), QStringLiteral("欢迎您,") + number);
+    QCOMPARE(window.data().ADOQueryLogin.sql(), QStringLiteral(" select * from UserInfo where num = :un  and pass = :up "));
+}
+
+void TestLogin::enterInEitherFieldLogsIn_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Return in the number") << QStringLiteral("TeEditMobile") << int(Qt::Key_Return);
+    QTest::newRow("Return in the password") << QStringLiteral("TeEditPassword") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter in the number") << QStringLiteral("TeEditMobile") << int(Qt::Key_Enter);
+    QTest::newRow("keypad Enter in the password") << QStringLiteral("TeEditPassword") << int(Qt::Key_Enter);
+}
+
+void TestLogin::enterInEitherFieldLogsIn()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+
+    LoginWindow window;
+    QVERIFY(window.show());
+    window.type(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    auto *edit = window.login.findChild<QLineEdit *>(field);
+    edit->setFocus();
+
+    QTest::keyClick(edit, Qt::Key(key));
+
+    QCOMPARE(window.messages.log(), QStringList());
+    QVERIFY(!window.login.isVisible());
+    QVERIFY(window.mainFrm().isVisible());
+    QCOMPARE(CurrentUserNum, TestDatabase::adminNumber());
+}
+
+void TestLogin::wrongCredentials_data()
+{
+    QTest::addColumn<QString>("typedNumber");
+    QTest::addColumn<QString>("typedPassword");
+
+    QTest::newRow("wrong password") << QStringLiteral("admin") << QStringLiteral("admin124");
+    QTest::newRow("password in other case") << QStringLiteral("admin") << QStringLiteral("ADMIN123");
+    QTest::newRow("unknown number") << QStringLiteral("nobody") << QStringLiteral("admin123");
+    QTest::newRow("another user's password") << QStringLiteral("admin") << QStringLiteral("other-secret");
+    // Both trimmed but not inside.
+    QTest::newRow("blank inside the password") << QStringLiteral("admin") << QStringLiteral("admin 123");
+}
+
+void TestLogin::wrongCredentials()
+{
+    QFETCH(QString, typedNumber);
+    QFETCH(QString, typedPassword);
+
+    LoginWindow window;
+    window.fixture.database().addUser(QStringLiteral("other"), QStringLiteral("other-secret"), 1);
+    QVERIFY(window.show());
+    window.type(typedNumber, typedPassword);
+    window.password->setFocus();
+
+    QTest::keyClick(window.password, Qt::Key_Return);
+
+    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kWrongCredentials}));
+    // The box comes before the fields are emptied and the focus moves.
+    QCOMPARE(window.fieldsAtBox, QStringList{typedNumber + QLatin1Char('|') + typedPassword});
+    QCOMPARE(window.focusAtBox, QStringList{QStringLiteral("TeEditPassword")});
+    QCOMPARE(window.number->text(), QString());
+    QCOMPARE(window.password->text(), QString());
+    QCOMPARE(window.focused(), QStringLiteral("TeEditMobile"));
+    QVERIFY(window.login.isVisible());
+    QVERIFY(!window.mainFrm().isVisible());
+    QCOMPARE(CurrentUserNum, QString());
+    QCOMPARE(CurrentAuthen, 0);
+
+    // The window takes the next attempt as the first.
+    window.messages.clear();
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    QCOMPARE(window.messages.log(), QStringList());
+    QVERIFY(window.mainFrm().isVisible());
+}
+
+void TestLogin::authorityOfTheUserRow_data()
+{
+    QTest::addColumn<QVariant>("authen");
+    QTest::addColumn<int>("authority");
+    QTest::addColumn<bool>("editing");
+
+    QTest::newRow("NULL is an ordinary user") << QVariant(QMetaType(QMetaType::Int)) << 0 << false;
+    QTest::newRow("0 is an ordinary user") << QVariant(0) << 0 << false;
+    QTest::newRow("2 is an ordinary user") << QVariant(2) << 2 << false;
+    QTest::newRow("1 is an administrator") << QVariant(1) << 1 << true;
+}
+
+void TestLogin::authorityOfTheUserRow()
+{
+    QFETCH(QVariant, authen);
+    QFETCH(int, authority);
+    QFETCH(bool, editing);
+
+    LoginWindow window;
+    TestDatabase &database = window.fixture.database();
+    database.addUser(QStringLiteral("u7"), QStringLiteral("pw7"), 0);
+    database.exec(QStringLiteral("update UserInfo set authen = ? where num = 'u7'"), {authen});
+    QVERIFY(window.show());
+
+    window.attempt(QStringLiteral("u7"), QStringLiteral("pw7"));
+
+    QCOMPARE(window.messages.log(), QStringList());
+    QCOMPARE(CurrentAuthen, authority);
+    QVERIFY(window.mainFrm().isVisible());
+    // The main window's show handler already saw the user.
+    QCOMPARE(window.fixture.find<QPushButton>(QStringLiteral("TBMyLXAdd"))->isEnabled(), editing);
+    QCOMPARE(window.fixture.find<QPushButton>(QStringLiteral("TeBtn_UserInfo"))->isEnabled(), editing);
+}
+
+void TestLogin::missingDatabaseThenPutInPlace()
+{
+    LoginWindow window;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Employee.mdb"));
+    window.data().setDatabasePath(path);
+    QVERIFY(window.show());
+    window.type(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    window.password->setFocus();
+
+    QTest::keyClick(window.password, Qt::Key_Return);
+
+    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kConnectFailed}));
+    QCOMPARE(window.focusAtBox, QStringList{QStringLiteral("TeEditPassword")});
+    QCOMPARE(window.number->text(), TestDatabase::adminNumber());
+    QCOMPARE(window.password->text(), TestDatabase::adminPassword());
+    QCOMPARE(window.focused(), QStringLiteral("TeEditPassword"));
+    QVERIFY(window.login.isVisible());
+    QVERIFY(!QFile::exists(path));
+
+    // Everything the creation wrote is in the main file before it is copied.
+    window.fixture.database().scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QVERIFY(QFile::copy(window.fixture.database().path(), path));
+    window.messages.clear();
+
+    window.clickLogin();
+
+    QCOMPARE(window.messages.log(), QStringList());
+    QVERIFY(!window.login.isVisible());
+    QVERIFY(window.mainFrm().isVisible());
+    QCOMPARE(CurrentUserNum, TestDatabase::adminNumber());
+    QCOMPARE(window.data().AC_SMS.databasePath(), path);
+}
+
+void TestLogin::fileOfAnotherKindLeftUntouched_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("random bytes") << QStringLiteral("random");
+    QTest::newRow("empty file") << QStringLiteral("empty");
+    QTest::newRow("SQLite header over garbage") << QStringLiteral("header");
+    QTest::newRow("foreign SQLite database") << QStringLiteral("sqlite");
+    QTest::newRow("foreign SQLite database in WAL mode") << QStringLiteral("sqlite-wal");
+}
+
+void TestLogin::fileOfAnotherKindLeftUntouched()
+{
+    QFETCH(QString, kind);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Employee.mdb"));
+    QRandomGenerator random(20240601);
+    QByteArray garbage(8192, '\0');
+    for (char &byte : garbage)
+        byte = char(random.bounded(256));
+    if (kind == QLatin1String("random"))
+        QVERIFY(writeFile(path, garbage));
+    else if (kind == QLatin1String("empty"))
+        QVERIFY(writeFile(path, QByteArray()));
+    else if (kind == QLatin1String("header"))
+        QVERIFY(writeFile(path, QByteArray("SQLite format 3\0", 16) + garbage));
+    else
+        writeForeignSqlite(path, kind == QLatin1String("sqlite-wal"));
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray before = readAll(path);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+
+    LoginWindow window;
+    window.data().setDatabasePath(path);
+    QVERIFY(window.show());
+
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+
+    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kConnectFailed}));
+    QVERIFY(window.login.isVisible());
+    QCOMPARE(window.number->text(), TestDatabase::adminNumber());
+    QCOMPARE(window.password->text(), TestDatabase::adminPassword());
+    QVERIFY(!window.data().AC_SMS.isOpen());
+    QVERIFY(readAll(path) == before);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+}
+
+void TestLogin::engineErrorInCheckLoginReachesDefaultBox()
+{
+    LoginWindow window;
+    window.fixture.database().exec(QStringLiteral("drop table UserInfo"));
+    QVERIFY(window.show());
+    window.type(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+
+    window.clickLogin();
+
+    const QStringList log = window.messages.log();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().startsWith(QStringLiteral("apperror:")), qPrintable(log.first()));
+    QVERIFY2(log.first().contains(QStringLiteral("UserInfo")), qPrintable(log.first()));
+    QVERIFY(window.login.isVisible());
+    QVERIFY(!window.mainFrm().isVisible());
+    QCOMPARE(window.number->text(), TestDatabase::adminNumber());
+    QCOMPARE(window.password->text(), TestDatabase::adminPassword());
+    QCOMPARE(CurrentUserNum, QString());
+}
+
+void TestLogin::closingEndsTheApplication_data()
+{
+    QTest::addColumn<bool>("byCancel");
+    QTest::addColumn<bool>("afterLogin");
+
+    QTest::newRow("cancel button") << true << false;
+    QTest::newRow("close box") << false << false;
+    // The main window's close ends the application through the hidden login window.
+    QTest::newRow("hidden after a login") << false << true;
+}
+
+void TestLogin::closingEndsTheApplication()
+{
+    QFETCH(bool, byCancel);
+    QFETCH(bool, afterLogin);
+
+    LoginWindow window;
+    QVERIFY(window.show());
+    if (afterLogin) {
+        window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+        QVERIFY(!window.login.isVisible());
+    }
+    QSignalSpy closed(&window.login, &TLoginFrm::closed);
+
+    if (byCancel)
+        QTest::mouseClick(window.login.findChild<QPushButton *>(QStringLiteral("TeButton3")), Qt::LeftButton);
+    else
+        window.login.close();
+
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!window.login.isVisible());
+    QCOMPARE(window.messages.log(), QStringList());
+}
+
+QTEST_MAIN(TestLogin)
+#include "TestLogin.moc"
