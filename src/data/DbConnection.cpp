@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 namespace {
 
@@ -56,16 +57,13 @@ QSqlDatabase DbConnection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
-void DbConnection::openWith(const QString &options)
+void DbConnection::openWith(const QString &options, const QString &databaseName)
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    db.setDatabaseName(m_path);
+    db.setDatabaseName(databaseName);
     db.setConnectOptions(options);
     if (!db.open())
         throw DbError(db.lastError().text());
-    QSqlQuery pragma(db);
-    if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF")))
-        throw DbError(pragma.lastError().text());
 }
 
 void DbConnection::open()
@@ -78,20 +76,26 @@ void DbConnection::open()
     // SQLite would treat an empty or foreign file as a new database and write to it.
     if (!hasSqliteHeader(m_path))
         throw DbError(QStringLiteral("Unrecognized database format '%1'").arg(m_path));
-    openWith(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    // Look first at the file alone, without journals and without the right to write: a foreign
+    // file with a journal left behind would otherwise be rolled back by the mere opening.
+    QUrl inspection = QUrl::fromLocalFile(m_path);
+    inspection.setQuery(QStringLiteral("mode=ro&immutable=1"));
+    openWith(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"), inspection.toString(QUrl::FullyEncoded));
     try {
         Schema::checkIsOurs(*this);
     } catch (...) {
         close();
         throw;
     }
+    close();
+    openWith(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs), m_path);
 }
 
 void DbConnection::openForCreation()
 {
     if (isOpen())
         return;
-    openWith(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    openWith(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs), m_path);
 }
 
 void DbConnection::close()

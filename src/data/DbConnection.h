@@ -36,7 +36,7 @@ public:
     void openForCreation();
 
 private:
-    void openWith(const QString &options);
+    void openWith(const QString &options, const QString &databaseName);
     QString m_name;
     QString m_path;
     bool m_inTransaction = false;
