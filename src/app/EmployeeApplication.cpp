@@ -2,6 +2,8 @@
 
 #include "MainUnt.h"
 #include "data/DMUnt.h"
+#include "employees/DisUnt.h"
+#include "employees/PrintUnt.h"
 #include "security/LoginUnt.h"
 
 #include <QCoreApplication>
@@ -9,9 +11,13 @@
 EmployeeApplication::EmployeeApplication()
     : DataModuleSMS(std::make_unique<TDataModuleSMS>()),
       LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS)),
-      MainFrm(std::make_unique<TMainFrm>(*DataModuleSMS))
+      MainFrm(std::make_unique<TMainFrm>(*DataModuleSMS)),
+      DisFrm(std::make_unique<TDisFrm>(*DataModuleSMS)),
+      PrintFrm(std::make_unique<TPrintFrm>())
 {
     setDataModuleSMS(DataModuleSMS.get());
+    DisFrm->setRecordSheet(PrintFrm.get());
+    MainFrm->setDetailWindow(DisFrm.get());
 
     QObject::connect(LoginFrm.get(), &TLoginFrm::loggedIn, MainFrm.get(), [this](const QString &number) {
         MainFrm->show();
@@ -23,6 +29,9 @@ EmployeeApplication::EmployeeApplication()
 
 EmployeeApplication::~EmployeeApplication()
 {
+    MainFrm->setDetailWindow(nullptr);
+    PrintFrm.reset();
+    DisFrm.reset();
     MainFrm.reset();
     LoginFrm.reset();
     setDataModuleSMS(nullptr);

@@ -3,8 +3,10 @@
 #include <memory>
 
 class TDataModuleSMS;
+class TDisFrm;
 class TLoginFrm;
 class TMainFrm;
+class TPrintFrm;
 
 // Every window and the data module, created once in the order the program relies on and
 // living until the end. The login window comes first: closing it ends the application.
@@ -17,6 +19,8 @@ public:
     TDataModuleSMS &dataModule() const { return *DataModuleSMS; }
     TLoginFrm &loginFrm() const { return *LoginFrm; }
     TMainFrm &mainFrm() const { return *MainFrm; }
+    TDisFrm &disFrm() const { return *DisFrm; }
+    TPrintFrm &printFrm() const { return *PrintFrm; }
 
     // Shows the login window.
     void start();
@@ -25,4 +29,6 @@ private:
     std::unique_ptr<TDataModuleSMS> DataModuleSMS;
     std::unique_ptr<TLoginFrm> LoginFrm;
     std::unique_ptr<TMainFrm> MainFrm;
+    std::unique_ptr<TDisFrm> DisFrm;
+    std::unique_ptr<TPrintFrm> PrintFrm;
 };

@@ -5,6 +5,7 @@
 #include "data/DMUnt.h"
 #include "departments/DepartmentMenu.h"
 #include "departments/DeptTrees.h"
+#include "employees/DisUnt.h"
 #include "employees/EmployeeListPage.h"
 #include "employees/PersonEditorPage.h"
 #include "employees/SearchPage.h"
@@ -189,6 +190,12 @@ void TMainFrm::SelFunction(QObject *sender)
                                              "员工查询：按手机号码或姓名的开头查找员工。\n"
                                              "用户管理：管理登录用户及其可查看的班组。\n"
                                              "修改密码：修改自己的登录密码。"));
+}
+
+void TMainFrm::showPersonDetail(int personId)
+{
+    if (m_detailWindow)
+        runGuarded([&] { m_detailWindow->showPerson(personId); });
 }
 
 void TMainFrm::ApplyAuthority(int authority)

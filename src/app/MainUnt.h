@@ -15,6 +15,7 @@ class QPushButton;
 class QStackedWidget;
 class SearchPage;
 class TDataModuleSMS;
+class TDisFrm;
 class TitledPage;
 class UserManagePage;
 
@@ -48,6 +49,12 @@ public:
     ImportPage *importPage() const { return m_importPage; }
     UserManagePage *userPage() const { return m_userPage; }
     PasswordPage *passwordPage() const { return m_passwordPage; }
+
+    // The employee detail window, created after this window. Not owned.
+    void setDetailWindow(TDisFrm *window) { m_detailWindow = window; }
+    // Opens the detail window on an employee of either list (the double-click handlers);
+    // returns when it is closed. A database error reaches the default error box instead.
+    void showPersonDetail(int personId);
 
 signals:
     // A different page became the active one, after its show handler ran.
@@ -89,4 +96,5 @@ private:
     QList<QLabel *> m_statusPanels;
     DeptTrees *m_trees;
     DepartmentMenu *m_deptMenu;
+    TDisFrm *m_detailWindow = nullptr;
 };

@@ -21,7 +21,7 @@ QVector<Field> buildFields()
     // list position, list width, grid width
     return {
         {s("姓名"), K::Text, G::Basic, s("TEName"), s("姓名"), {}, {}, s("TEName"), 0, 80, 110},
-        {s("BMID"), K::Integer, G::Work, s("TELBID"), s("班组名称"), {}, {}, s("TELBID"), -1, 0, 0},
+        {s("BMID"), K::Integer, G::Work, s("TELBID"), s("班组名称"), {}, {}, s("TELB"), -1, 0, 0},
         {s("性别"), K::Text, G::Basic, s("TBYes"), s("性别"), s("男"), {}, s("TESex"), 1, 40, 80},
         {s("民族"), K::Text, G::Basic, s("TEPeople"), s("民族"), s("汉族"), {}, s("TEPeople"), 2, 50, 50},
         {s("政治面貌"), K::Text, G::Basic, s("TCBPolitical"), s("政治面貌"), s("中共团员"), political, s("TEPolitical"), 3, 65, -1},

@@ -20,7 +20,8 @@ struct Field
     QString label;           // the label beside it on the editor and the detail window
     QString defaultValue;    // value after a reset; for BMID it is not reset
     QStringList choices;     // the drop-down's items, when it has any
-    QString detailControl;   // object name of the detail window's read-only control
+    QString detailControl;   // object name of the detail window's read-only control; BMID's
+                             // shows the department's name
     int listPosition;        // column of the employee lists, -1 when not listed
     int listWidth;
     int gridWidth;           // width in the import grid; 0 when not shown, -1 for the default width

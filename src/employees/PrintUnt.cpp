@@ -1,6 +1,8 @@
 #include "PrintUnt.h"
 
 #include "RecordSheetPainter.h"
+#include "data/DbValues.h"
+#include "data/PersonFields.h"
 
 #include <QAction>
 #include <QDate>
@@ -20,11 +22,12 @@ const QString savePdfText = QStringLiteral("保存为PDF");
 
 bool isDateColumn(const QString &column)
 {
-    return column == QStringLiteral("出生日期") || column == QStringLiteral("发证日期");
+    const PersonFields::Field *field = PersonFields::find(column);
+    return field && field->kind == PersonFields::Kind::Date;
 }
 
 // Dates are kept as "yyyy-MM-dd" text; a driver that hands out a date type is read as well.
-QString dateText(const QVariant &stored, const QLocale &locale)
+QString dateText(const QVariant &stored)
 {
     if (stored.isNull())
         return {};
@@ -34,8 +37,13 @@ QString dateText(const QVariant &stored, const QLocale &locale)
     else if (stored.typeId() == QMetaType::QDateTime)
         date = stored.toDateTime().date();
     else
-        date = QDate::fromString(stored.toString().trimmed(), Qt::ISODate);
-    return date.isValid() ? locale.toString(date, QLocale::ShortFormat) : stored.toString();
+        date = DbValues::parseDate(stored.toString());
+    return date.isValid() ? date.toString(TPrintFrm::shortDateFormat()) : stored.toString();
+}
+
+void execPreview(QPrintPreviewDialog &preview)
+{
+    preview.exec();
 }
 
 QString askPdfFileName(QWidget *parent)
@@ -46,7 +54,8 @@ QString askPdfFileName(QWidget *parent)
 
 } // namespace
 
-TPrintFrm::TPrintFrm(QObject *parent) : QObject(parent), m_pdfFileNamePrompt(askPdfFileName)
+TPrintFrm::TPrintFrm(QObject *parent)
+    : QObject(parent), m_pdfFileNamePrompt(askPdfFileName), m_previewRunner(execPreview)
 {
     setObjectName(QStringLiteral("TPrintFrm"));
 }
@@ -61,12 +70,12 @@ void TPrintFrm::setLongTexts(const SheetLongTexts &texts)
     m_content.longTexts = {texts.family, texts.work, texts.honor, texts.education, texts.training};
 }
 
-QHash<QString, QString> TPrintFrm::shortValuesFromRow(const QSqlRecord &row, const QLocale &locale)
+QHash<QString, QString> TPrintFrm::shortValuesFromRow(const QSqlRecord &row)
 {
     QHash<QString, QString> values;
     for (const SheetValue &value : RecordSheetLayout::employeeRecord().values) {
         const QVariant stored = row.value(value.column);
-        values.insert(value.column, isDateColumn(value.column) ? dateText(stored, locale) : stored.toString());
+        values.insert(value.column, isDateColumn(value.column) ? dateText(stored) : stored.toString());
     }
     return values;
 }
@@ -114,12 +123,17 @@ void TPrintFrm::showPreview(QWidget *parent)
         toolBar->addSeparator();
         toolBar->addAction(savePdf);
     }
-    preview.exec();
+    m_previewRunner(preview);
 }
 
 void TPrintFrm::setPdfFileNamePrompt(PdfFileNamePrompt prompt)
 {
     m_pdfFileNamePrompt = prompt ? std::move(prompt) : PdfFileNamePrompt(askPdfFileName);
+}
+
+void TPrintFrm::setPreviewRunner(PreviewRunner runner)
+{
+    m_previewRunner = runner ? std::move(runner) : PreviewRunner(execPreview);
 }
 
 void TPrintFrm::savePdfFromPreview(QWidget *preview)

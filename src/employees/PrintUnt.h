@@ -3,7 +3,6 @@
 #include "RecordSheetContent.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +10,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPrintPreviewDialog;
 class QPrinter;
 class QSqlRecord;
 class QWidget;
@@ -35,6 +35,8 @@ class TPrintFrm : public QObject
 public:
     // Asks where to save a PDF; an empty answer cancels.
     using PdfFileNamePrompt = std::function<QString(QWidget *parent)>;
+    // Runs the prepared preview and returns once it is closed; by default exec().
+    using PreviewRunner = std::function<void(QPrintPreviewDialog &preview)>;
 
     explicit TPrintFrm(QObject *parent = nullptr);
 
@@ -44,10 +46,12 @@ public:
     void setLongTexts(const SheetLongTexts &texts);
     const RecordSheetContent &content() const { return m_content; }
 
+    // The user's short date format, which the system takes to be year, month and day with "-".
+    static QString shortDateFormat() { return QStringLiteral("yyyy-MM-dd"); }
+
     // The short values of the print query's row as the sheet prints them: each column's text,
-    // the two dates in the locale's short date format (empty when the column is empty).
-    static QHash<QString, QString> shortValuesFromRow(const QSqlRecord &row,
-                                                      const QLocale &locale = QLocale());
+    // the dates in the user's short date format (empty when the column is empty).
+    static QHash<QString, QString> shortValuesFromRow(const QSqlRecord &row);
 
     void paint(QPainter &painter) const;
     bool render(QPagedPaintDevice &device) const;
@@ -57,6 +61,8 @@ public:
     // returns when the preview is closed.
     void showPreview(QWidget *parent);
     void setPdfFileNamePrompt(PdfFileNamePrompt prompt);
+    // Lets a test look at the preview without a modal loop; an empty runner restores exec().
+    void setPreviewRunner(PreviewRunner runner);
 
     // The printer settings the preview starts with: the sheet's paper and margins, one copy.
     static void preparePrinter(QPrinter &printer);
@@ -69,4 +75,5 @@ private:
 
     RecordSheetContent m_content;
     PdfFileNamePrompt m_pdfFileNamePrompt;
+    PreviewRunner m_previewRunner;
 };

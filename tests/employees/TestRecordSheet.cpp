@@ -674,8 +674,9 @@ void TestRecordSheet::shortValuesFromRow_data()
     QTest::newRow("department alias") << QStringLiteral("班组名称") << QVariant(QStringLiteral("生产一组")) << QStringLiteral("生产一组");
     QTest::newRow("number") << QStringLiteral("联系方式") << QVariant(13800138000LL) << QStringLiteral("13800138000");
     QTest::newRow("null text") << QStringLiteral("民族") << QVariant() << QString();
-    QTest::newRow("stored date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985/3/7");
-    QTest::newRow("date type") << QStringLiteral("发证日期") << QVariant(QDate(2019, 6, 30)) << QStringLiteral("2019/6/30");
+    QTest::newRow("stored date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07");
+    QTest::newRow("stored date, short digits") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07");
+    QTest::newRow("date type") << QStringLiteral("发证日期") << QVariant(QDate(2019, 6, 30)) << QStringLiteral("2019-06-30");
     QTest::newRow("null date") << QStringLiteral("发证日期") << QVariant() << QString();
     QTest::newRow("empty date") << QStringLiteral("出生日期") << QVariant(QString()) << QString();
     QTest::newRow("not a date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("不详")) << QStringLiteral("不详");
@@ -692,7 +693,7 @@ void TestRecordSheet::shortValuesFromRow()
     row.append(QSqlField(column, stored.isValid() ? stored.metaType() : QMetaType(QMetaType::QString)));
     row.setValue(column, stored);
 
-    const QHash<QString, QString> values = TPrintFrm::shortValuesFromRow(row, QLocale(QLocale::Chinese, QLocale::China));
+    const QHash<QString, QString> values = TPrintFrm::shortValuesFromRow(row);
     QCOMPARE(values.size(), 18);
     QCOMPARE(values.value(column), printed);
     QVERIFY(!values.contains(QStringLiteral("id")));

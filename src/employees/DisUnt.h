@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+
+namespace PersonFields {
+struct Field;
+}
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRect;
+class QWidget;
+class TDataModuleSMS;
+class TPrintFrm;
+
+// "员工详细信息": a read-only view of one employee with the department's name, from which
+// the record sheet is printed. Created once and reused for every employee.
+class TDisFrm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TDisFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
+
+    // The sheet the print command fills; it is created after this window.
+    void setRecordSheet(TPrintFrm *sheet);
+
+    // Fills the window with the employee and shows it modally; returns when it is closed.
+    // A database error ends it before the window shows.
+    void showPerson(int personId);
+    // The filling part of showPerson: every control from the record as stored now. A record
+    // or department that is gone leaves the fields empty and the dates at the zero date.
+    void loadPerson(int personId);
+
+    // "打印(&P)": the sheet of the record as stored at the moment of printing, in the preview.
+    void tefxButton1Click();
+    // "关闭(&X)"
+    void TBMyLXCommitClick();
+
+private:
+    void buildGroups();
+    // Names the control after the field and puts its label to its left.
+    void placeField(QWidget *control, const PersonFields::Field &field, const QRect &place);
+    void clearLongTexts();
+    void showPdfSaveFailure(const QString &path);
+
+    TDataModuleSMS &m_data;
+    TPrintFrm *m_sheet = nullptr;
+
+    // By Person column; BMID's control shows the department's name.
+    QHash<QString, QLineEdit *> m_lineFields;
+    QHash<QString, QPlainTextEdit *> m_textFields;
+
+    QLineEdit *TePID;
+    QPushButton *tefxButton1;
+    QPushButton *TBMyLXCommit;
+};
