@@ -2,6 +2,8 @@
 
 #include "MainUnt.h"
 #include "data/DMUnt.h"
+#include "departments/AddPersonUnt.h"
+#include "departments/DepartmentEditor.h"
 #include "security/LoginUnt.h"
 
 #include <QCoreApplication>
@@ -9,8 +11,10 @@
 EmployeeApplication::EmployeeApplication()
     : DataModuleSMS(std::make_unique<TDataModuleSMS>()),
       LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS)),
-      MainFrm(std::make_unique<TMainFrm>(*DataModuleSMS))
+      MainFrm(std::make_unique<TMainFrm>(*DataModuleSMS)),
+      AddPersonFrm(std::make_unique<TAddPersonFrm>(*DataModuleSMS, MainFrm->deptTrees()))
 {
+    MainFrm->departmentEditor().setAddDialog(AddPersonFrm.get());
     setDataModuleSMS(DataModuleSMS.get());
 
     QObject::connect(LoginFrm.get(), &TLoginFrm::loggedIn, MainFrm.get(), [this](const QString &number) {
@@ -23,6 +27,7 @@ EmployeeApplication::EmployeeApplication()
 
 EmployeeApplication::~EmployeeApplication()
 {
+    AddPersonFrm.reset();
     MainFrm.reset();
     LoginFrm.reset();
     setDataModuleSMS(nullptr);

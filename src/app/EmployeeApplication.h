@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class TAddPersonFrm;
 class TDataModuleSMS;
 class TLoginFrm;
 class TMainFrm;
@@ -17,6 +18,7 @@ public:
     TDataModuleSMS &dataModule() const { return *DataModuleSMS; }
     TLoginFrm &loginFrm() const { return *LoginFrm; }
     TMainFrm &mainFrm() const { return *MainFrm; }
+    TAddPersonFrm &addPersonFrm() const { return *AddPersonFrm; }
 
     // Shows the login window.
     void start();
@@ -25,4 +27,5 @@ private:
     std::unique_ptr<TDataModuleSMS> DataModuleSMS;
     std::unique_ptr<TLoginFrm> LoginFrm;
     std::unique_ptr<TMainFrm> MainFrm;
+    std::unique_ptr<TAddPersonFrm> AddPersonFrm;
 };

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class DepartmentEditor;
 class DepartmentMenu;
 class DeptTrees;
 class EmployeeListPage;
@@ -41,6 +42,7 @@ public:
 
     DeptTrees &deptTrees() const { return *m_trees; }
     DepartmentMenu &departmentMenu() const { return *m_deptMenu; }
+    DepartmentEditor &departmentEditor() const { return *m_deptEditor; }
 
     EmployeeListPage *listPage() const { return m_listPage; }
     PersonEditorPage *editorPage() const { return m_editorPage; }
@@ -87,4 +89,5 @@ private:
     QList<QLabel *> m_statusPanels;
     DeptTrees *m_trees;
     DepartmentMenu *m_deptMenu;
+    DepartmentEditor *m_deptEditor;
 };
