@@ -29,10 +29,10 @@ TAddPersonFrm::TAddPersonFrm(TDataModuleSMS &data, DeptTrees &trees, QWidget *pa
     TEADdLBParent->setObjectName(QStringLiteral("TEADdLBParent"));
     TEADdLBParent->setReadOnly(true);
     TEADdLBParent->setEnabled(false);
+    // Grey, yet the parent's name must stay readable on it.
     QPalette grey = TEADdLBParent->palette();
     grey.setColor(QPalette::Disabled, QPalette::Base, QColor(Qt::lightGray));
-    grey.setColor(QPalette::Active, QPalette::Base, QColor(Qt::lightGray));
-    grey.setColor(QPalette::Inactive, QPalette::Base, QColor(Qt::lightGray));
+    grey.setColor(QPalette::Disabled, QPalette::Text, QColor(Qt::black));
     TEADdLBParent->setPalette(grey);
     TeID = new QLineEdit(this);
     TeID->setObjectName(QStringLiteral("TeID"));
