@@ -2,6 +2,8 @@
 
 #include "MainUnt.h"
 #include "data/DMUnt.h"
+#include "departments/AddPersonUnt.h"
+#include "departments/DepartmentEditor.h"
 #include "employees/DisUnt.h"
 #include "employees/PrintUnt.h"
 #include "security/LoginUnt.h"
@@ -12,9 +14,11 @@ EmployeeApplication::EmployeeApplication()
     : DataModuleSMS(std::make_unique<TDataModuleSMS>()),
       LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS)),
       MainFrm(std::make_unique<TMainFrm>(*DataModuleSMS)),
+      AddPersonFrm(std::make_unique<TAddPersonFrm>(*DataModuleSMS, MainFrm->deptTrees())),
       DisFrm(std::make_unique<TDisFrm>(*DataModuleSMS)),
       PrintFrm(std::make_unique<TPrintFrm>())
 {
+    MainFrm->departmentEditor().setAddDialog(AddPersonFrm.get());
     setDataModuleSMS(DataModuleSMS.get());
     DisFrm->setRecordSheet(PrintFrm.get());
     MainFrm->setDetailWindow(DisFrm.get());
@@ -32,6 +36,7 @@ EmployeeApplication::~EmployeeApplication()
     MainFrm->setDetailWindow(nullptr);
     PrintFrm.reset();
     DisFrm.reset();
+    AddPersonFrm.reset();
     MainFrm.reset();
     LoginFrm.reset();
     setDataModuleSMS(nullptr);

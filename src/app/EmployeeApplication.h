@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class TAddPersonFrm;
 class TDataModuleSMS;
 class TDisFrm;
 class TLoginFrm;
@@ -19,6 +20,7 @@ public:
     TDataModuleSMS &dataModule() const { return *DataModuleSMS; }
     TLoginFrm &loginFrm() const { return *LoginFrm; }
     TMainFrm &mainFrm() const { return *MainFrm; }
+    TAddPersonFrm &addPersonFrm() const { return *AddPersonFrm; }
     TDisFrm &disFrm() const { return *DisFrm; }
     TPrintFrm &printFrm() const { return *PrintFrm; }
 
@@ -29,6 +31,7 @@ private:
     std::unique_ptr<TDataModuleSMS> DataModuleSMS;
     std::unique_ptr<TLoginFrm> LoginFrm;
     std::unique_ptr<TMainFrm> MainFrm;
+    std::unique_ptr<TAddPersonFrm> AddPersonFrm;
     std::unique_ptr<TDisFrm> DisFrm;
     std::unique_ptr<TPrintFrm> PrintFrm;
 };

@@ -3,6 +3,7 @@
 #include "HandlerGuard.h"
 #include "Messages.h"
 #include "data/DMUnt.h"
+#include "departments/DepartmentEditor.h"
 #include "departments/DepartmentMenu.h"
 #include "departments/DeptTrees.h"
 #include "employees/DisUnt.h"
@@ -61,6 +62,10 @@ TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent)
     m_deptMenu->attachTo(m_listPage->deptTree());
     m_deptMenu->attachTo(m_importPage->deptPicker());
     m_deptMenu->attachTo(m_editorPage->deptPicker());
+
+    // Department editing: the popup menu's commands and the in-place rename of TeTVBM.
+    m_deptEditor = new DepartmentEditor(data, *m_trees, *m_deptMenu, this);
+    connect(m_deptEditor, &DepartmentEditor::message, this, &TMainFrm::setMessage);
 
     connectPages();
 }

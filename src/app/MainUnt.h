@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class DepartmentEditor;
 class DepartmentMenu;
 class DeptTrees;
 class EmployeeListPage;
@@ -42,6 +43,7 @@ public:
 
     DeptTrees &deptTrees() const { return *m_trees; }
     DepartmentMenu &departmentMenu() const { return *m_deptMenu; }
+    DepartmentEditor &departmentEditor() const { return *m_deptEditor; }
 
     EmployeeListPage *listPage() const { return m_listPage; }
     PersonEditorPage *editorPage() const { return m_editorPage; }
@@ -97,4 +99,5 @@ private:
     DeptTrees *m_trees;
     DepartmentMenu *m_deptMenu;
     TDisFrm *m_detailWindow = nullptr;
+    DepartmentEditor *m_deptEditor;
 };

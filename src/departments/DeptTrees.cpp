@@ -96,10 +96,32 @@ void DeptTrees::makeSingleExpand(QTreeWidget *tree)
                      });
 }
 
-TTreeData *DeptTrees::selectedRecord(const QTreeWidget *tree)
+QTreeWidgetItem *DeptTrees::selectedNode(const QTreeWidget *tree)
 {
     const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-    return selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+TTreeData *DeptTrees::selectedRecord(const QTreeWidget *tree)
+{
+    return TreeNode::record(selectedNode(tree));
+}
+
+QTreeWidgetItem *DeptTrees::addNode(QTreeWidget *tree, QTreeWidgetItem *parentNode, const DbQuery &row,
+                                    int pid, TreeDataList &list)
+{
+    auto record = std::make_unique<TTreeData>();
+    record->PID = pid;
+    record->ID = row.fieldAsInt(QStringLiteral("ID"));
+    record->Name = row.fieldAsText(QStringLiteral("Name"));
+    auto *node = parentNode ? new QTreeWidgetItem(parentNode, QStringList{record->Name})
+                            : new QTreeWidgetItem(tree, QStringList{record->Name});
+    node->setIcon(0, nodeIcon());
+    // Whether a caption may be edited is the tree's state (its edit triggers), not the node's.
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    TreeNode::attach(node, record.get());
+    list.push_back(std::move(record));
+    return node;
 }
 
 void DeptTrees::LoadDeptTree(QTreeWidget *tree, QTreeWidgetItem *parentNode, TreeDataList &list)
@@ -114,15 +136,8 @@ void DeptTrees::LoadDeptTree(QTreeWidget *tree, QTreeWidgetItem *parentNode, Tre
     }
 
     if (!parentNode) {
-        auto record = std::make_unique<TTreeData>();
-        record->PID = 0;
-        record->ID = query.fieldAsInt(QStringLiteral("ID"));
-        record->Name = query.fieldAsText(QStringLiteral("Name"));
-        auto *node = new QTreeWidgetItem(tree, QStringList{record->Name});
-        node->setIcon(0, nodeIcon());
-        TreeNode::attach(node, record.get());
-        list.push_back(std::move(record));
-        LoadDeptTree(tree, node, list);
+        QTreeWidgetItem *root = addNode(tree, nullptr, query, 0, list);
+        LoadDeptTree(tree, root, list);
         return;
     }
 
@@ -131,22 +146,16 @@ void DeptTrees::LoadDeptTree(QTreeWidget *tree, QTreeWidgetItem *parentNode, Tre
     query.setParam(QStringLiteral("userNum"), CurrentUserNum);
     query.open();
     // Every child is read before any is descended into: the recursion reuses this query.
-    for (; !query.eof(); query.next()) {
-        auto record = std::make_unique<TTreeData>();
-        record->PID = query.fieldAsInt(QStringLiteral("PID"));
-        record->ID = query.fieldAsInt(QStringLiteral("ID"));
-        record->Name = query.fieldAsText(QStringLiteral("Name"));
-        auto *node = new QTreeWidgetItem(parentNode, QStringList{record->Name});
-        node->setIcon(0, nodeIcon());
-        TreeNode::attach(node, record.get());
-        list.push_back(std::move(record));
-    }
+    for (; !query.eof(); query.next())
+        addNode(tree, parentNode, query, query.fieldAsInt(QStringLiteral("PID")), list);
     for (int i = 0; i < parentNode->childCount(); ++i)
         LoadDeptTree(tree, parentNode->child(i), list);
 }
 
 void DeptTrees::FreeTreeData(TreeDataList &list)
 {
+    for (auto &record : list)
+        record.reset();
     list.clear();
 }
 
@@ -158,23 +167,42 @@ void DeptTrees::clearNodes(QTreeWidget *tree)
     tree->clear();
 }
 
+namespace {
+// Announces the end of a load even when a database error ends it early, so that whoever held
+// back its reactions to selection changes resumes them.
+class ReloadWindow
+{
+public:
+    explicit ReloadWindow(DeptTrees &trees)
+        : m_trees(trees)
+    {
+        emit m_trees.reloadStarted();
+    }
+    ~ReloadWindow() { emit m_trees.reloadFinished(); }
+    ReloadWindow(const ReloadWindow &) = delete;
+    ReloadWindow &operator=(const ReloadWindow &) = delete;
+
+private:
+    DeptTrees &m_trees;
+};
+} // namespace
+
 void DeptTrees::initialLoad()
 {
-    emit reloadStarted();
+    const ReloadWindow window(*this);
     clearNodes(m_bmTree);
     FreeTreeData(BMTreeData);
     LoadDeptTree(m_bmTree, nullptr, BMTreeData);
     LoadDeptTree(m_importTree, nullptr, ImportTreeData);
     LoadDeptTree(m_lbTree, nullptr, LBTreeData);
     expandAll(m_bmTree);
-    emit reloadFinished();
 }
 
 void DeptTrees::ReloadDeptTrees()
 {
-    emit reloadStarted();
-    // The nodes go before their records, with notifications held, so no handler can reach a
-    // released record.
+    const ReloadWindow window(*this);
+    // The nodes go before their records, with the trees' notifications held, so no handler
+    // can reach a released record.
     clearNodes(m_bmTree);
     clearNodes(m_lbTree);
     clearNodes(m_importTree);
@@ -189,7 +217,6 @@ void DeptTrees::ReloadDeptTrees()
     expandAll(m_importTree);
     m_bmTree->setCurrentItem(nullptr);
     m_bmTree->clearSelection();
-    emit reloadFinished();
 }
 
 void DeptTrees::freeAll()

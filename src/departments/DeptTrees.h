@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+class DbQuery;
 class TDataModuleSMS;
 
 // The three department trees of the main window, each restricted to what the current user may
@@ -37,7 +38,8 @@ public:
     QTreeWidget *importTree() const { return m_importTree; }
     QTreeWidget *lbTree() const { return m_lbTree; }
 
-    // The record of the node selected in a tree; nullptr when none is.
+    // The node selected in a tree and its record; nullptr when none is.
+    static QTreeWidgetItem *selectedNode(const QTreeWidget *tree);
     static TTreeData *selectedRecord(const QTreeWidget *tree);
 
     // Look shared by the three trees: indent, node pictures, read-only captions.
@@ -53,6 +55,9 @@ signals:
 
 private:
     void clearNodes(QTreeWidget *tree);
+    // A node for the query's current row, its record appended to the list.
+    QTreeWidgetItem *addNode(QTreeWidget *tree, QTreeWidgetItem *parentNode, const DbQuery &row, int pid,
+                             TreeDataList &list);
 
     TDataModuleSMS &m_data;
     QPointer<QTreeWidget> m_bmTree;

@@ -1,9 +1,17 @@
 #pragma once
 
+#include "UserAccounts.h"
 #include "app/TitledPage.h"
 
+class DeptRightsList;
+class QComboBox;
+class QLineEdit;
+class QModelIndex;
+class QPlainTextEdit;
 class QPushButton;
+class QTableView;
 class TDataModuleSMS;
+class UserGridColumns;
 
 // Login users, their kind and the departments each may see.
 class UserManagePage : public TitledPage
@@ -12,10 +20,45 @@ class UserManagePage : public TitledPage
 public:
     explicit UserManagePage(TDataModuleSMS &data, QWidget *parent = nullptr);
 
+    void pageShown() override;
+
 signals:
     void backRequested();
 
 private:
+    void buildDetails();
+    void buildGrid();
+    void buildButtons();
+
+    void TeTSUserManageShow();
+    void sDBUserCellClick(const QModelIndex &index);
+    void teBtnAddClick();
+    void teBtnDeleteClick();
+    void teBtnUpdateClick();
+
+    void LoadUserGrid();
+    void LoadRightsList();
+    void MarkUserDepts(const QString &number);
+
+    // The typed values as every statement uses them: number and name trimmed, kind the item index.
+    QString number() const;
+    QString name() const;
+    int kind() const;
+    // A failed check: beep, the error box, and the focus back on the number.
+    void refuse(const QString &text, bool emptyNumber);
+
     TDataModuleSMS &m_data;
+    UserAccounts m_accounts;
+
+    QLineEdit *teUserNum;
+    QLineEdit *teUserName;
+    QComboBox *tecbType;
+    DeptRightsList *tlvDept;
+    QPlainTextEdit *TeRichEdit3;
+    QTableView *sDBUser;
+    UserGridColumns *m_gridColumns;
+    QPushButton *teBtnAdd;
+    QPushButton *teBtnDelete;
+    QPushButton *teBtnUpdate;
     QPushButton *tefxButton4;
 };
