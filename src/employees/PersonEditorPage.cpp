@@ -65,9 +65,10 @@ PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
     TEMyLXID->setReadOnly(true);
     TEMyLXID->hide();
 
-    // The picker floats over the group "工作资料", under the department's name.
+    // The picker floats under the department's name, over whatever lies below it; it is taller
+    // than the rest of the group "工作资料", so it belongs to the page rather than to the group.
     QGroupBox *workGroup = m_form->group(PersonFields::Group::Work);
-    TTVLB = new QTreeWidget(workGroup);
+    TTVLB = new QTreeWidget(this);
     TTVLB->setObjectName(QStringLiteral("TTVLB"));
     TTVLB->setFixedSize(149, 210);
     DeptTrees::styleTree(TTVLB);
@@ -224,8 +225,7 @@ void PersonEditorPage::updatePerson()
 void PersonEditorPage::TeSpeedButton1Click()
 {
     QLineEdit *name = m_form->departmentNameEdit();
-    QWidget *workGroup = TTVLB->parentWidget();
-    TTVLB->move(name->mapTo(workGroup, QPoint(0, name->height())));
+    TTVLB->move(name->mapTo(this, QPoint(0, name->height())));
     TTVLB->expandAll();
     TTVLB->show();
     TTVLB->raise();
@@ -249,7 +249,7 @@ void PersonEditorPage::hidePicker()
 
 bool PersonEditorPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == TTVLB->parentWidget() && event->type() == QEvent::MouseButtonPress)
+    if (watched == m_form->group(PersonFields::Group::Work) && event->type() == QEvent::MouseButtonPress)
         hidePicker();
     else if (watched == TTVLB && event->type() == QEvent::KeyRelease
              && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)

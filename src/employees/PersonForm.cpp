@@ -27,6 +27,7 @@ constexpr int kDepartmentNameWidth = 121;
 constexpr int kLongTextWidth = 628;
 constexpr int kLongTextHeight = 58;
 constexpr int kFieldsPerRow = 3;
+constexpr int kLabelWidth = 76;
 
 QFont pageFont()
 {
@@ -82,6 +83,9 @@ PersonForm::PersonForm(QWidget *parent)
         grid->setHorizontalSpacing(6);
         grid->setVerticalSpacing(6);
         grid->setColumnStretch(2 * kFieldsPerRow, 1);
+        // The same label width in every group keeps the fields of the three groups aligned.
+        for (int slot = 0; slot < kFieldsPerRow; ++slot)
+            grid->setColumnMinimumWidth(2 * slot, kLabelWidth);
         // Single-line fields fill rows three at a time; a multi-line box takes a row of its own.
         int row = 0;
         int slot = 0;
