@@ -125,6 +125,8 @@ bool PersonEditorPage::prepareUpdate(int personId)
         return false;
     }
     TEMyLXID->setText(QString::number(personId));
+    // Whichever list asked, the long texts come exactly as stored, so that loading and saving
+    // an unchanged record leaves it unchanged.
     m_form->load(query);
     setModeCaption(updateCaption());
     return true;
