@@ -144,6 +144,21 @@ void TMainFrm::connectPages()
     connect(m_passwordPage, &PasswordPage::backRequested, this, home);
     connect(m_listPage, &EmployeeListPage::searchRequested, this, [this] { showPage(m_searchPage); });
 
+    // The employee editor opens from the employee list and from the search result.
+    connect(m_listPage, &EmployeeListPage::addRequested, this, [this](int deptId, const QString &deptName) {
+        m_editorPage->prepareAdd(deptId, deptName);
+        showPage(m_editorPage);
+    });
+    auto editPerson = [this](int personId) {
+        runGuarded([&] {
+            if (m_editorPage->prepareUpdate(personId))
+                showPage(m_editorPage);
+        });
+    };
+    connect(m_listPage, &EmployeeListPage::editRequested, this, editPerson);
+    connect(m_searchPage, &SearchPage::editRequested, this, editPerson);
+    m_listPage->followReloads(*m_trees);
+
     connect(m_listPage, &EmployeeListPage::message, this, &TMainFrm::setMessage);
     connect(m_editorPage, &PersonEditorPage::message, this, &TMainFrm::setMessage);
     connect(m_searchPage, &SearchPage::message, this, &TMainFrm::setMessage);
@@ -229,6 +244,7 @@ void TMainFrm::FormShow()
     ApplyAuthority(CurrentAuthen);
     m_statusPanels.at(4)->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     m_trees->initialLoad();
+    m_listPage->FillPersonList(0);
 }
 
 bool TMainFrm::FormCloseQuery()

@@ -1,12 +1,19 @@
 #include "EmployeeListPage.h"
 
+#include "PersonListView.h"
+#include "PersonRowActions.h"
+#include "PersonStatements.h"
+#include "app/HandlerGuard.h"
+#include "app/Messages.h"
+#include "data/DMUnt.h"
 #include "departments/DeptTrees.h"
+#include "security/CurrentUser.h"
 
-#include <QVBoxLayout>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_LMMy"), QStringLiteral("Label6"), QStringLiteral("员工管理"), parent),
@@ -21,8 +28,7 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     columns->addWidget(TeTVBM);
 
     auto *right = new QVBoxLayout;
-    TLVMyLX = new QTreeWidget(this);
-    TLVMyLX->setObjectName(QStringLiteral("TLVMyLX"));
+    TLVMyLX = new PersonListView(QStringLiteral("TLVMyLX"), this);
     right->addWidget(TLVMyLX, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -45,6 +51,16 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     body()->addLayout(columns, 1);
 
     connect(TBMyLXQuery, &QPushButton::clicked, this, &EmployeeListPage::searchRequested);
+    connect(TBMyLXAdd, &QPushButton::clicked, this, guarded([this] { TBMyLXAddClick(); }));
+    connect(TBMyLXUpdate, &QPushButton::clicked, this, guarded([this] { TBMyLXUpdateClick(); }));
+    connect(TBMyLXDelete, &QPushButton::clicked, this, guarded([this] { TBMyLXDeleteClick(); }));
+    connect(TCBAllSelect, &QCheckBox::clicked, this, [this](bool checked) {
+        runGuarded([&] { TCBAllSelectClick(checked); });
+    });
+    connect(TeTVBM, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+        runGuarded([&] { TeTVBMChange(current); });
+    });
+    connect(TLVMyLX, &PersonListView::rowActivated, this, &EmployeeListPage::detailRequested);
 }
 
 void EmployeeListPage::disableEditing()
@@ -52,4 +68,64 @@ void EmployeeListPage::disableEditing()
     TBMyLXAdd->setEnabled(false);
     TBMyLXUpdate->setEnabled(false);
     TBMyLXDelete->setEnabled(false);
+}
+
+void EmployeeListPage::followReloads(const DeptTrees &trees)
+{
+    connect(&trees, &DeptTrees::reloadStarted, this, [this] { m_treesReloading = true; });
+    connect(&trees, &DeptTrees::reloadFinished, this, [this] { m_treesReloading = false; });
+}
+
+int EmployeeListPage::FillPersonList(int deptId)
+{
+    DbQuery &query = m_data.ADOQueryMyLX;
+    PersonStatements::prepareDepartmentList(query, deptId, CurrentUserNum);
+    query.open();
+    const int count = query.recordCount();
+    TLVMyLX->fill(query);
+    return count;
+}
+
+void EmployeeListPage::TeTVBMChange(QTreeWidgetItem *node)
+{
+    // A cleared tree leaves no node; the list keeps what it shows.
+    const TTreeData *record = TreeNode::record(node);
+    if (m_treesReloading || !record)
+        return;
+    const int count = FillPersonList(record->PID == 0 ? 0 : record->ID);
+    emit message(QStringLiteral("共检索到%1条记录！").arg(count));
+}
+
+void EmployeeListPage::TBMyLXAddClick()
+{
+    const QList<QTreeWidgetItem *> selected = TeTVBM->selectedItems();
+    const TTreeData *record = selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
+    if (!record) {
+        Messages::beep();
+        Messages::error(QStringLiteral("您需要选中类别之后，才能添加联系人！"));
+        return;
+    }
+    emit addRequested(record->ID, selected.first()->text(0));
+}
+
+void EmployeeListPage::TBMyLXUpdateClick()
+{
+    if (const std::optional<int> id = PersonRowActions::tickedForUpdate(*TLVMyLX))
+        emit editRequested(*id);
+}
+
+void EmployeeListPage::TBMyLXDeleteClick()
+{
+    if (!PersonRowActions::deleteTicked(*TLVMyLX, m_data.ADOCmdDel))
+        return;
+    // The root lists only its own employees here, not those of every granted department.
+    const TTreeData *selected = DeptTrees::selectedRecord(TeTVBM);
+    FillPersonList(selected ? selected->ID : 0);
+    Messages::beep();
+    emit message(QStringLiteral("所选记录已经全部删除！"));
+}
+
+void EmployeeListPage::TCBAllSelectClick(bool checked)
+{
+    TLVMyLX->setAllChecked(checked);
 }

@@ -1,31 +1,260 @@
 #include "PersonEditorPage.h"
 
+#include "PersonForm.h"
+#include "PersonStatements.h"
+#include "app/HandlerGuard.h"
+#include "app/Messages.h"
+#include "data/DMUnt.h"
+#include "data/DbValues.h"
+#include "data/TextHelpers.h"
 #include "departments/DeptTrees.h"
 
-#include <QVBoxLayout>
+#include <QEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+
+using PersonFields::Field;
+
+namespace {
+
+QString addCaption()
+{
+    return QStringLiteral("添加联系人");
+}
+
+QString updateCaption()
+{
+    return QStringLiteral("修改联系人");
+}
+
+QString nameColumn()
+{
+    return PersonFields::all().first().column;
+}
+
+QString mobileColumn()
+{
+    return QStringLiteral("联系方式");
+}
+
+bool isDepartment(const Field &field)
+{
+    return field.column == PersonFields::departmentColumn();
+}
+
+} // namespace
 
 PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
-    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), QStringLiteral("添加联系人"), parent),
+    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent),
       m_data(data)
 {
+    titleLabel()->setFont(QFont(QStringLiteral("宋体"), 9));
+    titleLabel()->setStyleSheet(QStringLiteral("QLabel { color: #008080; background: transparent; border: none; }"));
+
+    m_form = new PersonForm(this);
+    body()->addWidget(m_form, 1);
+    TEMyLXID = new QLineEdit(this);
+    TEMyLXID->setObjectName(QStringLiteral("TEMyLXID"));
+    TEMyLXID->setReadOnly(true);
+    TEMyLXID->hide();
+
+    // The picker floats under the department's name, over whatever lies below it; it is taller
+    // than the rest of the group "工作资料", so it belongs to the page rather than to the group.
+    QGroupBox *workGroup = m_form->group(PersonFields::Group::Work);
     TTVLB = new QTreeWidget(this);
     TTVLB->setObjectName(QStringLiteral("TTVLB"));
     TTVLB->setFixedSize(149, 210);
     DeptTrees::styleTree(TTVLB);
     DeptTrees::makeSingleExpand(TTVLB);
     TTVLB->hide();
+    workGroup->installEventFilter(this);
+    TTVLB->installEventFilter(this);
 
-    body()->addStretch(1);
     auto *buttons = new QHBoxLayout;
-    TBBack = new QPushButton(QStringLiteral("返回"), this);
-    TBBack->setObjectName(QStringLiteral("TBBack"));
-    buttons->addWidget(TBBack);
+    auto makeButton = [this, buttons](const char *name, const QString &caption) {
+        auto *button = new QPushButton(caption, this);
+        button->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(button);
+        return button;
+    };
+    TBMyLXCommit = makeButton("TBMyLXCommit", QStringLiteral("保存(&S)"));
+    TBMyLXClear = makeButton("TBMyLXClear", QStringLiteral("重置"));
+    TBBack = makeButton("TBBack", QStringLiteral("返回"));
     buttons->addStretch();
     body()->addLayout(buttons);
 
+    connect(TBMyLXCommit, &QPushButton::clicked, this, guarded([this] { TBMyLXCommitClick(); }));
+    connect(TBMyLXClear, &QPushButton::clicked, this, guarded([this] { ResetPersonEditor(); }));
     connect(TBBack, &QPushButton::clicked, this, &PersonEditorPage::backRequested);
+    connect(m_form->pickerButton(), &QToolButton::clicked, this, guarded([this] { TeSpeedButton1Click(); }));
+    connect(TTVLB, &QTreeWidget::itemDoubleClicked, this, guarded([this] { TTVLBDblClick(); }));
+}
+
+bool PersonEditorPage::isAddMode() const
+{
+    return titleLabel()->text() == addCaption();
+}
+
+void PersonEditorPage::setModeCaption(const QString &caption)
+{
+    titleLabel()->setText(caption);
+}
+
+void PersonEditorPage::prepareAdd(int deptId, const QString &deptName)
+{
+    m_form->setDepartment(deptId, deptName);
+    setModeCaption(addCaption());
+}
+
+bool PersonEditorPage::prepareUpdate(int personId)
+{
+    DbQuery &query = m_data.ADOQueryLXR;
+    PersonStatements::prepareLoad(query, personId);
+    query.open();
+    if (query.eof()) {
+        // Deleted meanwhile, or its department is gone: there is nothing to change.
+        Messages::beep();
+        Messages::error(QStringLiteral("该记录已经不存在，无法修改！"));
+        return false;
+    }
+    TEMyLXID->setText(QString::number(personId));
+    // Whichever list asked, the long texts come exactly as stored, so that loading and saving
+    // an unchanged record leaves it unchanged.
+    m_form->load(query);
+    setModeCaption(updateCaption());
+    return true;
+}
+
+void PersonEditorPage::pageShown()
+{
+    if (isAddMode())
+        ResetPersonEditor();
+    hidePicker();
+}
+
+void PersonEditorPage::ResetPersonEditor()
+{
+    m_form->reset();
+}
+
+bool PersonEditorPage::validate()
+{
+    QString failure;
+    const QString mobile = m_form->text(mobileColumn());
+    if (Text::trimmed(m_form->text(nameColumn())).isEmpty())
+        failure = QStringLiteral("请输入员工的姓名！");
+    else if (Text::trimmed(mobile).isEmpty())
+        failure = QStringLiteral("请输入员工的手机号！");
+    // Only the length counts, in GBK bytes and with the blanks as typed.
+    else if (Text::gbkLength(mobile) != 11)
+        failure = QStringLiteral("您输入的手机号码不正确，请输入11位的手机号码！");
+    if (failure.isEmpty())
+        return true;
+    Messages::beep();
+    Messages::error(failure);
+    return false;
+}
+
+void PersonEditorPage::TBMyLXCommitClick()
+{
+    if (!validate())
+        return;
+    const QString caption = titleLabel()->text();
+    if (caption == addCaption())
+        insertPerson();
+    if (caption == updateCaption())
+        updatePerson();
+}
+
+void PersonEditorPage::insertPerson()
+{
+    DbTable &table = m_data.ADOTableAddLX;
+    table.open();
+    table.append();
+    for (const Field &field : PersonFields::all()) {
+        if (isDepartment(field))
+            table.setText(field.column, m_form->departmentIdText());
+        else if (field.kind == PersonFields::Kind::Date)
+            table.setDate(field.column, m_form->date(field.column));
+        else
+            table.setText(field.column, Text::trimmed(m_form->text(field.column)));
+    }
+    table.post();
+    Messages::beep();
+    emit message(QStringLiteral("您已经成功地添加了一条记录！"));
+    Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(nameColumn())) + QStringLiteral("]已经成功！"));
+}
+
+void PersonEditorPage::updatePerson()
+{
+    // Written as they stand: an update keeps leading and trailing blanks.
+    QVector<QVariant> values;
+    for (const Field &field : PersonFields::all()) {
+        if (isDepartment(field)) {
+            bool ok = false;
+            const int deptId = m_form->departmentIdText().toInt(&ok);
+            if (!ok)
+                throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(m_form->departmentIdText()));
+            values.append(deptId);
+        } else if (field.kind == PersonFields::Kind::Date) {
+            values.append(DbValues::dateText(m_form->date(field.column)));
+        } else {
+            values.append(m_form->text(field.column));
+        }
+    }
+    DbCommand &command = m_data.ADOCmdLXR;
+    PersonStatements::prepareUpdate(command, values, TEMyLXID->text().toInt());
+    command.execute();
+    if (command.rowsAffected() == 0) {
+        // Deleted since it was loaded: saying it was changed would be untrue.
+        Messages::beep();
+        Messages::error(QStringLiteral("该记录已经不存在，无法修改！"));
+        return;
+    }
+    const QString name = m_form->text(nameColumn());
+    Messages::information(QStringLiteral("修改[") + Text::trimmed(name) + QStringLiteral("]已经成功！"));
+    emit backRequested();
+    emit message(QStringLiteral("您已经成功地修改了") + name + QStringLiteral("的纪录！"));
+}
+
+void PersonEditorPage::TeSpeedButton1Click()
+{
+    QLineEdit *name = m_form->departmentNameEdit();
+    TTVLB->move(name->mapTo(this, QPoint(0, name->height())));
+    TTVLB->expandAll();
+    TTVLB->show();
+    TTVLB->raise();
+    TTVLB->setFocus();
+}
+
+void PersonEditorPage::TTVLBDblClick()
+{
+    const QList<QTreeWidgetItem *> selected = TTVLB->selectedItems();
+    const TTreeData *record = selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
+    if (!record)
+        return;
+    m_form->setDepartment(record->ID, selected.first()->text(0));
+    hidePicker();
+}
+
+void PersonEditorPage::hidePicker()
+{
+    TTVLB->hide();
+}
+
+bool PersonEditorPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form->group(PersonFields::Group::Work) && event->type() == QEvent::MouseButtonPress)
+        hidePicker();
+    else if (watched == TTVLB && event->type() == QEvent::KeyRelease
+             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        hidePicker();
+    return TitledPage::eventFilter(watched, event);
 }

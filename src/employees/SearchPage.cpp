@@ -1,14 +1,72 @@
 #include "SearchPage.h"
 
-#include <QVBoxLayout>
+#include "PersonListView.h"
+#include "PersonRowActions.h"
+#include "PersonStatements.h"
+#include "app/HandlerGuard.h"
+#include "app/Messages.h"
+#include "data/DMUnt.h"
+#include "security/CurrentUser.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using PersonStatements::SearchKind;
+
+struct KindTexts
+{
+    QString item;
+    QString inputCaption;
+    QString emptyInput;
+};
+
+KindTexts textsOf(SearchKind kind)
+{
+    if (kind == SearchKind::Mobile)
+        return {QStringLiteral("按手机查询（支持模糊查询）"), QStringLiteral("请输入要查询的手机号码"),
+                QStringLiteral("请输入您要查询的手机号码")};
+    return {QStringLiteral("按姓名查询（支持模糊查询）"), QStringLiteral("请输入要查询的人员姓名"),
+            QStringLiteral("请输入您要查询的姓名")};
+}
+
+} // namespace
 
 SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     : TitledPage(QStringLiteral("TETS_QueryMobile"), QStringLiteral("Label63"), QStringLiteral("查询员工信息"), parent),
       m_data(data)
 {
-    body()->addStretch(1);
+    TRGQuery = new QGroupBox(QStringLiteral("请选择查询的种类"), this);
+    TRGQuery->setObjectName(QStringLiteral("TRGQuery"));
+    auto *kinds = new QGridLayout(TRGQuery);
+    m_queryKinds = new QButtonGroup(TRGQuery);
+    for (SearchKind kind : {SearchKind::Mobile, SearchKind::Name}) {
+        const int item = int(kind);
+        auto *button = new QRadioButton(textsOf(kind).item, TRGQuery);
+        button->setObjectName(QStringLiteral("TRGQueryItem%1").arg(item));
+        m_queryKinds->addButton(button, item);
+        kinds->addWidget(button, 0, item);
+    }
+    body()->addWidget(TRGQuery);
+
+    TGBQuery = new QGroupBox(textsOf(SearchKind::Mobile).inputCaption, this);
+    TGBQuery->setObjectName(QStringLiteral("TGBQuery"));
+    auto *input = new QHBoxLayout(TGBQuery);
+    TSEQuery = new QLineEdit(TGBQuery);
+    TSEQuery->setObjectName(QStringLiteral("TSEQuery"));
+    input->addWidget(TSEQuery);
+    body()->addWidget(TGBQuery);
+
+    TLVMobile = new PersonListView(QStringLiteral("TLVMobile"), this);
+    body()->addWidget(TLVMobile, 1);
+
     auto *buttons = new QHBoxLayout;
     auto makeButton = [this, buttons](const char *name, const QString &caption) {
         auto *button = new QPushButton(caption, this);
@@ -22,12 +80,63 @@ SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     TBBackMobile = makeButton("TBBackMobile", QStringLiteral("返回"));
     buttons->addStretch();
     body()->addLayout(buttons);
+    // The page's default button: Enter in the input runs the search.
+    TBQueryMobile->setDefault(true);
 
+    m_queryKinds->button(int(SearchKind::Mobile))->setChecked(true);
+    connect(m_queryKinds, &QButtonGroup::idToggled, this, [this](int item, bool checked) {
+        if (checked)
+            runGuarded([&] { TRGQueryClick(item); });
+    });
+    connect(TBQueryMobile, &QPushButton::clicked, this, guarded([this] { TBQueryMobileClick(); }));
+    connect(TSEQuery, &QLineEdit::returnPressed, TBQueryMobile, &QPushButton::click);
+    connect(TBDeleteMobile, &QPushButton::clicked, this, guarded([this] { TBDeleteMobileClick(); }));
+    connect(TBUpdateMobile, &QPushButton::clicked, this, guarded([this] { TBUpdateMobileClick(); }));
     connect(TBBackMobile, &QPushButton::clicked, this, &SearchPage::backRequested);
+    connect(TLVMobile, &PersonListView::rowActivated, this, &SearchPage::detailRequested);
 }
 
 void SearchPage::disableEditing()
 {
     TBDeleteMobile->setEnabled(false);
     TBUpdateMobile->setEnabled(false);
+}
+
+void SearchPage::TRGQueryClick(int item)
+{
+    TGBQuery->setTitle(textsOf(SearchKind(item)).inputCaption);
+}
+
+void SearchPage::TBQueryMobileClick()
+{
+    const auto kind = SearchKind(m_queryKinds->checkedId());
+    const QString typed = TSEQuery->text();
+    if (typed.isEmpty()) {
+        Messages::beep();
+        Messages::error(textsOf(kind).emptyInput);
+        return;
+    }
+    DbQuery &query = m_data.ADOQueryMobile;
+    PersonStatements::prepareSearch(query, CurrentUserNum, kind, typed);
+    query.open();
+    const int count = query.recordCount();
+    query.first();
+    TLVMobile->fill(query);
+    Messages::beep();
+    emit message(QStringLiteral("共检索到%1条符合条件的记录！").arg(count));
+}
+
+void SearchPage::TBDeleteMobileClick()
+{
+    // The result stays as it is: deleted rows remain listed until the next search.
+    if (!PersonRowActions::deleteTicked(*TLVMobile, m_data.ADOCmdDel))
+        return;
+    Messages::beep();
+    emit message(QStringLiteral("所选记录已经全部删除！"));
+}
+
+void SearchPage::TBUpdateMobileClick()
+{
+    if (const std::optional<int> id = PersonRowActions::tickedForUpdate(*TLVMobile))
+        emit editRequested(*id);
 }

@@ -2,6 +2,10 @@
 
 #include "app/TitledPage.h"
 
+class PersonListView;
+class QButtonGroup;
+class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class TDataModuleSMS;
 
@@ -15,12 +19,28 @@ public:
     // Ordinary users search and view only.
     void disableEditing();
 
+    PersonListView *resultList() const { return TLVMobile; }
+
 signals:
     void backRequested();
     void message(const QString &text);
+    // "修改": the first ticked employee.
+    void editRequested(int personId);
+    // A double click on an employee: the highlighted row.
+    void detailRequested(int personId);
 
 private:
+    void TRGQueryClick(int item);
+    void TBQueryMobileClick();
+    void TBDeleteMobileClick();
+    void TBUpdateMobileClick();
+
     TDataModuleSMS &m_data;
+    QGroupBox *TRGQuery;
+    QButtonGroup *m_queryKinds;
+    QGroupBox *TGBQuery;
+    QLineEdit *TSEQuery;
+    PersonListView *TLVMobile;
     QPushButton *TBQueryMobile;
     QPushButton *TBDeleteMobile;
     QPushButton *TBUpdateMobile;

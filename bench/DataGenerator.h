@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRandomGenerator>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+// Realistic test data for the benchmarks: departments below the root and employees with
+// common Chinese names, mobile numbers and the other Person columns filled as a clerk would.
+// The same seed gives the same data.
+class DataGenerator
+{
+public:
+    explicit DataGenerator(quint32 seed = 20240601);
+
+    QString personName();
+    QString mobileNumber();
+    QString dateBetween(int firstYear, int lastYear);
+
+    // One value per PersonFields::all() entry, for an employee of the given department.
+    QVector<QVariant> person(int deptId);
+
+    struct Shape
+    {
+        int departments = 50;
+        int employees = 100000;
+        QString userNumber = QStringLiteral("admin");
+        QString userPassword = QStringLiteral("admin123");
+    };
+    // Creates a new database file: the departments (a few levels deep, all granted to the user)
+    // and the employees spread over them, inserted in one transaction. Returns the department ids.
+    QVector<int> createDatabase(const QString &path, const Shape &shape);
+
+private:
+    template <typename List>
+    const auto &pick(const List &list)
+    {
+        return list.at(int(m_random.bounded(quint32(list.size()))));
+    }
+
+    QRandomGenerator m_random;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/PersonFields.h"
+
+#include <QDate>
+#include <QHash>
+#include <QMap>
+#include <QWidget>
+
+class DbQuery;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+// The controls of one employee record on the editor page, in the three groups "基本资料",
+// "工作资料" and "职业化塑造", each with its label. Which control edits which column, and the
+// defaults and choices, come from the Person field table.
+class PersonForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PersonForm(QWidget *parent = nullptr);
+
+    // Puts every default back; the department stays.
+    void reset();
+    // Takes every column from the current row of a query that joins the department's name.
+    void load(const DbQuery &query);
+
+    // The control's text as it stands, not trimmed: texts, choices, multi-line boxes.
+    QString text(const QString &column) const;
+    QDate date(const QString &column) const;
+    // "男" when TBYes is selected, otherwise "女".
+    QString sexText() const;
+
+    void setDepartment(int id, const QString &name);
+    QString departmentIdText() const;
+    QString departmentName() const;
+
+    QGroupBox *group(PersonFields::Group group) const;
+    // The read-only department name and the "..." button that opens the picker.
+    QLineEdit *departmentNameEdit() const { return TELB; }
+    QToolButton *pickerButton() const { return TeSpeedButton1; }
+
+private:
+    enum class Editor { Line, Choice, Sex, Date, LongText, Department };
+    static Editor editorOf(const PersonFields::Field &field);
+
+    QWidget *createEditor(const PersonFields::Field &field, QWidget *owner);
+    QWidget *createDepartmentEditor(QWidget *owner);
+    QWidget *createSexEditor(const PersonFields::Field &field, QWidget *owner);
+    void setValue(const PersonFields::Field &field, const QString &text, const QDate &date);
+    QWidget *control(const QString &column) const;
+
+    QMap<PersonFields::Group, QGroupBox *> m_groups;
+    QHash<QString, QWidget *> m_controls;   // by column
+    QRadioButton *TBYes = nullptr;
+    QRadioButton *TBNo = nullptr;
+    QLineEdit *TELB = nullptr;
+    QLineEdit *TELBID = nullptr;
+    QToolButton *TeSpeedButton1 = nullptr;
+};

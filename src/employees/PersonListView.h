@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <optional>
+
+class DbQuery;
+
+// The employee row layout shared by the list of a department (TLVMyLX) and the search result
+// (TLVMobile): a tick box in front of every row, whole-row selection, grid lines, read-only,
+// the nine listed columns and the hidden id column. Rows are kept in name order, compared the
+// way Chinese readers expect (pinyin), whatever order the database returned them in.
+class PersonListView : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit PersonListView(const QString &objectName, QWidget *parent = nullptr);
+
+    // Replaces every row by the rows of the open query; returns the number of rows.
+    int fill(const DbQuery &query);
+
+    // The ids of the ticked rows, top to bottom.
+    QList<int> checkedIds() const;
+    std::optional<int> firstCheckedId() const;
+    // The id of the highlighted row, which a double click opens.
+    std::optional<int> highlightedId() const;
+
+    void setAllChecked(bool checked);
+
+    static int personId(const QTreeWidgetItem *row);
+
+signals:
+    // A row was double-clicked; carries the id of the highlighted row.
+    void rowActivated(int personId);
+};

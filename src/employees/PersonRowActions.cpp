@@ -1,0 +1,35 @@
+#include "PersonRowActions.h"
+
+#include "PersonListView.h"
+#include "PersonStatements.h"
+#include "app/Messages.h"
+#include "data/DbCommand.h"
+
+namespace PersonRowActions {
+
+bool deleteTicked(const PersonListView &list, DbCommand &command)
+{
+    const QList<int> ids = list.checkedIds();
+    if (ids.isEmpty()) {
+        Messages::beep();
+        Messages::error(QStringLiteral("请先选中记录,再进行删除!"));
+        return false;
+    }
+    if (!Messages::confirm(QStringLiteral("您确认删除所选中的记录吗？")))
+        return false;
+    PersonStatements::prepareDelete(command, ids);
+    command.execute();
+    return true;
+}
+
+std::optional<int> tickedForUpdate(const PersonListView &list)
+{
+    const std::optional<int> id = list.firstCheckedId();
+    if (!id) {
+        Messages::beep();
+        Messages::error(QStringLiteral("请先选中一条记录,再进行修改!"));
+    }
+    return id;
+}
+
+} // namespace PersonRowActions

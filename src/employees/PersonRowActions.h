@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+class DbCommand;
+class PersonListView;
+
+// What the two employee lists do alike with their ticked rows.
+namespace PersonRowActions {
+
+// Deletes the employees of all ticked rows with one statement, once the user has confirmed.
+// false when nothing was ticked (the user is told) or the user said No; nothing changed then.
+bool deleteTicked(const PersonListView &list, DbCommand &command);
+
+// The id of the topmost ticked row; without a ticked row the user is told and there is none.
+std::optional<int> tickedForUpdate(const PersonListView &list);
+
+} // namespace PersonRowActions
