@@ -159,6 +159,15 @@ void TMainFrm::connectPages()
     connect(m_searchPage, &SearchPage::editRequested, this, editPerson);
     m_listPage->followReloads(*m_trees);
 
+    // The detail window shows the highlighted row of either list.
+    connect(m_listPage, &EmployeeListPage::detailRequested, this, &TMainFrm::showPersonDetail);
+    connect(m_searchPage, &SearchPage::detailRequested, this, &TMainFrm::showPersonDetail);
+
+    // After a department change the employee list follows the trees.
+    connect(m_deptEditor, &DepartmentEditor::departmentRenamed, m_listPage,
+            [this] { runGuarded([this] { m_listPage->FillPersonList(0); }); });
+    connect(m_deptEditor, &DepartmentEditor::departmentDeleted, m_listPage, &EmployeeListPage::clearPersonList);
+
     connect(m_listPage, &EmployeeListPage::message, this, &TMainFrm::setMessage);
     connect(m_editorPage, &PersonEditorPage::message, this, &TMainFrm::setMessage);
     connect(m_searchPage, &SearchPage::message, this, &TMainFrm::setMessage);

@@ -129,3 +129,8 @@ void EmployeeListPage::TCBAllSelectClick(bool checked)
 {
     TLVMyLX->setAllChecked(checked);
 }
+
+void EmployeeListPage::clearPersonList()
+{
+    TLVMyLX->clear();
+}

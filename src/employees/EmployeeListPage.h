@@ -26,6 +26,8 @@ public:
     // Lists the employees of one department, or with 0 those of every department granted to
     // the current user; returns how many there are.
     int FillPersonList(int deptId);
+    // Removes every row, as after the deletion of a department.
+    void clearPersonList();
 
     // While the trees are rebuilt their selection changes mean nothing to the list.
     void followReloads(const DeptTrees &trees);

@@ -1,0 +1,185 @@
+// The paths that cross pages: a double click opening the detail window, and the employee list
+// following a department rename or deletion.
+
+#include "AppFixture.h"
+#include "RecordingMessages.h"
+#include "app/MainUnt.h"
+#include "departments/DepartmentEditor.h"
+#include "departments/DepartmentMenu.h"
+#include "departments/DeptTrees.h"
+#include "employees/DisUnt.h"
+#include "employees/EmployeeListPage.h"
+#include "employees/PersonListView.h"
+#include "employees/SearchPage.h"
+#include "data/PersonFields.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
+class TestPageWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void doubleClickShowsTheHighlightedRowNotTheTicked_data();
+    void doubleClickShowsTheHighlightedRowNotTheTicked();
+    void doubleClickWithoutAHighlightedRowDoesNothing();
+    void renameRefillsTheListWithEveryGrantedDepartment();
+    void deleteEmptiesTheList();
+
+private:
+    PersonListView *listOf(const QString &name) const { return m_fixture->find<PersonListView>(name); }
+    QTreeWidgetItem *rowOf(QTreeWidget *list, int personId) const;
+    // The name shown by the detail window opened by a double click, if it opened.
+    std::optional<QString> doubleClickAndReadName(QTreeWidget *list, QTreeWidgetItem *row);
+    void selectDepartment(int id);
+
+    std::unique_ptr<RecordingMessages> m_messages;
+    std::unique_ptr<AppFixture> m_fixture;
+    int m_sales = 0;
+    int m_zhang = 0;
+    int m_li = 0;
+    int m_wang = 0;
+};
+
+void TestPageWiring::init()
+{
+    m_messages = std::make_unique<RecordingMessages>();
+    m_fixture = std::make_unique<AppFixture>();
+    TestDatabase &db = m_fixture->database();
+    m_sales = db.addDepartment(1, QStringLiteral("销售部"));
+    const int finance = db.addDepartment(1, QStringLiteral("财务部"));
+    db.grant(TestDatabase::adminNumber(), m_sales);
+    db.grant(TestDatabase::adminNumber(), finance);
+    m_zhang = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("BMID"), m_sales},
+                            {QStringLiteral("联系方式"), QStringLiteral("13800000001")}});
+    m_li = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("李四")}, {QStringLiteral("BMID"), m_sales},
+                         {QStringLiteral("联系方式"), QStringLiteral("13800000002")}});
+    m_wang = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("王五")}, {QStringLiteral("BMID"), finance},
+                           {QStringLiteral("联系方式"), QStringLiteral("13900000003")}});
+    m_fixture->loginAsAdmin();
+}
+
+void TestPageWiring::cleanup()
+{
+    m_fixture.reset();
+    m_messages.reset();
+}
+
+QTreeWidgetItem *TestPageWiring::rowOf(QTreeWidget *list, int personId) const
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = list->topLevelItem(i);
+        if (row->text(PersonFields::listIdColumn()) == QString::number(personId))
+            return row;
+    }
+    return nullptr;
+}
+
+std::optional<QString> TestPageWiring::doubleClickAndReadName(QTreeWidget *list, QTreeWidgetItem *row)
+{
+    std::optional<QString> shown;
+    TDisFrm *detail = &m_fixture->app().disFrm();
+    QTimer::singleShot(0, this, [&] {
+        if (QApplication::activeModalWidget() != detail)
+            return;
+        shown = detail->findChild<QLineEdit *>(QStringLiteral("TEName"))->text();
+        detail->close();
+    });
+    const QPoint at = row ? list->visualItemRect(row).center() : QPoint(5, list->viewport()->height() - 5);
+    // A user's double click starts with a click, which highlights the row under the mouse.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+void TestPageWiring::selectDepartment(int id)
+{
+    QTreeWidget *tree = m_fixture->mainFrm().deptTrees().bmTree();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (TreeNode::record(*it)->ID == id) {
+            tree->setCurrentItem(*it);
+            return;
+        }
+    }
+    QFAIL("no such department node");
+}
+
+void TestPageWiring::doubleClickShowsTheHighlightedRowNotTheTicked_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("employee list") << QStringLiteral("TLVMyLX");
+    QTest::newRow("search result") << QStringLiteral("TLVMobile");
+}
+
+void TestPageWiring::doubleClickShowsTheHighlightedRowNotTheTicked()
+{
+    QFETCH(QString, list);
+    TMainFrm &main = m_fixture->mainFrm();
+    if (list == QStringLiteral("TLVMobile")) {
+        main.showPage(main.searchPage());
+        m_fixture->find<QLineEdit>(QStringLiteral("TSEQuery"))->setText(QStringLiteral("138"));
+        m_fixture->find<QPushButton>(QStringLiteral("TBQueryMobile"))->click();
+    }
+    PersonListView *view = listOf(list);
+    QVERIFY(view);
+    QVERIFY(rowOf(view, m_zhang) && rowOf(view, m_li));
+    rowOf(view, m_li)->setCheckState(0, Qt::Checked);
+
+    const std::optional<QString> shown = doubleClickAndReadName(view, rowOf(view, m_zhang));
+    QVERIFY(shown);
+    QCOMPARE(*shown, QStringLiteral("张三"));
+}
+
+void TestPageWiring::doubleClickWithoutAHighlightedRowDoesNothing()
+{
+    PersonListView *view = listOf(QStringLiteral("TLVMyLX"));
+    view->setCurrentItem(nullptr);
+    view->clearSelection();
+    rowOf(view, m_li)->setCheckState(0, Qt::Checked);
+    // Below the last row: nothing is highlighted by the click.
+    const std::optional<QString> shown = doubleClickAndReadName(view, nullptr);
+    QVERIFY(!shown);
+    QVERIFY(m_messages->log().isEmpty());
+}
+
+void TestPageWiring::renameRefillsTheListWithEveryGrantedDepartment()
+{
+    selectDepartment(m_sales);
+    PersonListView *view = listOf(QStringLiteral("TLVMyLX"));
+    QCOMPARE(view->topLevelItemCount(), 2);
+
+    DepartmentEditor &editor = m_fixture->mainFrm().departmentEditor();
+    QTreeWidget *tree = m_fixture->mainFrm().deptTrees().bmTree();
+    editor.TeTVBMEdited(tree->currentItem(), QStringLiteral("市场部"));
+
+    QCOMPARE(view->topLevelItemCount(), 3);
+    QVERIFY(rowOf(view, m_wang));
+    QCOMPARE(m_messages->log().last(), QStringLiteral("info:您已经成功地将销售部更改为市场部"));
+}
+
+void TestPageWiring::deleteEmptiesTheList()
+{
+    selectDepartment(m_sales);
+    PersonListView *view = listOf(QStringLiteral("TLVMyLX"));
+    QCOMPARE(view->topLevelItemCount(), 2);
+    m_messages->answerNext(true);
+    m_fixture->mainFrm().departmentMenu().deleteAction()->trigger();
+
+    QCOMPARE(view->topLevelItemCount(), 0);
+    QCOMPARE(m_fixture->database().count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {m_sales}), 0);
+    QCOMPARE(m_fixture->mainFrm().statusPanel(2)->text(), QStringLiteral("您已经成功地删除了销售部下的所有类别和人员！"));
+}
+
+QTEST_MAIN(TestPageWiring)
+#include "TestPageWiring.moc"
