@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 using namespace EmployeePages;
 
@@ -226,6 +228,11 @@ void TestEmployeeList::doubleClickAsksForTheHighlightedRow()
     f.loginAsAdmin();
     PersonListView *list = personList(f);
     QSignalSpy spy(f.mainFrm().listPage(), &EmployeeListPage::detailRequested);
+    // The request opens the modal detail window; close it once it shows.
+    QTimer::singleShot(0, list, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
 
     doubleClickItem(list, rowOf(list, li));
     QCOMPARE(list->highlightedId(), std::optional<int>(li));
