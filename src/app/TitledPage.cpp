@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TitledPage::TitledPage(const QString &pageName, const QString &titleLabelName, const QString &title,
@@ -29,4 +30,12 @@ TitledPage::TitledPage(const QString &pageName, const QString &titleLabelName, c
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(8, 4, 8, 8);
     outer->addLayout(m_body, 1);
+}
+
+QPushButton *TitledPage::addButton(QBoxLayout *row, const char *objectName, const QString &caption)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(objectName));
+    row->addWidget(button);
+    return button;
 }

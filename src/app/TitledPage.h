@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // A page of the main window: a title bar holding a label, then the page's own body.
@@ -22,6 +24,8 @@ public:
 protected:
     // Where the page puts its controls, below the title bar.
     QVBoxLayout *body() const { return m_body; }
+    // A named button of this page, added to a row of buttons.
+    QPushButton *addButton(QBoxLayout *row, const char *objectName, const QString &caption);
 
 private:
     QLabel *m_title;

@@ -32,16 +32,10 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     right->addWidget(TLVMyLX, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(button);
-        return button;
-    };
-    TBMyLXAdd = makeButton("TBMyLXAdd", QStringLiteral("添加联系人"));
-    TBMyLXUpdate = makeButton("TBMyLXUpdate", QStringLiteral("修改联系人"));
-    TBMyLXDelete = makeButton("TBMyLXDelete", QStringLiteral("删除联系人"));
-    TBMyLXQuery = makeButton("TBMyLXQuery", QStringLiteral("查询联系人"));
+    TBMyLXAdd = addButton(buttons, "TBMyLXAdd", QStringLiteral("添加联系人"));
+    TBMyLXUpdate = addButton(buttons, "TBMyLXUpdate", QStringLiteral("修改联系人"));
+    TBMyLXDelete = addButton(buttons, "TBMyLXDelete", QStringLiteral("删除联系人"));
+    TBMyLXQuery = addButton(buttons, "TBMyLXQuery", QStringLiteral("查询联系人"));
     TCBAllSelect = new QCheckBox(QStringLiteral("全选"), this);
     TCBAllSelect->setObjectName(QStringLiteral("TCBAllSelect"));
     buttons->addWidget(TCBAllSelect);

@@ -78,15 +78,9 @@ PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
     TTVLB->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(button);
-        return button;
-    };
-    TBMyLXCommit = makeButton("TBMyLXCommit", QStringLiteral("保存(&S)"));
-    TBMyLXClear = makeButton("TBMyLXClear", QStringLiteral("重置"));
-    TBBack = makeButton("TBBack", QStringLiteral("返回"));
+    TBMyLXCommit = addButton(buttons, "TBMyLXCommit", QStringLiteral("保存(&S)"));
+    TBMyLXClear = addButton(buttons, "TBMyLXClear", QStringLiteral("重置"));
+    TBBack = addButton(buttons, "TBBack", QStringLiteral("返回"));
     buttons->addStretch();
     body()->addLayout(buttons);
 

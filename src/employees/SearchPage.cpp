@@ -68,16 +68,10 @@ SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     body()->addWidget(TLVMobile, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(button);
-        return button;
-    };
-    TBQueryMobile = makeButton("TBQueryMobile", QStringLiteral("查询"));
-    TBDeleteMobile = makeButton("TBDeleteMobile", QStringLiteral("删除"));
-    TBUpdateMobile = makeButton("TBUpdateMobile", QStringLiteral("修改"));
-    TBBackMobile = makeButton("TBBackMobile", QStringLiteral("返回"));
+    TBQueryMobile = addButton(buttons, "TBQueryMobile", QStringLiteral("查询"));
+    TBDeleteMobile = addButton(buttons, "TBDeleteMobile", QStringLiteral("删除"));
+    TBUpdateMobile = addButton(buttons, "TBUpdateMobile", QStringLiteral("修改"));
+    TBBackMobile = addButton(buttons, "TBBackMobile", QStringLiteral("返回"));
     buttons->addStretch();
     body()->addLayout(buttons);
     // The page's default button: Enter in the input runs the search.

@@ -33,15 +33,9 @@ PasswordPage::PasswordPage(TDataModuleSMS &data, QWidget *parent)
     body()->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(button);
-        return button;
-    };
-    TBPassCommit = makeButton("TBPassCommit", QStringLiteral("保存"));
-    TBPassClear = makeButton("TBPassClear", QStringLiteral("重置"));
-    tefxButton3 = makeButton("tefxButton3", QStringLiteral("返回"));
+    TBPassCommit = addButton(buttons, "TBPassCommit", QStringLiteral("保存"));
+    TBPassClear = addButton(buttons, "TBPassClear", QStringLiteral("重置"));
+    tefxButton3 = addButton(buttons, "tefxButton3", QStringLiteral("返回"));
     buttons->addStretch(1);
     body()->addLayout(buttons);
 

@@ -93,13 +93,6 @@ QString noteText()
         .join(QLatin1Char('\n'));
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 } // namespace
 
 UserManagePage::UserManagePage(TDataModuleSMS &data, QWidget *parent)
@@ -182,13 +175,11 @@ void UserManagePage::buildGrid()
 void UserManagePage::buildButtons()
 {
     auto *bar = new QHBoxLayout;
-    teBtnAdd = makeButton(this, "teBtnAdd", QStringLiteral("添加(&A)"));
-    teBtnDelete = makeButton(this, "teBtnDelete", QStringLiteral("删除(&D)"));
-    teBtnUpdate = makeButton(this, "teBtnUpdate", QStringLiteral("修改(&X)"));
-    tefxButton4 = makeButton(this, "tefxButton4", QStringLiteral("返回"));
     bar->addStretch();
-    for (QPushButton *button : {teBtnAdd, teBtnDelete, teBtnUpdate, tefxButton4})
-        bar->addWidget(button);
+    teBtnAdd = addButton(bar, "teBtnAdd", QStringLiteral("添加(&A)"));
+    teBtnDelete = addButton(bar, "teBtnDelete", QStringLiteral("删除(&D)"));
+    teBtnUpdate = addButton(bar, "teBtnUpdate", QStringLiteral("修改(&X)"));
+    tefxButton4 = addButton(bar, "tefxButton4", QStringLiteral("返回"));
     body()->addLayout(bar);
 
     connect(teBtnAdd, &QPushButton::clicked, this, guarded([this] { teBtnAddClick(); }));
