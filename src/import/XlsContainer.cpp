@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <gsf/gsf-infile-msole.h>
@@ -133,6 +134,9 @@ QByteArray workbookStreamOf(GsfInput *input)
 
 QByteArray workbookStreamOfFile(const QString &path)
 {
+    // libgsf opens a folder as an empty file; say what it is instead.
+    if (QFileInfo(path).isDir())
+        throw AppError(QStringLiteral("文件无法打开（这是一个文件夹）"));
     initialiseGsf();
     GErrorHolder error;
     GsfPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error.error));

@@ -71,6 +71,8 @@ private slots:
     void damagedWorkbookStreamsFail();
     void damagedFilesFail_data();
     void damagedFilesFail();
+    void unopenableFilesFail_data();
+    void unopenableFilesFail();
     void flippedBytesReadOrFailClearly();
 
 private:
@@ -469,6 +471,25 @@ void TestXlsReader::damagedFilesFail()
             QVERIFY2(error.message().contains(UnreadablePhrase) && error.message().contains(reason),
                      qPrintable(error.message()));
         }
+    }
+}
+
+void TestXlsReader::unopenableFilesFail_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing file") << fixture(QStringLiteral("no such workbook.xls"));
+    QTest::newRow("directory") << m_dir.path();
+}
+
+void TestXlsReader::unopenableFilesFail()
+{
+    QFETCH(QString, path);
+    try {
+        XlsReader::readFile(path);
+        QFAIL("something that is no file was read");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().contains(UnreadablePhrase) && error.message().contains(QStringLiteral("文件无法打开")),
+                 qPrintable(error.message()));
     }
 }
 

@@ -21,7 +21,7 @@ QString escaped(QString text)
 
 QString scriptPath(const QString &script)
 {
-    return QDir(qEnvironmentVariable("EMPLOYEE_SOURCE_DIR")).filePath(QStringLiteral("tests/import/") + script);
+    return QDir(QStringLiteral(EMPLOYEE_XLS_TEST_SCRIPTS)).filePath(script);
 }
 
 bool runScript(const QString &script, const QStringList &arguments, const QByteArray &input, QString *output,
