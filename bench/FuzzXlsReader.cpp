@@ -17,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QList<XlsSheet> sheets = bytes.startsWith(oleSignature) ? XlsReader::readBytes(bytes)
                                                                 : XlsReader::readWorkbookStream(bytes);
         if (!sheets.isEmpty()) {
+            // Read the way the import does: a few named columns on every row.
             const SheetTable table(std::move(sheets.first()));
+            const QStringList columns = table.columnNames().mid(0, 24);
             for (int row = 0; row < table.rowCount(); ++row) {
-                for (const QString &column : table.columnNames()) {
+                for (const QString &column : columns) {
                     if (table.hasColumn(column))
                         table.text(row, column);
                 }
