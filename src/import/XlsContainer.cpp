@@ -122,7 +122,9 @@ QByteArray workbookStreamOf(GsfInput *input)
 
     // A stream cannot be larger than the file holding it; a size beyond that is damage, not data.
     const qint64 streamSize = gsf_input_size(stream.get());
-    if (streamSize <= 0 || streamSize > containerSize)
+    if (streamSize <= 0)
+        throw AppError(QStringLiteral("Workbook 数据流是空的"));
+    if (streamSize > containerSize)
         throw AppError(QStringLiteral("Workbook 数据流的长度（%1 字节）与文件大小不符").arg(streamSize));
     QByteArray bytes(qsizetype(streamSize), Qt::Uninitialized);
     if (!gsf_input_read(stream.get(), size_t(streamSize), reinterpret_cast<guint8 *>(bytes.data())))
