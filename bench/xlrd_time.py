@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Times python3-xlrd on a workbook, inside the python process:
+xlrd_time.py WORKBOOK RUNS -> best time of RUNS for open_workbook alone and for open_workbook plus
+turning every cell into text by the rules of tests/import/xlrd_dump.py, in milliseconds."""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'import'))
+import xlrd  # noqa: E402
+import xlrd_dump  # noqa: E402
+
+
+def best_of(runs, work):
+    best = float('inf')
+    for _ in range(runs):
+        start = time.perf_counter()
+        work()
+        best = min(best, time.perf_counter() - start)
+    return best * 1000.0
+
+
+def main():
+    path, runs = sys.argv[1], int(sys.argv[2])
+
+    def open_only():
+        xlrd.open_workbook(path)
+
+    def open_and_texts():
+        book = xlrd.open_workbook(path)
+        for sheet in book.sheets():
+            for row in range(sheet.nrows):
+                for column in range(sheet.row_len(row)):
+                    xlrd_dump.cell_text(book, sheet.cell(row, column))
+
+    print('%.1f\t%.1f' % (best_of(runs, open_only), best_of(runs, open_and_texts)))
+
+
+if __name__ == '__main__':
+    main()

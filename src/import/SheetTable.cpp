@@ -1,0 +1,42 @@
+#include "SheetTable.h"
+
+#include "XlsReader.h"
+#include "data/AppError.h"
+
+SheetTable::SheetTable(XlsSheet sheet)
+    : m_sheet(std::move(sheet))
+{
+    const QList<XlsSheet::Cell> &cells = m_sheet.cells();
+    if (cells.isEmpty())
+        return;
+    m_headerRow = cells.first().row;
+    m_rowCount = m_sheet.rowCount() - m_headerRow - 1;
+    for (const XlsSheet::Cell &cell : cells) {
+        if (cell.row != m_headerRow)
+            break;
+        while (m_columnNames.size() < cell.column)
+            m_columnNames.append(QString());
+        m_columnNames.append(cell.text);
+        // With a repeated name the leftmost column answers.
+        if (!m_columnByName.contains(cell.text))
+            m_columnByName.insert(cell.text, cell.column);
+    }
+}
+
+SheetTable SheetTable::ofFirstSheet(const QString &path)
+{
+    QList<XlsSheet> sheets = XlsReader::readFile(path);
+    if (sheets.isEmpty())
+        throw AppError(QStringLiteral("工作簿中没有工作表。"));
+    return SheetTable(std::move(sheets.first()));
+}
+
+QString SheetTable::text(int row, const QString &columnName) const
+{
+    const auto column = m_columnByName.constFind(columnName);
+    if (column == m_columnByName.cend())
+        throw AppError(QStringLiteral("Excel 表的标题行中没有“%1”列。").arg(columnName));
+    if (row < 0 || row >= m_rowCount)
+        return QString();
+    return m_sheet.text(m_headerRow + 1 + row, *column);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "XlsSheet.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// A worksheet read as a table, the way the employee import sees it: the first row that shows
+// any text is the header and names the columns by its cell texts (as they stand, untrimmed);
+// every later row, up to the last one with text, is a data row. Cells past the end of a short
+// row read "".
+class SheetTable
+{
+public:
+    explicit SheetTable(XlsSheet sheet);
+    // The first worksheet of the workbook at path; fails when the workbook has none.
+    static SheetTable ofFirstSheet(const QString &path);
+
+    const QString &sheetName() const { return m_sheet.name(); }
+    const QStringList &columnNames() const { return m_columnNames; }
+    bool hasColumn(const QString &name) const { return m_columnByName.contains(name); }
+
+    int rowCount() const { return m_rowCount; }
+    bool hasDataRows() const { return m_rowCount > 0; }
+    // The text of data row `row` (0 is the first row under the header) in the named column.
+    // Fails with an AppError naming the column when the header has no such column.
+    QString text(int row, const QString &columnName) const;
+
+private:
+    XlsSheet m_sheet;
+    int m_headerRow = 0;
+    int m_rowCount = 0;
+    QStringList m_columnNames;
+    QHash<QString, int> m_columnByName;
+};

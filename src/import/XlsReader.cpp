@@ -1,0 +1,66 @@
+#include "XlsReader.h"
+
+#include "BiffRecordCursor.h"
+#include "WorkbookGlobals.h"
+#include "WorksheetReader.h"
+#include "XlsContainer.h"
+#include "data/AppError.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+QString unreadable(const QString &what, const QString &reason)
+{
+    return QStringLiteral("%1不是可读取的 Excel 97-2003 工作簿（.xls）：%2。").arg(what, reason);
+}
+
+} // namespace
+
+QList<XlsSheet> XlsReader::readFile(const QString &path)
+{
+    try {
+        return readWorkbookStream(XlsContainer::workbookStreamOfFile(path));
+    } catch (const AppError &reason) {
+        throw AppError(unreadable(QStringLiteral("“%1”").arg(QFileInfo(path).fileName()), reason.message()));
+    }
+}
+
+QList<XlsSheet> XlsReader::readBytes(const QByteArray &bytes)
+{
+    try {
+        return readWorkbookStream(XlsContainer::workbookStreamOfBytes(bytes));
+    } catch (const AppError &reason) {
+        throw AppError(unreadable(QStringLiteral("数据"), reason.message()));
+    }
+}
+
+QList<XlsSheet> XlsReader::readWorkbookStream(QByteArrayView stream)
+{
+    BiffRecordCursor cursor(stream);
+    const WorkbookGlobals globals = WorkbookGlobals::read(cursor);
+    const qsizetype globalsEnd = cursor.position();
+
+    // Sheets are read in stream order and may not overlap, so the whole stream is walked at
+    // most once however many sheets the workbook claims.
+    QList<qsizetype> byOffset(globals.sheets.size());
+    std::iota(byOffset.begin(), byOffset.end(), 0);
+    std::stable_sort(byOffset.begin(), byOffset.end(), [&](qsizetype a, qsizetype b) {
+        return globals.sheets.at(a).offset < globals.sheets.at(b).offset;
+    });
+
+    const WorksheetReader worksheetReader(globals);
+    QList<XlsSheet> sheets(globals.sheets.size());
+    qsizetype readUpTo = globalsEnd;
+    for (qsizetype index : std::as_const(byOffset)) {
+        const SheetEntry &entry = globals.sheets.at(index);
+        if (entry.offset < readUpTo)
+            throw AppError(QStringLiteral("工作表“%1”的起始偏移 %2 与其他数据重叠").arg(entry.name).arg(entry.offset));
+        sheets[index] = worksheetReader.read(entry, cursor);
+        readUpTo = cursor.position();
+    }
+    return sheets;
+}

@@ -1,0 +1,121 @@
+#include "BiffTestWorkbook.h"
+#include "XlsOracle.h"
+
+#include "data/AppError.h"
+#include "import/SheetTable.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSheetTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsCellsByColumnName_data();
+    void readsCellsByColumnName();
+    void headerNamesStayAsWritten();
+    void missingColumnNamesItself();
+    void headerOnlySheetHasNoDataRows();
+    void workbookWithoutWorksheetsFails();
+    void emptyFirstSheetHasNoColumns();
+
+private:
+    QString fixture(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void TestSheetTable::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QString problem;
+    QVERIFY2(XlsOracle::writeXlwtFixtures(m_dir.path(), &problem), qPrintable(problem));
+}
+
+// ragged_table.xls: row 0 empty, header in row 1, data rows of different lengths, an empty row,
+// and a cell right of the header that no column name reaches.
+void TestSheetTable::readsCellsByColumnName_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first row name") << 0 << QStringLiteral("姓名") << QStringLiteral("甲");
+    QTest::newRow("mobile number") << 0 << QStringLiteral("联系方式") << QStringLiteral("13900000000");
+    QTest::newRow("date cell") << 0 << QStringLiteral("出生日期") << QStringLiteral("1999-09-09");
+    QTest::newRow("short row reads empty") << 1 << QStringLiteral("联系方式") << QString();
+    QTest::newRow("empty row") << 2 << QStringLiteral("姓名") << QString();
+    QTest::newRow("last row") << 3 << QStringLiteral("姓名") << QStringLiteral("丙");
+    QTest::newRow("past the last row") << 4 << QStringLiteral("姓名") << QString();
+}
+
+void TestSheetTable::readsCellsByColumnName()
+{
+    QFETCH(int, row);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+    const SheetTable table = SheetTable::ofFirstSheet(fixture(QStringLiteral("ragged_table.xls")));
+    QCOMPARE(table.sheetName(), QStringLiteral("表一"));
+    QCOMPARE(table.rowCount(), 4);
+    QVERIFY(table.hasDataRows());
+    QCOMPARE(table.text(row, column), expected);
+}
+
+void TestSheetTable::headerNamesStayAsWritten()
+{
+    const SheetTable table = SheetTable::ofFirstSheet(fixture(QStringLiteral("ragged_table.xls")));
+    QCOMPARE(table.columnNames(), QStringList({QStringLiteral("姓名"), QStringLiteral("联系方式"), QStringLiteral(" 性别"),
+                                               QStringLiteral("出生日期"), QStringLiteral("姓名")}));
+    // A name with a blank in it is not the name without it.
+    QVERIFY(table.hasColumn(QStringLiteral(" 性别")));
+    QVERIFY(!table.hasColumn(QStringLiteral("性别")));
+}
+
+void TestSheetTable::missingColumnNamesItself()
+{
+    const SheetTable table = SheetTable::ofFirstSheet(fixture(QStringLiteral("ragged_table.xls")));
+    try {
+        table.text(0, QStringLiteral("性别"));
+        QFAIL("a column missing from the header was read");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("“性别”")), qPrintable(error.message()));
+    }
+}
+
+void TestSheetTable::headerOnlySheetHasNoDataRows()
+{
+    const SheetTable table = SheetTable::ofFirstSheet(fixture(QStringLiteral("header_only.xls")));
+    QCOMPARE(table.columnNames().size(), 22);
+    QCOMPARE(table.rowCount(), 0);
+    QVERIFY(!table.hasDataRows());
+}
+
+void TestSheetTable::workbookWithoutWorksheetsFails()
+{
+    BiffTestWorkbook book;
+    book.addSheet(QStringLiteral("Chart1"), 2);
+    QVERIFY(writeCompoundFile(fixture(QStringLiteral("charts_only.xls")), book.stream()));
+    try {
+        SheetTable::ofFirstSheet(fixture(QStringLiteral("charts_only.xls")));
+        QFAIL("a workbook without worksheets gave a table");
+    } catch (const AppError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("没有工作表")), qPrintable(error.message()));
+    }
+}
+
+void TestSheetTable::emptyFirstSheetHasNoColumns()
+{
+    BiffTestWorkbook book;
+    book.addSheet(QStringLiteral("Empty"));
+    const int second = book.addSheet(QStringLiteral("Full"));
+    book.addRecord(second, 0x0204, Biff::cell(0, 0) + Biff::string8(QStringLiteral("姓名"), 2));
+    QVERIFY(writeCompoundFile(fixture(QStringLiteral("empty_first.xls")), book.stream()));
+    const SheetTable table = SheetTable::ofFirstSheet(fixture(QStringLiteral("empty_first.xls")));
+    QCOMPARE(table.sheetName(), QStringLiteral("Empty"));
+    QVERIFY(table.columnNames().isEmpty());
+    QVERIFY(!table.hasDataRows());
+    QVERIFY_THROWS_EXCEPTION(AppError, table.text(0, QStringLiteral("姓名")));
+}
+
+QTEST_GUILESS_MAIN(TestSheetTable)
+#include "TestSheetTable.moc"
