@@ -1,5 +1,7 @@
 #include "DisUnt.h"
 
+#include "RecordFormStyle.h"
+
 #include "PrintUnt.h"
 #include "app/HandlerGuard.h"
 #include "app/Messages.h"
@@ -42,10 +44,7 @@ constexpr int windowHeight = 733;
 constexpr int groupLeft = 8;
 constexpr int groupWidth = 735;
 constexpr int groupGap = 8;
-constexpr int lineFieldWidth = 150;
 constexpr int lineFieldHeight = 21;
-constexpr int textBoxWidth = 628;
-constexpr int labelWidth = 76;
 constexpr int labelGap = 4;
 constexpr int buttonWidth = 80;
 constexpr int buttonHeight = 27;
@@ -77,11 +76,6 @@ const QList<GroupGeometry> &groupGeometries()
         {Group::Career, 486, 195, {82, 314, 558}, {139}, {{80, 15, 54}, {80, 77, 55}}},
     };
     return geometries;
-}
-
-QFont songTi9()
-{
-    return QFont(QStringLiteral("宋体"), 9);
 }
 
 bool isMultiLine(const Field &field)
@@ -164,16 +158,16 @@ void TDisFrm::buildGroups()
                 const TextBoxPlace &at = geometry.textBoxes.at(textBoxes++);
                 auto *text = new QPlainTextEdit(box);
                 text->setReadOnly(true);
-                text->setFont(songTi9());
+                text->setFont(RecordFormStyle::labelFont());
                 text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-                placeField(text, field, QRect(at.x, at.y, textBoxWidth, at.height));
+                placeField(text, field, QRect(at.x, at.y, RecordFormStyle::kLongTextWidth, at.height));
                 m_textFields.insert(field.column, text);
             } else {
                 auto *edit = new QLineEdit(box);
                 edit->setReadOnly(true);
                 placeField(edit, field,
                            QRect(geometry.fieldX.at(lineFields % 3), geometry.rowY.at(lineFields / 3),
-                                 lineFieldWidth, lineFieldHeight));
+                                 RecordFormStyle::kFieldWidth, lineFieldHeight));
                 ++lineFields;
                 m_lineFields.insert(field.column, edit);
             }
@@ -186,14 +180,10 @@ void TDisFrm::placeField(QWidget *control, const Field &field, const QRect &plac
     control->setObjectName(field.detailControl);
     control->setGeometry(place);
 
-    auto *label = new QLabel(field.label, control->parentWidget());
+    QLabel *label = RecordFormStyle::fieldLabel(field.label, control->parentWidget());
     label->setObjectName(field.detailControl + QStringLiteral("Label"));
-    label->setFont(songTi9());
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPalette teal = label->palette();
-    teal.setColor(QPalette::WindowText, QColor(0, 128, 128));
-    label->setPalette(teal);
-    label->setGeometry(place.left() - labelGap - labelWidth, place.top(), labelWidth, lineFieldHeight);
+    label->setGeometry(place.left() - labelGap - RecordFormStyle::kLabelWidth, place.top(),
+                       RecordFormStyle::kLabelWidth, lineFieldHeight);
     label->setBuddy(control);
 }
 

@@ -1,5 +1,7 @@
 #include "PersonForm.h"
 
+#include "RecordFormStyle.h"
+
 #include "data/AppError.h"
 #include "data/DbQuery.h"
 #include "data/DbValues.h"
@@ -22,26 +24,10 @@ using PersonFields::Kind;
 
 namespace {
 
-constexpr int kFieldWidth = 150;
 constexpr int kDepartmentNameWidth = 121;
-constexpr int kLongTextWidth = 628;
 constexpr int kLongTextHeight = 58;
 constexpr int kFieldsPerRow = 3;
-constexpr int kLabelWidth = 76;
 
-QFont pageFont()
-{
-    return QFont(QStringLiteral("宋体"), 9);
-}
-
-QLabel *fieldLabel(const QString &text, QWidget *owner)
-{
-    auto *label = new QLabel(text, owner);
-    label->setFont(pageFont());
-    label->setStyleSheet(QStringLiteral("QLabel { color: #008080; }"));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
 
 QString departmentNameColumn()
 {
@@ -85,7 +71,7 @@ PersonForm::PersonForm(QWidget *parent)
         grid->setColumnStretch(2 * kFieldsPerRow, 1);
         // The same label width in every group keeps the fields of the three groups aligned.
         for (int slot = 0; slot < kFieldsPerRow; ++slot)
-            grid->setColumnMinimumWidth(2 * slot, kLabelWidth);
+            grid->setColumnMinimumWidth(2 * slot, RecordFormStyle::kLabelWidth);
         // Single-line fields fill rows three at a time; a multi-line box takes a row of its own.
         int row = 0;
         int slot = 0;
@@ -96,13 +82,13 @@ PersonForm::PersonForm(QWidget *parent)
             if (editorOf(field) == Editor::LongText) {
                 if (slot > 0)
                     ++row;
-                grid->addWidget(fieldLabel(field.label, box), row, 0, Qt::AlignTop);
+                grid->addWidget(RecordFormStyle::fieldLabel(field.label, box), row, 0, Qt::AlignTop);
                 grid->addWidget(editor, row, 1, 1, 2 * kFieldsPerRow - 1, Qt::AlignLeft);
                 ++row;
                 slot = 0;
                 continue;
             }
-            grid->addWidget(fieldLabel(field.label, box), row, 2 * slot);
+            grid->addWidget(RecordFormStyle::fieldLabel(field.label, box), row, 2 * slot);
             grid->addWidget(editor, row, 2 * slot + 1, Qt::AlignLeft);
             if (++slot == kFieldsPerRow) {
                 ++row;
@@ -131,7 +117,7 @@ QWidget *PersonForm::createEditor(const Field &field, QWidget *owner)
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMaxVisibleItems(8);
         combo->addItems(field.choices);
-        combo->setFixedWidth(kFieldWidth);
+        combo->setFixedWidth(RecordFormStyle::kFieldWidth);
         editor = combo;
         break;
     }
@@ -140,21 +126,21 @@ QWidget *PersonForm::createEditor(const Field &field, QWidget *owner)
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         picker->setMinimumDate(QDate(100, 1, 1));
-        picker->setFixedWidth(kFieldWidth);
+        picker->setFixedWidth(RecordFormStyle::kFieldWidth);
         editor = picker;
         break;
     }
     case Editor::LongText: {
         auto *box = new QPlainTextEdit(owner);
-        box->setFont(pageFont());
+        box->setFont(RecordFormStyle::labelFont());
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        box->setFixedSize(kLongTextWidth, kLongTextHeight);
+        box->setFixedSize(RecordFormStyle::kLongTextWidth, kLongTextHeight);
         editor = box;
         break;
     }
     case Editor::Line: {
         auto *edit = new QLineEdit(owner);
-        edit->setFixedWidth(kFieldWidth);
+        edit->setFixedWidth(RecordFormStyle::kFieldWidth);
         editor = edit;
         break;
     }
@@ -185,7 +171,7 @@ QWidget *PersonForm::createDepartmentEditor(QWidget *owner)
     row->addWidget(TELB);
     row->addWidget(TeSpeedButton1);
     row->addStretch();
-    holder->setFixedWidth(kFieldWidth);
+    holder->setFixedWidth(RecordFormStyle::kFieldWidth);
     return holder;
 }
 
@@ -201,7 +187,7 @@ QWidget *PersonForm::createSexEditor(const Field &field, QWidget *owner)
     row->addWidget(TBYes);
     row->addWidget(TBNo);
     row->addStretch();
-    holder->setFixedWidth(kFieldWidth);
+    holder->setFixedWidth(RecordFormStyle::kFieldWidth);
     m_controls.insert(field.column, holder);
     return holder;
 }
