@@ -56,6 +56,9 @@ QString TDataModuleSMS::defaultDatabasePath()
 
 void TDataModuleSMS::reconnect()
 {
+    // A result still being read belongs to the connection that is going away.
+    for (DbQuery *query : findChildren<DbQuery *>())
+        query->close();
     AC_SMS.close();
     // Table objects learn the columns of the file they were opened on.
     ADOTableAddLX.close();

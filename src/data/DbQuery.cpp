@@ -8,14 +8,19 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <limits>
+
 DbQuery::DbQuery(DbConnection &connection, const QString &objectName, QObject *parent)
     : QObject(parent), m_connection(connection)
 {
     setObjectName(objectName);
 }
 
+DbQuery::~DbQuery() = default;
+
 void DbQuery::close()
 {
+    m_pending.reset();
     m_open = false;
     m_columns.clear();
     m_columnByLowerName.clear();
@@ -60,16 +65,16 @@ void DbQuery::open()
     QSqlDatabase db = m_connection.database();
     if (!db.isOpen())
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(m_sql))
-        throw DbError(query.lastError().text());
+    auto query = std::make_unique<QSqlQuery>(db);
+    query->setForwardOnly(true);
+    if (!query->prepare(m_sql))
+        throw DbError(query->lastError().text());
     for (const auto &param : m_params)
-        query.bindValue(QLatin1Char(':') + param.first, param.second);
-    if (!query.exec())
-        throw DbError(query.lastError().text());
+        query->bindValue(QLatin1Char(':') + param.first, param.second);
+    if (!query->exec())
+        throw DbError(query->lastError().text());
 
-    const QSqlRecord record = query.record();
+    const QSqlRecord record = query->record();
     const int columnCount = record.count();
     for (int i = 0; i < columnCount; ++i) {
         const QString name = record.fieldName(i);
@@ -77,32 +82,64 @@ void DbQuery::open()
         // The first of two equal names wins, as in a join read by name.
         m_columnByLowerName.insert(name.toLower(), m_columnByLowerName.value(name.toLower(), i));
     }
-    while (query.next()) {
-        QVector<QVariant> values(columnCount);
-        for (int i = 0; i < columnCount; ++i)
-            values[i] = query.value(i);
-        m_rows.append(std::move(values));
-    }
-    if (query.lastError().isValid())
-        throw DbError(query.lastError().text());
+    m_pending = std::move(query);
     m_open = true;
     m_cursor = 0;
     emit resultChanged();
 }
 
+void DbQuery::fetchUpTo(qsizetype index) const
+{
+    const int columnCount = int(m_columns.size());
+    // One row ahead: a result read to its last row ends its statement at once, so no read
+    // stays open on the file (which would keep other processes' changes from being merged).
+    const qsizetype wanted = index < std::numeric_limits<qsizetype>::max() - 1 ? index + 1 : index;
+    while (m_pending && m_rows.size() <= wanted) {
+        if (!m_pending->next()) {
+            const QSqlError error = m_pending->lastError();
+            m_pending.reset();
+            if (error.isValid())
+                throw DbError(error.text());
+            break;
+        }
+        QVector<QVariant> values(columnCount);
+        for (int i = 0; i < columnCount; ++i)
+            values[i] = m_pending->value(i);
+        m_rows.append(std::move(values));
+    }
+}
+
+void DbQuery::fetchAll() const
+{
+    fetchUpTo(std::numeric_limits<qsizetype>::max() - 1);
+}
+
+
+const QVector<QVariant> &DbQuery::row(int index) const
+{
+    fetchUpTo(index);
+    return m_rows.at(index);
+}
+
 int DbQuery::recordCount() const
 {
-    return m_open ? int(m_rows.size()) : 0;
+    if (!m_open)
+        return 0;
+    fetchAll();
+    return int(m_rows.size());
 }
 
 bool DbQuery::eof() const
 {
-    return !m_open || m_cursor >= m_rows.size();
+    if (!m_open)
+        return true;
+    fetchUpTo(m_cursor);
+    return m_cursor >= m_rows.size();
 }
 
 void DbQuery::next()
 {
-    if (m_cursor < m_rows.size())
+    if (!eof())
         ++m_cursor;
 }
 
@@ -114,7 +151,10 @@ void DbQuery::first()
 bool DbQuery::locate(const QString &column, const QVariant &value)
 {
     const int index = columnIndex(column);
-    for (int row = 0; row < m_rows.size(); ++row) {
+    for (int row = 0;; ++row) {
+        fetchUpTo(row);
+        if (row >= m_rows.size())
+            break;
         const QVariant &stored = m_rows.at(row).at(index);
         if (!stored.isNull() && stored.toString() == value.toString()) {
             m_cursor = row;

@@ -8,15 +8,20 @@
 #include <QVariant>
 #include <QVector>
 
-class DbConnection;
+#include <memory>
 
-// A query object: a statement, its named parameters and, once opened, the whole result,
-// so that its exact row count is known and rows can be walked, revisited and located.
+class DbConnection;
+class QSqlQuery;
+
+// A query object: a statement, its named parameters and, once opened, its result. Rows are
+// fetched as they are first needed and kept, so they can be walked, revisited and located; the
+// exact row count fetches them all.
 class DbQuery : public QObject
 {
     Q_OBJECT
 public:
     DbQuery(DbConnection &connection, const QString &objectName, QObject *parent = nullptr);
+    ~DbQuery() override;
 
     void close();
     void clearSql();
@@ -47,7 +52,7 @@ public:
     bool hasField(const QString &column) const;
 
     const QStringList &columnNames() const { return m_columns; }
-    const QVector<QVariant> &row(int index) const { return m_rows.at(index); }
+    const QVector<QVariant> &row(int index) const;
 
 signals:
     void resultChanged();
@@ -55,6 +60,9 @@ signals:
 private:
     int columnIndex(const QString &column) const;
     const QVector<QVariant> &currentRow() const;
+    // Fetches rows until the one at index is there or the result has no more.
+    void fetchUpTo(qsizetype index) const;
+    void fetchAll() const;
 
     DbConnection &m_connection;
     QString m_sql;
@@ -62,6 +70,8 @@ private:
     bool m_open = false;
     QStringList m_columns;
     QHash<QString, int> m_columnByLowerName;
-    QVector<QVector<QVariant>> m_rows;
+    mutable QVector<QVector<QVariant>> m_rows;
+    // The statement still delivering rows; gone once the result is read to its end.
+    mutable std::unique_ptr<QSqlQuery> m_pending;
     int m_cursor = 0;
 };
