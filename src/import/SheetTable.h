@@ -21,6 +21,9 @@ public:
     const QStringList &columnNames() const { return m_columnNames; }
     bool hasColumn(const QString &name) const { return m_columnByName.contains(name); }
 
+    // Where the header stands in the sheet, 0 for the sheet's first row: data row r is sheet
+    // row headerRow() + 1 + r.
+    int headerRow() const { return m_headerRow; }
     int rowCount() const { return m_rowCount; }
     bool hasDataRows() const { return m_rowCount > 0; }
     // The text of data row `row` (0 is the first row under the header) in the named column.
