@@ -31,6 +31,24 @@ const QStringList &otherColumns()
     return columns;
 }
 
+// A column of the sheet, looked up once. One the header lacks is read by name, so that the
+// sheet's own error names it, and only when a row needs it.
+class SheetColumn
+{
+public:
+    SheetColumn(const SheetTable &sheet, const QString &name)
+        : m_sheet(&sheet), m_name(name), m_position(sheet.columnPosition(name))
+    {
+    }
+    const QString &name() const { return m_name; }
+    QString text(int row) const { return m_position >= 0 ? m_sheet->textAt(row, m_position) : m_sheet->text(row, m_name); }
+
+private:
+    const SheetTable *m_sheet;
+    QString m_name;
+    int m_position;
+};
+
 } // namespace
 
 QString ImportFailure::describe() const
@@ -76,14 +94,20 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
 {
     DbTable &person = m_data.ADOTableTmpMobile;
     person.open();
+    const SheetColumn nameCells(sheet, nameColumn());
+    const SheetColumn mobileCells(sheet, mobileColumn());
+    QList<SheetColumn> otherCells;
+    for (const QString &column : otherColumns())
+        otherCells.append(SheetColumn(sheet, column));
+
     const int firstSheetRow = sheet.headerRow() + 2;
     for (int row = 0; row < sheet.rowCount(); ++row) {
         at.sheetRow = firstSheetRow + row;
         // Both cells are read for every row, so a sheet without either column fails at its first row.
         at.column = mobileColumn();
-        const QString mobile = sheet.text(row, mobileColumn());
+        const QString mobile = mobileCells.text(row);
         at.column = nameColumn();
-        const QString name = Text::trimmed(sheet.text(row, nameColumn()));
+        const QString name = Text::trimmed(nameCells.text(row));
         if (!name.isEmpty()) {
             person.append();
             person.setText(nameColumn(), name);
@@ -91,9 +115,9 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
             person.setText(mobileColumn(), mobile);
             at.column = PersonFields::departmentColumn();
             person.setInt(PersonFields::departmentColumn(), departmentId);
-            for (const QString &column : otherColumns()) {
-                at.column = column;
-                person.setText(column, sheet.text(row, column));
+            for (const SheetColumn &cells : std::as_const(otherCells)) {
+                at.column = cells.name();
+                person.setText(cells.name(), cells.text(row));
             }
             at.column.clear();
             if (progress)

@@ -29,6 +29,10 @@ public:
     // The text of data row `row` (0 is the first row under the header) in the named column.
     // Fails with an AppError naming the column when the header has no such column.
     QString text(int row, const QString &columnName) const;
+    // The same for a column whose position was looked up once with columnPosition(), which
+    // answers -1 for a name the header does not have.
+    int columnPosition(const QString &columnName) const { return m_columnByName.value(columnName, -1); }
+    QString textAt(int row, int columnPosition) const;
 
 private:
     XlsSheet m_sheet;
