@@ -52,7 +52,7 @@ QGroupBox *stepBox(const char *objectName, const QString &title, QWidget *parent
     auto *box = new QGroupBox(title, parent);
     box->setObjectName(QString::fromLatin1(objectName));
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(10, 4, 10, 6);
+    row->setContentsMargins(10, 2, 10, 2);
     return box;
 }
 
@@ -151,6 +151,7 @@ QTableView *ImportPage::buildGrid()
     suiDBGrid4->setObjectName(QStringLiteral("suiDBGrid4"));
     suiDBGrid4->setEditTriggers(QAbstractItemView::NoEditTriggers);
     suiDBGrid4->setSelectionBehavior(QAbstractItemView::SelectRows);
+    suiDBGrid4->verticalHeader()->setDefaultSectionSize(22);
     suiDBGrid4->setModel(&m_data.DataSourceIn);
     // The header forgets widths and hidden columns whenever the query is reopened.
     connect(&m_data.DataSourceIn, &QAbstractItemModel::modelReset, this, &ImportPage::applyGridColumns);
@@ -175,7 +176,8 @@ QPlainTextEdit *ImportPage::buildNote()
     TeRichEdit2->setObjectName(QStringLiteral("TeRichEdit2"));
     TeRichEdit2->setReadOnly(true);
     TeRichEdit2->setPlainText(noteLines().join(QStringLiteral("\n\n")));
-    TeRichEdit2->setFixedHeight(150);
+    // Tall enough for every line of the note.
+    TeRichEdit2->setFixedHeight(226);
     return TeRichEdit2;
 }
 
