@@ -1,17 +1,16 @@
 // Times the .xls reader on a 10,000-row employee workbook written by python3-xlwt, beside
 // python3-xlrd reading the same file (timed inside the python process).
+#include "BenchTools.h"
+
 #include "import/SheetTable.h"
 #include "import/XlsReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -26,31 +25,6 @@ const QStringList ImportColumns = {
     QStringLiteral("个人荣誉"), QStringLiteral("学历信息"),     QStringLiteral("培训信息"),     QStringLiteral("级别"),
     QStringLiteral("证书编号"), QStringLiteral("发证日期")};
 
-bool runPython(const QStringList &arguments, QString *output)
-{
-    QProcess python;
-    python.start(QStringLiteral(EMPLOYEE_XLRD_PYTHON), arguments);
-    if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        std::fprintf(stderr, "python failed: %s %s\n", qPrintable(python.errorString()),
-                     python.readAllStandardError().constData());
-        return false;
-    }
-    *output = QString::fromUtf8(python.readAllStandardOutput()).trimmed();
-    return true;
-}
-
-double bestMilliseconds(const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,13 +34,15 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString workbook = dir.filePath(QStringLiteral("employees.xls"));
     QString output;
-    if (!runPython({benchDir.filePath(QStringLiteral("make_employee_workbook.py")), workbook, QString::number(Rows)},
-                   &output))
+    const QString python = QStringLiteral(EMPLOYEE_XLRD_PYTHON);
+    if (!BenchTools::runPython(python, {benchDir.filePath(QStringLiteral("make_employee_workbook.py")), workbook,
+                                        QString::number(Rows)}, &output))
         return 1;
 
     qint64 checksum = 0; // keeps the work from being optimised away
-    const double readOnly = bestMilliseconds([&] { checksum += XlsReader::readFile(workbook).first().cellCount(); });
-    const double readAndImportTexts = bestMilliseconds([&] {
+    const double readOnly = BenchTools::bestMilliseconds(
+        Runs, [&] { checksum += XlsReader::readFile(workbook).first().cellCount(); });
+    const double readAndImportTexts = BenchTools::bestMilliseconds(Runs, [&] {
         const SheetTable table = SheetTable::ofFirstSheet(workbook);
         for (int row = 0; row < table.rowCount(); ++row) {
             for (const QString &column : ImportColumns)
@@ -74,7 +50,8 @@ int main(int argc, char **argv)
         }
     });
 
-    if (!runPython({benchDir.filePath(QStringLiteral("xlrd_time.py")), workbook, QString::number(Runs)}, &output))
+    if (!BenchTools::runPython(python, {benchDir.filePath(QStringLiteral("xlrd_time.py")), workbook, QString::number(Runs)},
+                               &output))
         return 1;
     const QStringList xlrd = output.split(QLatin1Char('\t'));
 

@@ -38,7 +38,8 @@ TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent)
     auto *layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildNavigation());
+    m_navigation = buildNavigation();
+    layout->addWidget(m_navigation);
 
     TePC_Main = new QStackedWidget(central);
     TePC_Main->setObjectName(QStringLiteral("TePC_Main"));
@@ -172,6 +173,8 @@ void TMainFrm::connectPages()
     connect(m_editorPage, &PersonEditorPage::message, this, &TMainFrm::setMessage);
     connect(m_searchPage, &SearchPage::message, this, &TMainFrm::setMessage);
     connect(m_importPage, &ImportPage::message, this, &TMainFrm::setMessage);
+    // An import keeps the window alive to paint its progress; nothing may lead away from it.
+    connect(m_importPage, &ImportPage::importRunning, m_navigation, &QWidget::setDisabled);
 }
 
 QLabel *TMainFrm::statusPanel(int index) const
@@ -192,7 +195,7 @@ TitledPage *TMainFrm::currentPage() const
 void TMainFrm::showPage(TitledPage *page)
 {
     TitledPage *previous = currentPage();
-    if (previous == page)
+    if (previous == page || m_importPage->isImporting())
         return;
     TePC_Main->setCurrentWidget(page);
     runGuarded([previous] { previous->pageHidden(); });
@@ -248,6 +251,7 @@ void TMainFrm::showEvent(QShowEvent *event)
 
 void TMainFrm::FormShow()
 {
+    m_importPage->resetImportedCount();
     if (TePC_Main->currentWidget() != m_listPage)
         showPage(m_listPage);
     ApplyAuthority(CurrentAuthen);
@@ -269,6 +273,12 @@ void TMainFrm::FormClose()
 
 void TMainFrm::closeEvent(QCloseEvent *event)
 {
+    // A running import is neither cut short nor left half done: the close is refused.
+    if (m_importPage->isImporting()) {
+        Messages::beep();
+        event->ignore();
+        return;
+    }
     if (!FormCloseQuery()) {
         event->ignore();
         return;

@@ -78,6 +78,7 @@ private:
     void connectPages();
 
     TDataModuleSMS &m_data;
+    QFrame *m_navigation;
     QStackedWidget *TePC_Main;
 
     QPushButton *TeBtn_LMMy;

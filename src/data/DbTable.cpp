@@ -26,10 +26,14 @@ void DbTable::open()
         throw DbError(info.lastError().text());
     m_columns.clear();
     m_types.clear();
+    m_columnByName.clear();
     m_columnByLowerName.clear();
+    m_insertColumns.clear();
+    m_insert = QSqlQuery();
     while (info.next()) {
         const QString name = info.value(1).toString();
         const QString type = info.value(2).toString().toUpper();
+        m_columnByName.insert(name, int(m_columns.size()));
         m_columnByLowerName.insert(name.toLower(), int(m_columns.size()));
         m_columns.append(name);
         if (type.contains(QLatin1String("INT")))
@@ -48,6 +52,8 @@ void DbTable::close()
 {
     m_open = false;
     m_appending = false;
+    m_insertColumns.clear();
+    m_insert = QSqlQuery();
 }
 
 void DbTable::append()
@@ -63,6 +69,10 @@ int DbTable::columnIndex(const QString &column) const
 {
     if (!m_appending)
         throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
+    // Callers mostly spell a column as the table does; only other spellings pay for the lowering.
+    const auto exact = m_columnByName.constFind(column);
+    if (exact != m_columnByName.constEnd())
+        return exact.value();
     const auto it = m_columnByLowerName.constFind(column.toLower());
     if (it == m_columnByLowerName.constEnd())
         throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: %1").arg(column));
@@ -117,28 +127,33 @@ qint64 DbTable::post()
 {
     if (!m_appending)
         throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
-    QStringList names;
-    QStringList marks;
-    QVector<QVariant> values;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (!m_assigned.at(i))
-            continue;
-        names.append(QLatin1Char('"') + m_columns.at(i) + QLatin1Char('"'));
-        marks.append(QStringLiteral("?"));
-        values.append(m_values.at(i));
+    if (m_assigned != m_insertColumns) {
+        QStringList names;
+        QStringList marks;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (!m_assigned.at(i))
+                continue;
+            names.append(QLatin1Char('"') + m_columns.at(i) + QLatin1Char('"'));
+            marks.append(QStringLiteral("?"));
+        }
+        const QString statement = names.isEmpty()
+            ? QStringLiteral("insert into \"%1\" default values").arg(m_tableName)
+            : QStringLiteral("insert into \"%1\"(%2) values(%3)").arg(m_tableName, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        m_insertColumns.clear();
+        m_insert = QSqlQuery(m_connection.database());
+        if (!m_insert.prepare(statement))
+            throw DbError(m_insert.lastError().text());
+        m_insertColumns = m_assigned;
     }
-    const QString statement = names.isEmpty()
-        ? QStringLiteral("insert into \"%1\" default values").arg(m_tableName)
-        : QStringLiteral("insert into \"%1\"(%2) values(%3)").arg(m_tableName, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    QSqlQuery query(m_connection.database());
-    if (!query.prepare(statement))
-        throw DbError(query.lastError().text());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw DbError(query.lastError().text());
+    int position = 0;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_assigned.at(i))
+            m_insert.bindValue(position++, m_values.at(i));
+    }
+    if (!m_insert.exec())
+        throw DbError(m_insert.lastError().text());
     m_appending = false;
-    return query.lastInsertId().toLongLong();
+    return m_insert.lastInsertId().toLongLong();
 }
 
 void DbTable::cancel()

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QObject>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,8 +43,12 @@ private:
     bool m_appending = false;
     QStringList m_columns;
     QVector<ColumnType> m_types;
+    QHash<QString, int> m_columnByName;
     QHash<QString, int> m_columnByLowerName;
     QVector<QVariant> m_values;
     QVector<bool> m_assigned;
-    QString m_insertPrefix;
+    // The insert of the last post, kept prepared: rows appended one after another (an import)
+    // mostly set the same columns.
+    QVector<bool> m_insertColumns;
+    QSqlQuery m_insert;
 };

@@ -36,7 +36,12 @@ QString SheetTable::text(int row, const QString &columnName) const
     const auto column = m_columnByName.constFind(columnName);
     if (column == m_columnByName.cend())
         throw AppError(QStringLiteral("Excel 表的标题行中没有“%1”列。").arg(columnName));
+    return textAt(row, *column);
+}
+
+QString SheetTable::textAt(int row, int columnPosition) const
+{
     if (row < 0 || row >= m_rowCount)
         return QString();
-    return m_sheet.text(m_headerRow + 1 + row, *column);
+    return m_sheet.text(m_headerRow + 1 + row, columnPosition);
 }

@@ -21,11 +21,18 @@ public:
     const QStringList &columnNames() const { return m_columnNames; }
     bool hasColumn(const QString &name) const { return m_columnByName.contains(name); }
 
+    // Where the header stands in the sheet, 0 for the sheet's first row: data row r is sheet
+    // row headerRow() + 1 + r.
+    int headerRow() const { return m_headerRow; }
     int rowCount() const { return m_rowCount; }
     bool hasDataRows() const { return m_rowCount > 0; }
     // The text of data row `row` (0 is the first row under the header) in the named column.
     // Fails with an AppError naming the column when the header has no such column.
     QString text(int row, const QString &columnName) const;
+    // The same for a column whose position was looked up once with columnPosition(), which
+    // answers -1 for a name the header does not have.
+    int columnPosition(const QString &columnName) const { return m_columnByName.value(columnName, -1); }
+    QString textAt(int row, int columnPosition) const;
 
 private:
     XlsSheet m_sheet;

@@ -26,6 +26,7 @@ private slots:
     void tableConvertsTextByColumnType_data();
     void tableConvertsTextByColumnType();
     void tableRefusesUnknownColumns();
+    void tableRowsKeepTheirOwnColumns();
     void joinReadsTheDepartmentName();
     void anotherConnectionWritesWhileOursIsOpen();
     void rollbackLeavesNothing();
@@ -196,6 +197,39 @@ void TestEngine::tableRefusesUnknownColumns()
     table.open();
     table.append();
     QVERIFY_THROWS_EXCEPTION(DbError, table.setText(QStringLiteral("姓 名"), QStringLiteral("x")));
+}
+
+// Consecutive rows share one prepared insert while they set the same columns; a row that sets
+// others, or spells a column in another case, must still store exactly its own values.
+void TestEngine::tableRowsKeepTheirOwnColumns()
+{
+    DbTable &table = m_data->ADOTableTmpMobile;
+    table.open();
+    const QList<QList<QPair<QString, QVariant>>> rows = {
+        {{QStringLiteral("姓名"), QStringLiteral("甲")}, {QStringLiteral("民族"), QStringLiteral("汉族")}},
+        {{QStringLiteral("姓名"), QStringLiteral("乙")}, {QStringLiteral("民族"), QStringLiteral("回族")}},
+        {{QStringLiteral("姓名"), QStringLiteral("丙")}, {QStringLiteral("籍贯"), QStringLiteral("河北")}},
+        {{QStringLiteral("姓名"), QStringLiteral("丁")}, {QStringLiteral("bmid"), 7}},
+        {{QStringLiteral("姓名"), QStringLiteral("戊")}, {QStringLiteral("民族"), QStringLiteral("满族")}},
+    };
+    QList<qint64> ids;
+    for (const auto &row : rows) {
+        table.append();
+        for (const auto &[column, value] : row)
+            table.setText(column, value.toString());
+        ids.append(table.post());
+    }
+    const QStringList columns = {QStringLiteral("姓名"), QStringLiteral("民族"), QStringLiteral("籍贯"), QStringLiteral("BMID")};
+    for (int i = 0; i < rows.size(); ++i) {
+        for (const QString &column : columns) {
+            QVariant expected;
+            for (const auto &[name, value] : rows.at(i))
+                expected = name.compare(column, Qt::CaseInsensitive) == 0 ? value : expected;
+            const QVariant read = m_db->scalar(QStringLiteral("select \"%1\" from Person where id = ?").arg(column), {ids.at(i)});
+            QVERIFY2(read.isNull() == expected.isNull(), qPrintable(QStringLiteral("row %1 %2").arg(i).arg(column)));
+            QCOMPARE(read.toString(), expected.toString());
+        }
+    }
 }
 
 void TestEngine::joinReadsTheDepartmentName()

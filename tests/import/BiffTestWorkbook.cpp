@@ -58,6 +58,12 @@ QByteArray cell(quint16 row, quint16 column, quint16 xf)
     return u16(row) + u16(column) + u16(xf);
 }
 
+QByteArray formula(quint16 row, quint16 column, quint16 xf, const QByteArray &cachedResult)
+{
+    const QByteArray tokens = u8(0x1E) + u16(3);
+    return cell(row, column, xf) + cachedResult + u16(0) + u32(0) + u16(quint16(tokens.size())) + tokens;
+}
+
 } // namespace Biff
 
 namespace {

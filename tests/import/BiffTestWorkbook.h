@@ -18,6 +18,9 @@ QByteArray characters(const QString &text, bool wide);
 QByteArray string8(const QString &text, int countBytes);
 // The cell header of a cell record: row, column, XF index.
 QByteArray cell(quint16 row, quint16 column, quint16 xf = 0);
+// A FORMULA record's payload: the cell header, the cached result (8 bytes), flags, and the
+// token array of "=3". Readers show the cached result, as Excel does until it recalculates.
+QByteArray formula(quint16 row, quint16 column, quint16 xf, const QByteArray &cachedResult);
 } // namespace Biff
 
 // A workbook stream assembled from records: a globals substream whose BOUNDSHEET offsets are

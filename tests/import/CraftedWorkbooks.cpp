@@ -41,14 +41,6 @@ QByteArray rkFloat(double value, bool hundredths = false)
     return Biff::u32((high & ~0x03u) | (hundredths ? 0x01 : 0x00));
 }
 
-// A formula cell: the cached result (8 bytes), flags, and the token array of "=3".
-QByteArray formula(quint16 row, quint16 column, quint16 xf, const QByteArray &result)
-{
-    const QByteArray tokens = Biff::u8(0x1E) + Biff::u16(3);
-    return Biff::cell(row, column, xf) + result + Biff::u16(0) + Biff::u32(0) + Biff::u16(quint16(tokens.size()))
-           + tokens;
-}
-
 QByteArray specialResult(quint8 kind, quint8 value = 0)
 {
     return Biff::u8(kind) + Biff::u8(0) + Biff::u8(value) + QByteArray(3, '\0') + Biff::u16(0xFFFF);

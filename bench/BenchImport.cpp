@@ -1,0 +1,164 @@
+// Times the employee import of a 10,000-row workbook written by python3-xlwt, beside the bare
+// insert of the same rows: one transaction, one prepared statement, the values already in memory.
+//
+//   bench-import [rows] [runs]
+
+#include "BenchTools.h"
+#include "DataGenerator.h"
+
+#include "data/DMUnt.h"
+#include "data/PersonFields.h"
+#include "data/TextHelpers.h"
+#include "import/PersonImporter.h"
+#include "import/SheetTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+int argument(int argc, char **argv, int index, int fallback)
+{
+    return argc > index ? QByteArray(argv[index]).toInt() : fallback;
+}
+
+// The import's column order: name, mobile number, department, then the rest in field order.
+QStringList insertColumns()
+{
+    QStringList columns = PersonFields::businessColumns();
+    columns.removeOne(QStringLiteral("联系方式"));
+    columns.insert(1, QStringLiteral("联系方式"));
+    columns.insert(2, PersonFields::departmentColumn());
+    return columns;
+}
+
+// The values the import stores for the sheet's named rows, as the bare insert binds them.
+QList<QVector<QVariant>> rowsOf(const SheetTable &sheet, const QStringList &columns, int departmentId)
+{
+    QList<QVector<QVariant>> rows;
+    for (int row = 0; row < sheet.rowCount(); ++row) {
+        const QString name = Text::trimmed(sheet.text(row, QStringLiteral("姓名")));
+        if (name.isEmpty())
+            continue;
+        QVector<QVariant> values;
+        for (const QString &column : columns) {
+            if (column == PersonFields::departmentColumn())
+                values.append(departmentId);
+            else if (column == QLatin1String("姓名"))
+                values.append(name);
+            else
+                values.append(sheet.text(row, column));
+        }
+        rows.append(values);
+    }
+    return rows;
+}
+
+void failOn(const QSqlQuery &query, bool ok)
+{
+    if (!ok)
+        qFatal("%s", qPrintable(query.lastError().text()));
+}
+
+void insertRaw(QSqlDatabase db, const QStringList &columns, const QList<QVector<QVariant>> &rows)
+{
+    QStringList quoted;
+    QStringList marks;
+    for (const QString &column : columns) {
+        quoted.append(QLatin1Char('"') + column + QLatin1Char('"'));
+        marks.append(QStringLiteral("?"));
+    }
+    db.transaction();
+    QSqlQuery query(db);
+    failOn(query, query.prepare(QStringLiteral("insert into Person(%1) values(%2)")
+                                    .arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+    for (const QVector<QVariant> &values : rows) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        failOn(query, query.exec());
+    }
+    db.commit();
+}
+
+// What the page does after every row, without a window to paint.
+class EventLoopProgress : public ImportProgress
+{
+public:
+    void start(int) override {}
+    void storing(const QString &) override {}
+    void update(int) override { QCoreApplication::processEvents(); }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rowCount = argument(argc, argv, 1, 10000);
+    const int runs = std::max(1, argument(argc, argv, 2, 5));
+
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("employees.xls"));
+    QString output;
+    const QDir benchDir(QStringLiteral(EMPLOYEE_BENCH_DIR));
+    if (!BenchTools::runPython(QStringLiteral(EMPLOYEE_XLRD_PYTHON),
+                               {benchDir.filePath(QStringLiteral("make_employee_workbook.py")), workbook,
+                                QString::number(rowCount)},
+                               &output))
+        return 1;
+
+    DataGenerator::Shape shape;
+    shape.employees = 0;
+    shape.departments = 1;
+    const QString database = dir.filePath(QStringLiteral("Employee.mdb"));
+    const int departmentId = DataGenerator().createDatabase(database, shape).first();
+    TDataModuleSMS data;
+    data.setDatabasePath(database);
+    data.reconnect();
+    QSqlDatabase db = data.AC_SMS.database();
+    auto emptyPerson = [&] {
+        QSqlQuery query(db);
+        failOn(query, query.exec(QStringLiteral("delete from Person")));
+    };
+
+    const SheetTable sheet = SheetTable::ofFirstSheet(workbook);
+    const QStringList columns = insertColumns();
+    const QList<QVector<QVariant>> rows = rowsOf(sheet, columns, departmentId);
+
+    PersonImporter importer(data);
+    int stored = 0;
+
+    // Every run starts on an empty Person table; emptying it is not timed.
+    double readMs = 0, importSheetMs = 0, importFileMs = 0, importLoopMs = 0, rawMs = 0;
+    auto bestOf = [&](double &best, const std::function<void()> &work) {
+        best = std::numeric_limits<double>::max();
+        for (int run = 0; run < runs; ++run) {
+            emptyPerson();
+            best = std::min(best, BenchTools::bestMilliseconds(1, work));
+        }
+    };
+    bestOf(readMs, [&] { stored = SheetTable::ofFirstSheet(workbook).rowCount(); });
+    bestOf(importFileMs, [&] { stored = importer.importFile(workbook, departmentId).rows.count(); });
+    bestOf(importSheetMs, [&] { stored = importer.importSheet(sheet, departmentId).rows.count(); });
+    EventLoopProgress progress;
+    bestOf(importLoopMs, [&] { stored = importer.importFile(workbook, departmentId, &progress).rows.count(); });
+    bestOf(rawMs, [&] { insertRaw(db, columns, rows); });
+
+    std::printf("Importing a %d-row employee workbook (%.1f MB, written by xlwt) into an empty Person table,\n"
+                "best of %d runs; %d rows stored by the import, %d by the bare insert\n",
+                rowCount, QFileInfo(workbook).size() / 1e6, runs, stored, int(rows.size()));
+    std::printf("  reading the sheet alone (SheetTable::ofFirstSheet)         %8.1f ms\n", readMs);
+    std::printf("  import of the read sheet (PersonImporter::importSheet)      %8.1f ms\n", importSheetMs);
+    std::printf("  import of the workbook (PersonImporter::importFile)         %8.1f ms\n", importFileMs);
+    std::printf("  the same, processing events after every row                 %8.1f ms\n", importLoopMs);
+    std::printf("  bare insert: one transaction, one prepared statement         %8.1f ms\n", rawMs);
+    std::printf("  ratio importFile / bare insert                               %8.2f\n", importFileMs / rawMs);
+    std::printf("  ratio importSheet / bare insert                              %8.2f\n", importSheetMs / rawMs);
+    return stored == rows.size() ? 0 : 1;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ImportedRows.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class SheetTable;
+class TDataModuleSMS;
+
+// What the import tells whoever watches it, row by row.
+class ImportProgress
+{
+public:
+    virtual ~ImportProgress() = default;
+    // Before the first row, with the number of data rows in the sheet.
+    virtual void start(int rowCount) = 0;
+    // A row with this (trimmed) name is about to be stored.
+    virtual void storing(const QString &name) = 0;
+    // After every data row, stored or skipped: how many rows are done.
+    virtual void update(int rowsDone) = 0;
+};
+
+// Where and why an import stopped inside its row loop.
+struct ImportFailure
+{
+    int sheetRow = 0;   // as Excel numbers the rows, from 1; 0 when no row was at fault
+    QString column;     // the column being read or set; empty when storing the row failed
+    QString reason;
+
+    // "第11行“出生日期”列有误：…", for the status bar.
+    QString describe() const;
+};
+
+struct ImportOutcome
+{
+    // Empty after a failure: nothing of the sheet was kept.
+    ImportedRows rows;
+    std::optional<ImportFailure> failure;
+};
+
+// Stores the employees of a workbook's first sheet under one department: every row with a
+// name becomes a Person row, appended through ADOTableTmpMobile. The rows land together or not
+// at all.
+class PersonImporter
+{
+public:
+    explicit PersonImporter(TDataModuleSMS &data);
+
+    // A workbook that cannot be read, or has no worksheet, fails with the reader's AppError
+    // before anything is stored. A failure inside the row loop comes back as the outcome's failure.
+    ImportOutcome importFile(const QString &path, int departmentId, ImportProgress *progress = nullptr);
+    ImportOutcome importSheet(const SheetTable &sheet, int departmentId, ImportProgress *progress = nullptr);
+
+private:
+    struct Position
+    {
+        int sheetRow = 0;
+        QString column;
+    };
+    void storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress, Position &at,
+                   ImportedRows &rows);
+
+    TDataModuleSMS &m_data;
+};
