@@ -20,13 +20,7 @@ void DbCommand::setCommandText(const QString &statement)
 
 void DbCommand::setParam(const QString &name, const QVariant &value)
 {
-    for (auto &param : m_params) {
-        if (param.first == name) {
-            param.second = value;
-            return;
-        }
-    }
-    m_params.append({name, value});
+    m_params.set(name, value);
 }
 
 void DbCommand::execute()
@@ -37,11 +31,10 @@ void DbCommand::execute()
     QSqlQuery query(db);
     if (!query.prepare(m_text))
         throw DbError(query.lastError().text());
-    for (const auto &param : m_params)
-        query.bindValue(QLatin1Char(':') + param.first, param.second);
+    m_params.bindTo(query);
     if (!query.exec())
         throw DbError(query.lastError().text());
     m_rowsAffected = query.numRowsAffected();
     m_lastInsertId = query.lastInsertId().toLongLong();
-    emit executed(m_text, m_params);
+    emit executed(m_text, m_params.values());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbParameters.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -31,7 +33,7 @@ signals:
 private:
     DbConnection &m_connection;
     QString m_text;
-    QVector<QPair<QString, QVariant>> m_params;
+    DbParameters m_params;
     int m_rowsAffected = 0;
     qint64 m_lastInsertId = 0;
 };

@@ -50,13 +50,7 @@ void DbQuery::setSql(const QString &statement)
 
 void DbQuery::setParam(const QString &name, const QVariant &value)
 {
-    for (auto &param : m_params) {
-        if (param.first == name) {
-            param.second = value;
-            return;
-        }
-    }
-    m_params.append({name, value});
+    m_params.set(name, value);
 }
 
 void DbQuery::open()
@@ -69,8 +63,7 @@ void DbQuery::open()
     query->setForwardOnly(true);
     if (!query->prepare(m_sql))
         throw DbError(query->lastError().text());
-    for (const auto &param : m_params)
-        query->bindValue(QLatin1Char(':') + param.first, param.second);
+    m_params.bindTo(*query);
     if (!query->exec())
         throw DbError(query->lastError().text());
 

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QHash>
+#include "DbParameters.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -66,7 +68,7 @@ private:
 
     DbConnection &m_connection;
     QString m_sql;
-    QVector<QPair<QString, QVariant>> m_params;
+    DbParameters m_params;
     bool m_open = false;
     QStringList m_columns;
     QHash<QString, int> m_columnByLowerName;

@@ -1,6 +1,7 @@
 #include "CraftedWorkbooks.h"
 
 #include "BiffTestWorkbook.h"
+#include "import/BiffRecord.h"
 
 #include <QStringEncoder>
 
@@ -8,25 +9,10 @@ namespace CraftedWorkbooks {
 
 namespace {
 
-constexpr quint16 CodePage = 0x0042;
-constexpr quint16 DateMode = 0x0022;
-constexpr quint16 Format = 0x041E;
-constexpr quint16 Sst = 0x00FC;
-constexpr quint16 Continue = 0x003C;
-constexpr quint16 LabelSst = 0x00FD;
-constexpr quint16 Label = 0x0204;
-constexpr quint16 RString = 0x00D6;
-constexpr quint16 Number = 0x0203;
-constexpr quint16 Rk = 0x027E;
-constexpr quint16 MulRk = 0x00BD;
-constexpr quint16 BoolErr = 0x0205;
+// The record types the reader knows come from the reader; the rest it passes over.
+using namespace BiffType;
 constexpr quint16 Blank = 0x0201;
 constexpr quint16 MulBlank = 0x00BE;
-constexpr quint16 Formula = 0x0006;
-constexpr quint16 StringResult = 0x0207;
-constexpr quint16 SharedFormula = 0x04BC;
-constexpr quint16 Bof = 0x0809;
-constexpr quint16 Eof = 0x000A;
 
 QByteArray rkInteger(qint32 value, bool hundredths = false)
 {
@@ -142,16 +128,16 @@ QByteArray biff8Cells()
     book.addRecord(cells, Formula, formula(6, 0, 0, f64(3.5)));
     book.addRecord(cells, Formula, formula(6, 1, builtInDate, f64(39510)));
     book.addRecord(cells, Formula, formula(6, 2, 0, specialResult(0)));
-    book.addRecord(cells, StringResult, string8(QStringLiteral("公式结果"), 2));
+    book.addRecord(cells, String, string8(QStringLiteral("公式结果"), 2));
     book.addRecord(cells, Formula, formula(6, 3, 0, specialResult(0)));
     book.addRecord(cells, SharedFormula, u16(6) + u16(6) + u8(3) + u8(3) + u8(0) + u8(1) + u16(3) + u8(0x1E) + u16(3));
-    book.addRecord(cells, StringResult, string8(QStringLiteral("shared"), 2));
+    book.addRecord(cells, String, string8(QStringLiteral("shared"), 2));
     book.addRecord(cells, Formula, formula(6, 4, 0, specialResult(1, 1)));
     book.addRecord(cells, Formula, formula(6, 5, 0, specialResult(1, 0)));
     book.addRecord(cells, Formula, formula(6, 6, 0, specialResult(2, 0x07)));
     book.addRecord(cells, Formula, formula(6, 7, 0, specialResult(3)));
     book.addRecord(cells, Formula, formula(6, 8, 0, specialResult(0)));
-    book.addBytes(cells, record(StringResult, u16(9000) + u8(0) + QByteArray(8000, 'x'))
+    book.addBytes(cells, record(String, u16(9000) + u8(0) + QByteArray(8000, 'x'))
                              + record(Continue, u8(1) + characters(QString(1000, QChar(0x4E2D)), true)));
     // Row 7: formatted but empty cells.
     book.addRecord(cells, Blank, cell(7, 0));
@@ -185,7 +171,7 @@ QByteArray biff5Gbk()
     book.addRecord(sheet, Number, cell(1, 1, date) + f64(31109));
     book.addRecord(sheet, RString, cell(2, 0) + byteString(gbk(QStringLiteral("李四")), 2) + u8(1) + u8(0) + u8(0));
     book.addRecord(sheet, Formula, formula(2, 1, 0, specialResult(0)));
-    book.addRecord(sheet, StringResult, byteString("text result", 2));
+    book.addRecord(sheet, String, byteString("text result", 2));
     book.addRecord(sheet, Rk, cell(3, 0) + rkInteger(42));
     return book.stream();
 }
@@ -197,7 +183,7 @@ QByteArray biff5GbkFormulaString()
     book.addGlobal(CodePage, u16(936));
     const int sheet = book.addSheet(QStringLiteral("Sheet1"));
     book.addRecord(sheet, Formula, formula(0, 0, 0, specialResult(0)));
-    book.addRecord(sheet, StringResult, byteString(gbk(QStringLiteral("公式文字")), 2));
+    book.addRecord(sheet, String, byteString(gbk(QStringLiteral("公式文字")), 2));
     return book.stream();
 }
 

@@ -54,7 +54,7 @@ QSqlDatabase TestDatabase::db() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void TestDatabase::exec(const QString &sql, const QVariantList &values)
+QSqlQuery TestDatabase::run(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db());
     if (!query.prepare(sql))
@@ -62,16 +62,17 @@ void TestDatabase::exec(const QString &sql, const QVariantList &values)
     bindAll(query, values);
     if (!query.exec())
         qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    return query;
+}
+
+void TestDatabase::exec(const QString &sql, const QVariantList &values)
+{
+    run(sql, values);
 }
 
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query(db());
-    if (!query.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    bindAll(query, values);
-    if (!query.exec())
-        qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    QSqlQuery query = run(sql, values);
     return query.next() ? query.value(0) : QVariant();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -34,6 +35,8 @@ public:
     int addPerson(const QVariantMap &columns);
 
 private:
+    QSqlQuery run(const QString &sql, const QVariantList &values);
+
     QTemporaryDir m_dir;
     QString m_path;
     QString m_connectionName;
