@@ -23,16 +23,21 @@ QString getOpenFileName(QWidget *parent, const QString &filter)
     return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
-QString getSaveFileName(QWidget *parent, const QString &filter)
+QString getSaveFileName(QWidget *parent, const QString &filter, const QString &suggestedName)
 {
     if (auto next = takeNext())
         return *next;
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+    return QFileDialog::getSaveFileName(parent, QString(), suggestedName, filter);
 }
 
 void setNextFileName(const QString &fileName)
 {
     g_nextFileName = fileName;
+}
+
+bool nextFileNamePending()
+{
+    return g_nextFileName.has_value();
 }
 
 } // namespace FileDialog

@@ -15,8 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlField>
-#include <QSqlRecord>
 
 #include <array>
 
@@ -94,20 +92,6 @@ QString shownText(const Field &field, const QVariant &stored)
     if (field.kind == Kind::Date)
         return DbValues::toDate(stored).toString(dateFormat);
     return DbValues::toText(stored);
-}
-
-// The current row of an opened query as a record; with no row every column is NULL.
-QSqlRecord currentRecord(const DbQuery &query)
-{
-    QSqlRecord record;
-    const bool hasRow = !query.eof();
-    for (const QString &column : query.columnNames()) {
-        const QVariant value = hasRow ? query.fieldValue(column) : QVariant();
-        QSqlField field(column, value.metaType());
-        field.setValue(value);
-        record.append(field);
-    }
-    return record;
 }
 
 } // namespace
@@ -245,7 +229,7 @@ void TDisFrm::tefxButton1Click()
     };
     m_sheet->setLongTexts({longText(LongText::Family), longText(LongText::Work), longText(LongText::Honor),
                            longText(LongText::Education), longText(LongText::Training)});
-    m_sheet->setRecord(TPrintFrm::shortValuesFromRow(currentRecord(query)));
+    m_sheet->setRecord(TPrintFrm::shortValuesOf(query));
     m_sheet->showPreview(this);
 }
 

@@ -1,23 +1,26 @@
 #include "PrintUnt.h"
 
 #include "RecordSheetPainter.h"
+#include "app/FileDialog.h"
+#include "data/DbQuery.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 
 #include <QAction>
 #include <QDate>
-#include <QDateTime>
-#include <QFileDialog>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSqlRecord>
 #include <QToolBar>
 #include <QVariant>
 
 namespace {
 
-const QString sheetTitle = QStringLiteral("员工档案资料");
+QString sheetTitle()
+{
+    return RecordSheetLayout::employeeRecord().title.text;
+}
+
 const QString savePdfText = QStringLiteral("保存为PDF");
 
 bool isDateColumn(const QString &column)
@@ -26,19 +29,11 @@ bool isDateColumn(const QString &column)
     return field && field->kind == PersonFields::Kind::Date;
 }
 
-// Dates are kept as "yyyy-MM-dd" text; a driver that hands out a date type is read as well.
-QString dateText(const QVariant &stored)
+// An empty date prints empty; a text that is no date prints as it stands.
+QString dateText(const QString &stored)
 {
-    if (stored.isNull())
-        return {};
-    QDate date;
-    if (stored.typeId() == QMetaType::QDate)
-        date = stored.toDate();
-    else if (stored.typeId() == QMetaType::QDateTime)
-        date = stored.toDateTime().date();
-    else
-        date = DbValues::parseDate(stored.toString());
-    return date.isValid() ? date.toString(TPrintFrm::shortDateFormat()) : stored.toString();
+    const QDate date = DbValues::parseDate(stored);
+    return date.isValid() ? date.toString(TPrintFrm::shortDateFormat()) : stored;
 }
 
 void execPreview(QPrintPreviewDialog &preview)
@@ -46,16 +41,10 @@ void execPreview(QPrintPreviewDialog &preview)
     preview.exec();
 }
 
-QString askPdfFileName(QWidget *parent)
-{
-    return QFileDialog::getSaveFileName(parent, savePdfText, sheetTitle + QStringLiteral(".pdf"),
-                                        QStringLiteral("PDF (*.pdf)"));
-}
-
 } // namespace
 
 TPrintFrm::TPrintFrm(QObject *parent)
-    : QObject(parent), m_pdfFileNamePrompt(askPdfFileName), m_previewRunner(execPreview)
+    : QObject(parent), m_previewRunner(execPreview)
 {
     setObjectName(QStringLiteral("TPrintFrm"));
 }
@@ -70,12 +59,13 @@ void TPrintFrm::setLongTexts(const SheetLongTexts &texts)
     m_content.longTexts = {texts.family, texts.work, texts.honor, texts.education, texts.training};
 }
 
-QHash<QString, QString> TPrintFrm::shortValuesFromRow(const QSqlRecord &row)
+QHash<QString, QString> TPrintFrm::shortValuesOf(const DbQuery &query)
 {
+    const bool hasRow = !query.eof();
     QHash<QString, QString> values;
     for (const SheetValue &value : RecordSheetLayout::employeeRecord().values) {
-        const QVariant stored = row.value(value.column);
-        values.insert(value.column, isDateColumn(value.column) ? dateText(stored) : stored.toString());
+        const QString stored = hasRow ? query.fieldAsText(value.column) : QString();
+        values.insert(value.column, isDateColumn(value.column) ? dateText(stored) : stored);
     }
     return values;
 }
@@ -94,7 +84,7 @@ bool TPrintFrm::writePdf(const QString &path) const
 {
     QPdfWriter writer(path);
     writer.setPageLayout(RecordSheetLayout::employeeRecord().pageLayout);
-    writer.setTitle(sheetTitle);
+    writer.setTitle(sheetTitle());
     return render(writer);
 }
 
@@ -102,7 +92,7 @@ void TPrintFrm::preparePrinter(QPrinter &printer)
 {
     printer.setPageLayout(RecordSheetLayout::employeeRecord().pageLayout);
     printer.setCopyCount(1);
-    printer.setDocName(sheetTitle);
+    printer.setDocName(sheetTitle());
 }
 
 void TPrintFrm::showPreview(QWidget *parent)
@@ -126,11 +116,6 @@ void TPrintFrm::showPreview(QWidget *parent)
     m_previewRunner(preview);
 }
 
-void TPrintFrm::setPdfFileNamePrompt(PdfFileNamePrompt prompt)
-{
-    m_pdfFileNamePrompt = prompt ? std::move(prompt) : PdfFileNamePrompt(askPdfFileName);
-}
-
 void TPrintFrm::setPreviewRunner(PreviewRunner runner)
 {
     m_previewRunner = runner ? std::move(runner) : PreviewRunner(execPreview);
@@ -138,7 +123,8 @@ void TPrintFrm::setPreviewRunner(PreviewRunner runner)
 
 void TPrintFrm::savePdfFromPreview(QWidget *preview)
 {
-    const QString path = m_pdfFileNamePrompt(preview);
+    const QString path = FileDialog::getSaveFileName(preview, QStringLiteral("PDF (*.pdf)"),
+                                                   sheetTitle() + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return;
     if (!writePdf(path))

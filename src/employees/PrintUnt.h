@@ -12,7 +12,7 @@ class QPagedPaintDevice;
 class QPainter;
 class QPrintPreviewDialog;
 class QPrinter;
-class QSqlRecord;
+class DbQuery;
 class QWidget;
 
 // The five long texts of one record, as the print command hands them to the sheet.
@@ -33,8 +33,6 @@ class TPrintFrm : public QObject
     Q_OBJECT
 
 public:
-    // Asks where to save a PDF; an empty answer cancels.
-    using PdfFileNamePrompt = std::function<QString(QWidget *parent)>;
     // Runs the prepared preview and returns once it is closed; by default exec().
     using PreviewRunner = std::function<void(QPrintPreviewDialog &preview)>;
 
@@ -49,9 +47,10 @@ public:
     // The user's short date format, which the system takes to be year, month and day with "-".
     static QString shortDateFormat() { return QStringLiteral("yyyy-MM-dd"); }
 
-    // The short values of the print query's row as the sheet prints them: each column's text,
-    // the dates in the user's short date format (empty when the column is empty).
-    static QHash<QString, QString> shortValuesFromRow(const QSqlRecord &row);
+    // The short values of the print query's current row as the sheet prints them: each column's
+    // text, the dates in the user's short date format (empty when the column is empty). Without
+    // a current row every value is empty.
+    static QHash<QString, QString> shortValuesOf(const DbQuery &query);
 
     void paint(QPainter &painter) const;
     bool render(QPagedPaintDevice &device) const;
@@ -59,8 +58,8 @@ public:
 
     // Shows the sheet in a modal print preview, from which it can be printed or saved as PDF;
     // returns when the preview is closed.
+    // The PDF's file name is asked through FileDialog.
     void showPreview(QWidget *parent);
-    void setPdfFileNamePrompt(PdfFileNamePrompt prompt);
     // Lets a test look at the preview without a modal loop; an empty runner restores exec().
     void setPreviewRunner(PreviewRunner runner);
 
@@ -74,6 +73,5 @@ private:
     void savePdfFromPreview(QWidget *preview);
 
     RecordSheetContent m_content;
-    PdfFileNamePrompt m_pdfFileNamePrompt;
     PreviewRunner m_previewRunner;
 };

@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 #include "RecordingMessages.h"
+#include "app/FileDialog.h"
 #include "app/ChineseFont.h"
 #include "app/MainUnt.h"
 #include "data/PersonFields.h"
@@ -470,14 +471,14 @@ void TestDetailWindow::failedPdfSaveShowsAnErrorBox()
 {
     disFrm().loadPerson(m_personId);
     const QString path = QStringLiteral("/no-such-folder/员工档案资料.pdf");
-    sheet().setPdfFileNamePrompt([&](QWidget *) { return path; });
+    FileDialog::setNextFileName(path);
     sheet().setPreviewRunner([](QPrintPreviewDialog &preview) {
         if (auto *save = preview.findChild<QAction *>(QStringLiteral("savePdfAction")))
             save->trigger();
     });
     QTest::mouseClick(disFrm().findChild<QPushButton *>(QStringLiteral("tefxButton1")), Qt::LeftButton);
     sheet().setPreviewRunner({});
-    sheet().setPdfFileNamePrompt({});
+    QVERIFY(!FileDialog::nextFileNamePending());
     QCOMPARE(m_messages->log(), QStringList{QStringLiteral("error:无法保存PDF文件：") + path});
 }
 

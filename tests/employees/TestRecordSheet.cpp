@@ -8,7 +8,10 @@
 //     xMin = x,   yMin = y + (latin ascent - ascent of that face) * font size,
 // and both ascents come from the fonts themselves (QRawFont), not from constants.
 
+#include "TestDatabase.h"
 #include "app/ChineseFont.h"
+#include "app/FileDialog.h"
+#include "data/DMUnt.h"
 #include "employees/ExtractableChineseFont.h"
 #include "employees/PrintUnt.h"
 #include "employees/RecordSheetFonts.h"
@@ -24,7 +27,6 @@
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QSqlField>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -327,8 +329,8 @@ private slots:
     void characterMapAgreesWithTheFontEngine_data();
     void characterMapAgreesWithTheFontEngine();
     void derivedChineseFaceKeepsEveryIdeograph();
-    void shortValuesFromRow_data();
-    void shortValuesFromRow();
+    void shortValuesOfThePrintQuery_data();
+    void shortValuesOfThePrintQuery();
 
     void previewStartsWithTheSheetsPrinterSettings();
     void previewSavesPdf_data();
@@ -665,7 +667,7 @@ void TestRecordSheet::derivedChineseFaceKeepsEveryIdeograph()
     QCOMPARE(Sfnt::readUnicodeCmap(Sfnt::writeUnicodeCmap(original)), original);
 }
 
-void TestRecordSheet::shortValuesFromRow_data()
+void TestRecordSheet::shortValuesOfThePrintQuery_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("stored");
@@ -676,29 +678,44 @@ void TestRecordSheet::shortValuesFromRow_data()
     QTest::newRow("null text") << QStringLiteral("民族") << QVariant() << QString();
     QTest::newRow("stored date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07");
     QTest::newRow("stored date, short digits") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07");
-    QTest::newRow("date type") << QStringLiteral("发证日期") << QVariant(QDate(2019, 6, 30)) << QStringLiteral("2019-06-30");
     QTest::newRow("null date") << QStringLiteral("发证日期") << QVariant() << QString();
-    QTest::newRow("empty date") << QStringLiteral("出生日期") << QVariant(QString()) << QString();
+    QTest::newRow("empty date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("")) << QString();
     QTest::newRow("not a date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("不详")) << QStringLiteral("不详");
 }
 
-void TestRecordSheet::shortValuesFromRow()
+void TestRecordSheet::shortValuesOfThePrintQuery()
 {
     QFETCH(QString, column);
     QFETCH(QVariant, stored);
     QFETCH(QString, printed);
-    QSqlRecord row;
-    row.append(QSqlField(QStringLiteral("id"), QMetaType(QMetaType::Int)));
-    row.setValue(QStringLiteral("id"), 7);
-    row.append(QSqlField(column, stored.isValid() ? stored.metaType() : QMetaType(QMetaType::QString)));
-    row.setValue(column, stored);
+    const bool isDepartment = column == QStringLiteral("班组名称");
+    TestDatabase db;
+    const int dept = db.addDepartment(1, isDepartment ? stored.toString() : QStringLiteral("研发部"));
+    QVariantMap person{{QStringLiteral("BMID"), dept}};
+    if (!isDepartment)
+        person.insert(column, stored);
+    const int id = db.addPerson(person);
 
-    const QHash<QString, QString> values = TPrintFrm::shortValuesFromRow(row);
+    TDataModuleSMS data;
+    data.setDatabasePath(db.path());
+    data.reconnect();
+    DbQuery &query = data.ADOQueryQrt;
+    query.setSql(QStringLiteral(" SELECT a.*, b.name as 班组名称  from person a,department b  where a.bmid = b.id  and a.id = :id"));
+    query.setParam(QStringLiteral("id"), id);
+    query.open();
+
+    const QHash<QString, QString> values = TPrintFrm::shortValuesOf(query);
     QCOMPARE(values.size(), 18);
     QCOMPARE(values.value(column), printed);
     QVERIFY(!values.contains(QStringLiteral("id")));
     const QString anotherColumn = column == QStringLiteral("姓名") ? QStringLiteral("性别") : QStringLiteral("姓名");
     QCOMPARE(values.value(anotherColumn), QString());
+
+    // A record that is gone prints an empty sheet.
+    query.setParam(QStringLiteral("id"), id + 1);
+    query.open();
+    for (const QString &value : TPrintFrm::shortValuesOf(query))
+        QVERIFY(value.isEmpty());
 }
 
 void TestRecordSheet::previewStartsWithTheSheetsPrinterSettings()
@@ -736,11 +753,7 @@ void TestRecordSheet::previewSavesPdf()
     TPrintFrm sheet;
     sheet.setRecord(fixtureValues());
     sheet.setLongTexts(fixtureLongTexts());
-    int prompts = 0;
-    sheet.setPdfFileNamePrompt([&](QWidget *) {
-        ++prompts;
-        return path;
-    });
+    FileDialog::setNextFileName(path);
     QSignalSpy failures(&sheet, &TPrintFrm::pdfSaveFailed);
 
     int previewPages = 0;
@@ -762,7 +775,7 @@ void TestRecordSheet::previewSavesPdf()
 
     QVERIFY(modal);
     QCOMPARE(previewPages, 1);
-    QCOMPARE(prompts, 1);
+    QVERIFY(!FileDialog::nextFileNamePending());
     QCOMPARE(QFile::exists(path), written);
     QCOMPARE(failures.size(), failureReported ? 1 : 0);
     if (written) {
