@@ -121,4 +121,14 @@ QString departmentColumn()
     return QStringLiteral("BMID");
 }
 
+QString nameColumn()
+{
+    return all().at(0).column;
+}
+
+QString mobileColumn()
+{
+    return QStringLiteral("联系方式");
+}
+
 } // namespace PersonFields

@@ -51,5 +51,7 @@ QString groupTitle(Group group);
 
 QString idColumn();
 QString departmentColumn();   // BMID
+QString nameColumn();         // 姓名, required
+QString mobileColumn();       // 联系方式, the validated mobile number
 
 } // namespace PersonFields

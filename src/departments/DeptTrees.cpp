@@ -48,11 +48,6 @@ QIcon nodeIcon()
     return icon;
 }
 
-void expandAll(QTreeWidget *tree)
-{
-    tree->expandAll();
-}
-
 bool isAncestor(const QTreeWidgetItem *candidate, const QTreeWidgetItem *node)
 {
     for (const QTreeWidgetItem *up = node ? node->parent() : nullptr; up; up = up->parent()) {
@@ -187,15 +182,20 @@ private:
 };
 } // namespace
 
+void DeptTrees::loadAllTrees()
+{
+    LoadDeptTree(m_bmTree, nullptr, BMTreeData);
+    LoadDeptTree(m_importTree, nullptr, ImportTreeData);
+    LoadDeptTree(m_lbTree, nullptr, LBTreeData);
+}
+
 void DeptTrees::initialLoad()
 {
     const ReloadWindow window(*this);
     clearNodes(m_bmTree);
     FreeTreeData(BMTreeData);
-    LoadDeptTree(m_bmTree, nullptr, BMTreeData);
-    LoadDeptTree(m_importTree, nullptr, ImportTreeData);
-    LoadDeptTree(m_lbTree, nullptr, LBTreeData);
-    expandAll(m_bmTree);
+    loadAllTrees();
+    m_bmTree->expandAll();
 }
 
 void DeptTrees::ReloadDeptTrees()
@@ -209,12 +209,10 @@ void DeptTrees::ReloadDeptTrees()
     FreeTreeData(BMTreeData);
     FreeTreeData(ImportTreeData);
     FreeTreeData(LBTreeData);
-    LoadDeptTree(m_bmTree, nullptr, BMTreeData);
-    LoadDeptTree(m_importTree, nullptr, ImportTreeData);
-    LoadDeptTree(m_lbTree, nullptr, LBTreeData);
-    expandAll(m_bmTree);
-    expandAll(m_lbTree);
-    expandAll(m_importTree);
+    loadAllTrees();
+    m_bmTree->expandAll();
+    m_lbTree->expandAll();
+    m_importTree->expandAll();
     m_bmTree->setCurrentItem(nullptr);
     m_bmTree->clearSelection();
 }

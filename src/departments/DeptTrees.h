@@ -55,6 +55,8 @@ signals:
 
 private:
     void clearNodes(QTreeWidget *tree);
+    // TeTVBM, then TTVImport, then TTVLB, each from its root.
+    void loadAllTrees();
     // A node for the query's current row, its record appended to the list.
     QTreeWidgetItem *addNode(QTreeWidget *tree, QTreeWidgetItem *parentNode, const DbQuery &row, int pid,
                              TreeDataList &list);

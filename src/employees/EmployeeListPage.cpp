@@ -116,7 +116,7 @@ void EmployeeListPage::TBMyLXDeleteClick()
     const TTreeData *selected = DeptTrees::selectedRecord(TeTVBM);
     FillPersonList(selected ? selected->ID : 0);
     Messages::beep();
-    emit message(QStringLiteral("所选记录已经全部删除！"));
+    emit message(PersonRowActions::deletedText());
 }
 
 void EmployeeListPage::TCBAllSelectClick(bool checked)

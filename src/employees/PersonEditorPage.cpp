@@ -1,4 +1,5 @@
 #include "PersonEditorPage.h"
+#include "data/PersonFields.h"
 
 #include "PersonForm.h"
 #include "PersonStatements.h"
@@ -29,19 +30,14 @@ QString addCaption()
     return QStringLiteral("添加联系人");
 }
 
+QString recordGoneText()
+{
+    return QStringLiteral("该记录已经不存在，无法修改！");
+}
+
 QString updateCaption()
 {
     return QStringLiteral("修改联系人");
-}
-
-QString nameColumn()
-{
-    return PersonFields::all().first().column;
-}
-
-QString mobileColumn()
-{
-    return QStringLiteral("联系方式");
 }
 
 bool isDepartment(const Field &field)
@@ -115,7 +111,7 @@ bool PersonEditorPage::prepareUpdate(int personId)
     if (query.eof()) {
         // Deleted meanwhile, or its department is gone: there is nothing to change.
         Messages::beep();
-        Messages::error(QStringLiteral("该记录已经不存在，无法修改！"));
+        Messages::error(recordGoneText());
         return false;
     }
     TEMyLXID->setText(QString::number(personId));
@@ -141,8 +137,8 @@ void PersonEditorPage::ResetPersonEditor()
 bool PersonEditorPage::validate()
 {
     QString failure;
-    const QString mobile = m_form->text(mobileColumn());
-    if (Text::trimmed(m_form->text(nameColumn())).isEmpty())
+    const QString mobile = m_form->text(PersonFields::mobileColumn());
+    if (Text::trimmed(m_form->text(PersonFields::nameColumn())).isEmpty())
         failure = QStringLiteral("请输入员工的姓名！");
     else if (Text::trimmed(mobile).isEmpty())
         failure = QStringLiteral("请输入员工的手机号！");
@@ -183,7 +179,7 @@ void PersonEditorPage::insertPerson()
     table.post();
     Messages::beep();
     emit message(QStringLiteral("您已经成功地添加了一条记录！"));
-    Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(nameColumn())) + QStringLiteral("]已经成功！"));
+    Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn())) + QStringLiteral("]已经成功！"));
 }
 
 void PersonEditorPage::updatePerson()
@@ -209,10 +205,10 @@ void PersonEditorPage::updatePerson()
     if (command.rowsAffected() == 0) {
         // Deleted since it was loaded: saying it was changed would be untrue.
         Messages::beep();
-        Messages::error(QStringLiteral("该记录已经不存在，无法修改！"));
+        Messages::error(recordGoneText());
         return;
     }
-    const QString name = m_form->text(nameColumn());
+    const QString name = m_form->text(PersonFields::nameColumn());
     Messages::information(QStringLiteral("修改[") + Text::trimmed(name) + QStringLiteral("]已经成功！"));
     emit backRequested();
     emit message(QStringLiteral("您已经成功地修改了") + name + QStringLiteral("的纪录！"));

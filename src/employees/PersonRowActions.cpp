@@ -32,4 +32,9 @@ std::optional<int> tickedForUpdate(const PersonListView &list)
     return id;
 }
 
+QString deletedText()
+{
+    return QStringLiteral("所选记录已经全部删除！");
+}
+
 } // namespace PersonRowActions

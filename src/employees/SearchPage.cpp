@@ -126,7 +126,7 @@ void SearchPage::TBDeleteMobileClick()
     if (!PersonRowActions::deleteTicked(*TLVMobile, m_data.ADOCmdDel))
         return;
     Messages::beep();
-    emit message(QStringLiteral("所选记录已经全部删除！"));
+    emit message(PersonRowActions::deletedText());
 }
 
 void SearchPage::TBUpdateMobileClick()

@@ -9,23 +9,13 @@
 
 namespace {
 
-QString nameColumn()
-{
-    return QStringLiteral("姓名");
-}
-
-QString mobileColumn()
-{
-    return QStringLiteral("联系方式");
-}
-
 // The columns set after name, mobile number and department, in field order.
 const QStringList &otherColumns()
 {
     static const QStringList columns = [] {
         QStringList list = PersonFields::businessColumns();
-        list.removeOne(nameColumn());
-        list.removeOne(mobileColumn());
+        list.removeOne(PersonFields::nameColumn());
+        list.removeOne(PersonFields::mobileColumn());
         return list;
     }();
     return columns;
@@ -94,8 +84,8 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
 {
     DbTable &person = m_data.ADOTableTmpMobile;
     person.open();
-    const SheetColumn nameCells(sheet, nameColumn());
-    const SheetColumn mobileCells(sheet, mobileColumn());
+    const SheetColumn nameCells(sheet, PersonFields::nameColumn());
+    const SheetColumn mobileCells(sheet, PersonFields::mobileColumn());
     QList<SheetColumn> otherCells;
     for (const QString &column : otherColumns())
         otherCells.append(SheetColumn(sheet, column));
@@ -104,15 +94,15 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
     for (int row = 0; row < sheet.rowCount(); ++row) {
         at.sheetRow = firstSheetRow + row;
         // Both cells are read for every row, so a sheet without either column fails at its first row.
-        at.column = mobileColumn();
+        at.column = PersonFields::mobileColumn();
         const QString mobile = mobileCells.text(row);
-        at.column = nameColumn();
+        at.column = PersonFields::nameColumn();
         const QString name = Text::trimmed(nameCells.text(row));
         if (!name.isEmpty()) {
             person.append();
-            person.setText(nameColumn(), name);
-            at.column = mobileColumn();
-            person.setText(mobileColumn(), mobile);
+            person.setText(PersonFields::nameColumn(), name);
+            at.column = PersonFields::mobileColumn();
+            person.setText(PersonFields::mobileColumn(), mobile);
             at.column = PersonFields::departmentColumn();
             person.setInt(PersonFields::departmentColumn(), departmentId);
             for (const SheetColumn &cells : std::as_const(otherCells)) {
