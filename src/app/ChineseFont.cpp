@@ -16,10 +16,8 @@ void install(QApplication &app)
     QFont font = app.font();
     QStringList families{QStringLiteral("Liberation Sans"), QString::fromLatin1(simplifiedChineseFamily())};
     font.setFamilies(families);
-    QFont::insertSubstitution(font.family(), QString::fromLatin1(simplifiedChineseFamily()));
     // 宋体 is asked for by name in a few places; map it to the SC face we ship with.
     QFont::insertSubstitution(QStringLiteral("宋体"), QString::fromLatin1(simplifiedChineseFamily()));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     app.setFont(font);
 }
 
