@@ -18,12 +18,8 @@
 
 namespace {
 
-const QString UnreadablePhrase = QStringLiteral("不是可读取的 Excel 97-2003 工作簿");
+const QString UnreadablePhrase = XlsOracle::unreadablePhrase();
 
-// Files xlrd reads but this program deliberately does not, with the reason it gives.
-const QHash<QString, QString> OurRefusals = {
-    {QStringLiteral("biff4_no_format_no_window2.xls"), QStringLiteral("BIFF4")},
-};
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -37,18 +33,6 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The first lines where two dumps part, for a failure message that shows the difference.
-QString firstDifference(const QStringList &ours, const QStringList &theirs)
-{
-    for (qsizetype i = 0; i < qMax(ours.size(), theirs.size()); ++i) {
-        const QString a = ours.value(i, QStringLiteral("<none>"));
-        const QString b = theirs.value(i, QStringLiteral("<none>"));
-        if (a != b)
-            return QStringLiteral("line %1: ours \"%2\", xlrd \"%3\"").arg(i).arg(a.left(120), b.left(120));
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestXlsReader : public QObject
@@ -58,8 +42,6 @@ class TestXlsReader : public QObject
 private slots:
     void initTestCase();
 
-    void corpusMatchesXlrd_data();
-    void corpusMatchesXlrd();
     void writtenWorkbooksMatchXlrd_data();
     void writtenWorkbooksMatchXlrd();
     void cellTexts_data();
@@ -77,7 +59,6 @@ private slots:
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
-    void compareWithXlrd(const QString &path);
 
     QTemporaryDir m_dir;
 };
@@ -93,65 +74,6 @@ void TestXlsReader::initTestCase()
                               CraftedWorkbooks::biff5GbkFormulaString(), "Book"));
 }
 
-void TestXlsReader::compareWithXlrd(const QString &path)
-{
-    QString problem;
-    const XlsOracle::Dump theirs = XlsOracle::xlrdDump(path, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const QString fileName = QFileInfo(path).fileName();
-
-    QList<XlsSheet> sheets;
-    QString ourError;
-    try {
-        sheets = XlsReader::readFile(path);
-    } catch (const AppError &error) {
-        ourError = error.message();
-    }
-
-    if (theirs.rejected) {
-        QVERIFY2(!ourError.isEmpty(), qPrintable(QStringLiteral("xlrd rejects %1 (%2) but we read it").arg(fileName, theirs.reason)));
-        QVERIFY2(ourError.contains(UnreadablePhrase), qPrintable(ourError));
-        qInfo("%s: xlrd rejects it (%s); we fail with: %s", qPrintable(fileName), qPrintable(theirs.reason),
-              qPrintable(ourError));
-        return;
-    }
-    if (OurRefusals.contains(fileName)) {
-        QVERIFY2(!ourError.isEmpty(), qPrintable(fileName + QStringLiteral(" was expected to be refused")));
-        QVERIFY2(ourError.contains(UnreadablePhrase) && ourError.contains(OurRefusals.value(fileName)),
-                 qPrintable(ourError));
-        qInfo("%s: xlrd reads %d cells; we refuse it on purpose: %s", qPrintable(fileName),
-              int(theirs.lines.size()), qPrintable(ourError));
-        return;
-    }
-    QVERIFY2(ourError.isEmpty(), qPrintable(QStringLiteral("xlrd reads %1 but we fail: %2").arg(fileName, ourError)));
-    const QStringList ours = XlsOracle::dumpOf(sheets);
-    QVERIFY2(ours == theirs.lines, qPrintable(fileName + QStringLiteral(": ") + firstDifference(ours, theirs.lines)));
-    const qsizetype cells = std::count_if(ours.cbegin(), ours.cend(),
-                                          [](const QString &line) { return !line.startsWith(QLatin1String("SHEET\t")); });
-    qInfo("%s: %d sheets, %d cells identical to xlrd%s", qPrintable(fileName), int(sheets.size()), int(cells),
-          qPrintable(theirs.note.isEmpty() ? QString() : QStringLiteral(" (xlrd ") + theirs.note + QLatin1Char(')')));
-}
-
-void TestXlsReader::corpusMatchesXlrd_data()
-{
-    QTest::addColumn<QString>("path");
-    const QDir corpus(qEnvironmentVariable("EMPLOYEE_CORPUS_DIR"));
-    const QStringList files = corpus.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
-    // A missing corpus is a failure, not a pass over nothing.
-    if (files.isEmpty())
-        QTest::newRow("no corpus") << QString();
-    for (const QString &file : files)
-        QTest::newRow(qPrintable(file)) << corpus.filePath(file);
-}
-
-void TestXlsReader::corpusMatchesXlrd()
-{
-    QFETCH(QString, path);
-    QVERIFY2(!path.isEmpty(), qPrintable(QStringLiteral("no .xls files in the corpus directory \"%1\"")
-                                             .arg(qEnvironmentVariable("EMPLOYEE_CORPUS_DIR"))));
-    compareWithXlrd(path);
-}
-
 void TestXlsReader::writtenWorkbooksMatchXlrd_data()
 {
     QTest::addColumn<QString>("name");
@@ -163,7 +85,7 @@ void TestXlsReader::writtenWorkbooksMatchXlrd_data()
 void TestXlsReader::writtenWorkbooksMatchXlrd()
 {
     QFETCH(QString, name);
-    compareWithXlrd(fixture(name));
+    XlsOracle::compareWithXlrd(fixture(name));
 }
 
 // What the user must see in particular cells, stated here rather than taken from xlrd, so that

@@ -1,7 +1,12 @@
 #include "XlsOracle.h"
 
+#include "data/AppError.h"
+#include "import/XlsReader.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 
 #include <cstring>
 
@@ -17,7 +22,33 @@ QString escaped(QString text)
         .replace(QLatin1Char('\r'), QLatin1String("\\r"));
 }
 
+// Files xlrd reads but this program deliberately does not, with the reason it gives.
+const QHash<QString, QString> &ourRefusals()
+{
+    static const QHash<QString, QString> refusals{
+        {QStringLiteral("biff4_no_format_no_window2.xls"), QStringLiteral("BIFF4")},
+    };
+    return refusals;
+}
+
+// The first lines where two dumps part, for a failure message that shows the difference.
+QString firstDifference(const QStringList &ours, const QStringList &theirs)
+{
+    for (qsizetype i = 0; i < qMax(ours.size(), theirs.size()); ++i) {
+        const QString a = ours.value(i, QStringLiteral("<none>"));
+        const QString b = theirs.value(i, QStringLiteral("<none>"));
+        if (a != b)
+            return QStringLiteral("line %1: ours \"%2\", xlrd \"%3\"").arg(i).arg(a.left(120), b.left(120));
+    }
+    return QString();
+}
+
 } // namespace
+
+QString unreadablePhrase()
+{
+    return QStringLiteral("不是可读取的 Excel 97-2003 工作簿");
+}
 
 QString scriptPath(const QString &script)
 {
@@ -91,6 +122,45 @@ QStringList pythonTexts(const QList<double> &values, QString *problem)
     if (!runScript(QStringLiteral("xlrd_dump.py"), {QStringLiteral("numbers")}, input, &output, problem))
         return {};
     return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void compareWithXlrd(const QString &path)
+{
+    QString problem;
+    const Dump theirs = xlrdDump(path, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString fileName = QFileInfo(path).fileName();
+
+    QList<XlsSheet> sheets;
+    QString ourError;
+    try {
+        sheets = XlsReader::readFile(path);
+    } catch (const AppError &error) {
+        ourError = error.message();
+    }
+
+    if (theirs.rejected) {
+        QVERIFY2(!ourError.isEmpty(), qPrintable(QStringLiteral("xlrd rejects %1 (%2) but we read it").arg(fileName, theirs.reason)));
+        QVERIFY2(ourError.contains(unreadablePhrase()), qPrintable(ourError));
+        qInfo("%s: xlrd rejects it (%s); we fail with: %s", qPrintable(fileName), qPrintable(theirs.reason),
+              qPrintable(ourError));
+        return;
+    }
+    if (ourRefusals().contains(fileName)) {
+        QVERIFY2(!ourError.isEmpty(), qPrintable(fileName + QStringLiteral(" was expected to be refused")));
+        QVERIFY2(ourError.contains(unreadablePhrase()) && ourError.contains(ourRefusals().value(fileName)),
+                 qPrintable(ourError));
+        qInfo("%s: xlrd reads %d cells; we refuse it on purpose: %s", qPrintable(fileName),
+              int(theirs.lines.size()), qPrintable(ourError));
+        return;
+    }
+    QVERIFY2(ourError.isEmpty(), qPrintable(QStringLiteral("xlrd reads %1 but we fail: %2").arg(fileName, ourError)));
+    const QStringList ours = dumpOf(sheets);
+    QVERIFY2(ours == theirs.lines, qPrintable(fileName + QStringLiteral(": ") + firstDifference(ours, theirs.lines)));
+    const qsizetype cells = std::count_if(ours.cbegin(), ours.cend(),
+                                          [](const QString &line) { return !line.startsWith(QLatin1String("SHEET\t")); });
+    qInfo("%s: %d sheets, %d cells identical to xlrd%s", qPrintable(fileName), int(sheets.size()), int(cells),
+          qPrintable(theirs.note.isEmpty() ? QString() : QStringLiteral(" (xlrd ") + theirs.note + QLatin1Char(')')));
 }
 
 } // namespace XlsOracle

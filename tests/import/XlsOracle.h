@@ -34,4 +34,12 @@ bool runScript(const QString &script, const QStringList &arguments, const QByteA
 
 QString scriptPath(const QString &script);
 
+// The phrase every refusal of the .xls reader carries.
+QString unreadablePhrase();
+
+// Reads the workbook with our reader and with xlrd and fails the running test where they part:
+// every cell alike, or both refusing it (or we refusing it on purpose, for a stated reason).
+// Says in one line what was compared.
+void compareWithXlrd(const QString &path);
+
 } // namespace XlsOracle
