@@ -4,12 +4,12 @@
 // queries per tree, three trees.
 
 #include "data/DMUnt.h"
-#include "data/DatabaseCreator.h"
+#include "setup/DatabaseCreator.h"
 #include "data/DbTransaction.h"
 #include "data/DefaultSettings.h"
 #include "departments/DeptTrees.h"
-#include "security/CurrentUser.h"
-#include "users/UserAccounts.h"
+#include "accounts/CurrentUser.h"
+#include "accounts/UserAccounts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,8 +9,8 @@
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
-#include "import/PersonImporter.h"
-#include "import/SheetTable.h"
+#include "records/PersonImporter.h"
+#include "spreadsheets/SheetTable.h"
 
 #include <QCoreApplication>
 #include <QDir>

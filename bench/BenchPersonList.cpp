@@ -8,7 +8,7 @@
 #include "data/DMUnt.h"
 #include "employees/EmployeeListPage.h"
 #include "employees/PersonListView.h"
-#include "security/CurrentUser.h"
+#include "accounts/CurrentUser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // python3-xlrd reading the same file (timed inside the python process).
 #include "BenchTools.h"
 
-#include "import/SheetTable.h"
-#include "import/XlsReader.h"
+#include "spreadsheets/SheetTable.h"
+#include "spreadsheets/XlsReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "DataGenerator.h"
 
 #include "data/AppError.h"
-#include "data/DatabaseCreator.h"
+#include "setup/DatabaseCreator.h"
 #include "data/DefaultSettings.h"
 #include "data/PersonFields.h"
 

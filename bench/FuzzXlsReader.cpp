@@ -3,8 +3,8 @@
 // bare workbook stream, so that mutations reach the record parser without having to keep a
 // compound document intact. The only acceptable outcomes are sheets or an AppError.
 #include "data/AppError.h"
-#include "import/SheetTable.h"
-#include "import/XlsReader.h"
+#include "spreadsheets/SheetTable.h"
+#include "spreadsheets/XlsReader.h"
 
 #include <cstddef>
 #include <cstdint>

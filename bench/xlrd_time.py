@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times python3-xlrd on a workbook, inside the python process:
 xlrd_time.py WORKBOOK RUNS -> best time of RUNS for open_workbook alone and for open_workbook plus
-turning every cell into text by the rules of tests/import/xlrd_dump.py, in milliseconds."""
+turning every cell into text by the rules of tests/spreadsheets/xlrd_dump.py, in milliseconds."""
 import os
 import sys
 import time

@@ -5,7 +5,7 @@
 #include "departments/AddPersonUnt.h"
 #include "departments/DepartmentEditor.h"
 #include "employees/DisUnt.h"
-#include "employees/PrintUnt.h"
+#include "printing/PrintUnt.h"
 #include "security/LoginUnt.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "MainUnt.h"
 
-#include "HandlerGuard.h"
-#include "Messages.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "departments/DepartmentEditor.h"
 #include "departments/DepartmentMenu.h"
@@ -11,7 +11,7 @@
 #include "employees/PersonEditorPage.h"
 #include "employees/SearchPage.h"
 #include "import/ImportPage.h"
-#include "security/CurrentUser.h"
+#include "accounts/CurrentUser.h"
 #include "security/PasswordPage.h"
 #include "users/UserManagePage.h"
 

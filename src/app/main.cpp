@@ -1,6 +1,6 @@
-#include "ChineseFont.h"
+#include "ui/ChineseFont.h"
 #include "EmployeeApplication.h"
-#include "HandlerGuard.h"
+#include "ui/HandlerGuard.h"
 
 #include <QApplication>
 

@@ -5,7 +5,6 @@
 #include "DbSettings.h"
 #include "PersonFields.h"
 #include "TextHelpers.h"
-#include "security/Des.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,7 +52,7 @@ void create(DbConnection &connection, const NewDatabase &setup)
     // WAL is kept in the file, so every later opening shares it with other processes.
     exec(query, QStringLiteral("PRAGMA journal_mode = WAL"));
 
-    const QString passwordHash = Des::DesEncryptHex(Text::toGbk(setup.newUserPassword), Text::toGbk(setup.desKey));
+    const QString passwordHash = setup.storedNewUserPassword;
 
     connection.beginTransaction();
     try {
@@ -82,8 +81,7 @@ void create(DbConnection &connection, const NewDatabase &setup)
         query.prepare(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(:num, :name, :pass, 1)"));
         query.bindValue(QStringLiteral(":num"), setup.adminNumber);
         query.bindValue(QStringLiteral(":name"), setup.adminName);
-        query.bindValue(QStringLiteral(":pass"),
-                        Des::DesEncryptHex(Text::toGbk(setup.adminPassword), Text::toGbk(setup.desKey)));
+        query.bindValue(QStringLiteral(":pass"), setup.storedAdminPassword);
         if (!query.exec())
             throw DbError(query.lastError().text());
         connection.commit();

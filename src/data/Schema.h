@@ -17,6 +17,9 @@ struct NewDatabase
     QString adminPassword;
     QString desKey;
     QString newUserPassword;
+    // The two passwords in the form UserInfo stores them.
+    QString storedAdminPassword;
+    QString storedNewUserPassword;
 };
 
 // Creates the tables, settings, root department and first administrator in one transaction.

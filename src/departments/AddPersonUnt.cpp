@@ -1,10 +1,10 @@
 #include "AddPersonUnt.h"
 
-#include "DepartmentStore.h"
+#include "records/DepartmentStore.h"
 #include "DeptTrees.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
-#include "security/CurrentUser.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
+#include "accounts/CurrentUser.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "AddPersonUnt.h"
 #include "DepartmentMenu.h"
-#include "DepartmentStore.h"
+#include "records/DepartmentStore.h"
 #include "DeptTrees.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "DeptTrees.h"
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/TextHelpers.h"
-#include "security/CurrentUser.h"
+#include "accounts/CurrentUser.h"
 
 #include <QHeaderView>
 #include <QPainter>

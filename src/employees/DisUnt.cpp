@@ -1,10 +1,10 @@
 #include "DisUnt.h"
 
-#include "RecordFormStyle.h"
+#include "ui/RecordFormStyle.h"
 
-#include "PrintUnt.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "printing/PrintUnt.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"

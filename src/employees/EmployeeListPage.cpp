@@ -2,12 +2,12 @@
 
 #include "PersonListView.h"
 #include "PersonRowActions.h"
-#include "PersonStatements.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "records/PersonStatements.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "departments/DeptTrees.h"
-#include "security/CurrentUser.h"
+#include "accounts/CurrentUser.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

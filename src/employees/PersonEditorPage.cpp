@@ -2,9 +2,9 @@
 #include "data/PersonFields.h"
 
 #include "PersonForm.h"
-#include "PersonStatements.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "records/PersonStatements.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
 #include "data/TextHelpers.h"

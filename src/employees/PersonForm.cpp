@@ -1,6 +1,6 @@
 #include "PersonForm.h"
 
-#include "RecordFormStyle.h"
+#include "ui/RecordFormStyle.h"
 
 #include "data/AppError.h"
 #include "data/DbQuery.h"

@@ -1,8 +1,8 @@
 #include "PersonRowActions.h"
 
 #include "PersonListView.h"
-#include "PersonStatements.h"
-#include "app/Messages.h"
+#include "records/PersonStatements.h"
+#include "ui/Messages.h"
 #include "data/DbCommand.h"
 
 namespace PersonRowActions {

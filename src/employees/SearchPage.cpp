@@ -2,11 +2,11 @@
 
 #include "PersonListView.h"
 #include "PersonRowActions.h"
-#include "PersonStatements.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "records/PersonStatements.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
-#include "security/CurrentUser.h"
+#include "accounts/CurrentUser.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TitledPage.h"
+#include "ui/TitledPage.h"
 
 class PersonListView;
 class QButtonGroup;

@@ -1,8 +1,8 @@
 #include "ImportPage.h"
 
-#include "app/FileDialog.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "ui/FileDialog.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "departments/DeptTrees.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ImportedRows.h"
-#include "PersonImporter.h"
-#include "app/TitledPage.h"
+#include "records/ImportedRows.h"
+#include "records/PersonImporter.h"
+#include "ui/TitledPage.h"
 
 class QGroupBox;
 class QLineEdit;

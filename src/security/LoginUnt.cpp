@@ -1,10 +1,10 @@
 #include "LoginUnt.h"
 
-#include "CurrentUser.h"
-#include "Des.h"
+#include "accounts/CurrentUser.h"
+#include "accounts/Des.h"
 #include "LoginBackground.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/TextHelpers.h"
 

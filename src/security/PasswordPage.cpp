@@ -1,9 +1,9 @@
 #include "PasswordPage.h"
 
-#include "CurrentUser.h"
+#include "accounts/CurrentUser.h"
 #include "LoginUnt.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/TextHelpers.h"
 

@@ -1,6 +1,6 @@
 #include "DeptRightsList.h"
 
-#include "UserAccounts.h"
+#include "accounts/UserAccounts.h"
 
 #include <QCollator>
 #include <QHeaderView>

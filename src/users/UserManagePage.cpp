@@ -1,8 +1,8 @@
 #include "UserManagePage.h"
 
 #include "DeptRightsList.h"
-#include "app/HandlerGuard.h"
-#include "app/Messages.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/TextHelpers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UserAccounts.h"
-#include "app/TitledPage.h"
+#include "accounts/UserAccounts.h"
+#include "ui/TitledPage.h"
 
 class DeptRightsList;
 class QComboBox;

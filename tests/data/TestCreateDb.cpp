@@ -3,7 +3,7 @@
 #include "data/DefaultSettings.h"
 #include "data/Schema.h"
 #include "data/TextHelpers.h"
-#include "security/Des.h"
+#include "accounts/Des.h"
 
 #include <QCoreApplication>
 #include <QDir>

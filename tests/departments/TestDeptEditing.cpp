@@ -9,7 +9,7 @@
 #include "departments/DepartmentMenu.h"
 #include "departments/DeptTrees.h"
 #include "import/ImportPage.h"
-#include "security/CurrentUser.h"
+#include "accounts/CurrentUser.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 #include "AppFixture.h"
 #include "app/MainUnt.h"
-#include "app/TitledPage.h"
+#include "ui/TitledPage.h"
 #include "data/PersonFields.h"
 
 #include <QLabel>

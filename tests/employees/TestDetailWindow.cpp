@@ -5,12 +5,12 @@
 
 #include "AppFixture.h"
 #include "RecordingMessages.h"
-#include "app/FileDialog.h"
-#include "app/ChineseFont.h"
+#include "ui/FileDialog.h"
+#include "ui/ChineseFont.h"
 #include "app/MainUnt.h"
 #include "data/PersonFields.h"
 #include "employees/DisUnt.h"
-#include "employees/PrintUnt.h"
+#include "printing/PrintUnt.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,13 +9,13 @@
 // and both ascents come from the fonts themselves (QRawFont), not from constants.
 
 #include "TestDatabase.h"
-#include "app/ChineseFont.h"
-#include "app/FileDialog.h"
+#include "ui/ChineseFont.h"
+#include "ui/FileDialog.h"
 #include "data/DMUnt.h"
-#include "employees/ExtractableChineseFont.h"
-#include "employees/PrintUnt.h"
-#include "employees/RecordSheetFonts.h"
-#include "employees/SfntTables.h"
+#include "printing/ExtractableChineseFont.h"
+#include "printing/PrintUnt.h"
+#include "printing/RecordSheetFonts.h"
+#include "printing/SfntTables.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "RecordingMessages.h"
 #include "XlsOracle.h"
 
-#include "app/FileDialog.h"
-#include "app/Messages.h"
+#include "ui/FileDialog.h"
+#include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "employees/EmployeeListPage.h"

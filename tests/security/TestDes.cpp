@@ -1,6 +1,6 @@
 #include "data/AppError.h"
 #include "data/TextHelpers.h"
-#include "security/Des.h"
+#include "accounts/Des.h"
 
 #include <QRegularExpression>
 #include <QTest>

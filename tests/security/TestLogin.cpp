@@ -4,7 +4,7 @@
 
 #include "app/MainUnt.h"
 #include "data/DMUnt.h"
-#include "security/CurrentUser.h"
+#include "accounts/CurrentUser.h"
 #include "security/LoginUnt.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "app/MainUnt.h"
 #include "data/DMUnt.h"
-#include "security/CurrentUser.h"
+#include "accounts/CurrentUser.h"
 
 AppFixture::AppFixture()
     : m_app(std::make_unique<EmployeeApplication>())

@@ -1,9 +1,9 @@
 #include "TestDatabase.h"
 
-#include "data/DatabaseCreator.h"
+#include "setup/DatabaseCreator.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
-#include "security/Des.h"
+#include "accounts/Des.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 #include "XlsOracle.h"
 
 #include "data/AppError.h"
-#include "import/SheetTable.h"
+#include "spreadsheets/SheetTable.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

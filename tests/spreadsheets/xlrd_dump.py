@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The independent oracle for the .xls reader tests: python3-xlrd reads a workbook and this
-script prints every cell as the text a user sees, by the same rules as src/import/CellText.
+script prints every cell as the text a user sees, by the same rules as src/spreadsheets/CellText.
 
   xlrd_dump.py workbook FILE   ->  "OK" (or "OK\t<note>"), then per sheet "SHEET\t<name>" and per
                                    cell with text "<row>\t<column>\t<text>" (row by row, left to

@@ -1,7 +1,9 @@
 #include "DatabaseCreator.h"
 
-#include "AppError.h"
-#include "DbConnection.h"
+#include "data/AppError.h"
+#include "data/DbConnection.h"
+#include "data/TextHelpers.h"
+#include "accounts/Des.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +20,7 @@ void removeFileAndCompanions(const QString &path)
 }
 } // namespace
 
-void createFile(const QString &path, const Schema::NewDatabase &setup)
+void createFile(const QString &path, Schema::NewDatabase setup)
 {
     if (QFileInfo::exists(path))
         throw AppError(QStringLiteral("%1 already exists; it was left untouched.").arg(path));
@@ -26,6 +28,9 @@ void createFile(const QString &path, const Schema::NewDatabase &setup)
         throw AppError(QStringLiteral("The root department needs a name."));
     if (setup.adminNumber.isEmpty() || setup.adminPassword.isEmpty())
         throw AppError(QStringLiteral("The first administrator needs a number and a password."));
+
+    setup.storedAdminPassword = Des::DesEncryptHex(Text::toGbk(setup.adminPassword), Text::toGbk(setup.desKey));
+    setup.storedNewUserPassword = Des::DesEncryptHex(Text::toGbk(setup.newUserPassword), Text::toGbk(setup.desKey));
 
     // Claim the path atomically so that a file appearing meanwhile is not overwritten.
     {

@@ -3,8 +3,8 @@
 #include "XlsOracle.h"
 
 #include "data/AppError.h"
-#include "import/CellText.h"
-#include "import/XlsReader.h"
+#include "spreadsheets/CellText.h"
+#include "spreadsheets/XlsReader.h"
 
 #include <QDir>
 #include <QFile>

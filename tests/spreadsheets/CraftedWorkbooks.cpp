@@ -1,7 +1,7 @@
 #include "CraftedWorkbooks.h"
 
 #include "BiffTestWorkbook.h"
-#include "import/BiffRecord.h"
+#include "spreadsheets/BiffRecord.h"
 
 #include <QStringEncoder>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/XlsSheet.h"
+#include "spreadsheets/XlsSheet.h"
 
 #include <QList>
 #include <QString>
@@ -28,7 +28,7 @@ bool writeXlwtFixtures(const QString &dir, QString *problem);
 // "<number text>\t<date 1900>\t<date 1904>" for every value, computed by python.
 QStringList pythonTexts(const QList<double> &values, QString *problem);
 
-// Runs a python script from tests/import with arguments; stdout as UTF-8, or false with the reason.
+// Runs a python script from tests/spreadsheets with arguments; stdout as UTF-8, or false with the reason.
 bool runScript(const QString &script, const QStringList &arguments, const QByteArray &input, QString *output,
                QString *problem);
 

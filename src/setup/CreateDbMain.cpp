@@ -4,7 +4,7 @@
 
 #include "data/AppError.h"
 #include "data/DMUnt.h"
-#include "data/DatabaseCreator.h"
+#include "setup/DatabaseCreator.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
 

@@ -1,6 +1,6 @@
 #include "ExtractableChineseFont.h"
 
-#include "app/ChineseFont.h"
+#include "ui/ChineseFont.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -2,7 +2,7 @@
 
 #include "data/DMUnt.h"
 #include "data/DbTransaction.h"
-#include "users/UserAccounts.h"
+#include "accounts/UserAccounts.h"
 
 DepartmentStore::DepartmentStore(TDataModuleSMS &data)
     : m_data(data)

@@ -1,7 +1,7 @@
 #include "XlsOracle.h"
 
 #include "data/AppError.h"
-#include "import/XlsReader.h"
+#include "spreadsheets/XlsReader.h"
 
 #include <QDir>
 #include <QFileInfo>

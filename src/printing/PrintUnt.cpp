@@ -1,7 +1,7 @@
 #include "PrintUnt.h"
 
 #include "RecordSheetPainter.h"
-#include "app/FileDialog.h"
+#include "ui/FileDialog.h"
 #include "data/DbQuery.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"

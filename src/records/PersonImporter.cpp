@@ -1,6 +1,6 @@
 #include "PersonImporter.h"
 
-#include "SheetTable.h"
+#include "spreadsheets/SheetTable.h"
 #include "data/AppError.h"
 #include "data/DMUnt.h"
 #include "data/DbTransaction.h"

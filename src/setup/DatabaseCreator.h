@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Schema.h"
+#include "data/Schema.h"
 
 #include <QString>
 
@@ -8,6 +8,6 @@
 // behind when a step fails.
 namespace DatabaseCreator {
 
-void createFile(const QString &path, const Schema::NewDatabase &setup);
+void createFile(const QString &path, Schema::NewDatabase setup);
 
 } // namespace DatabaseCreator
