@@ -1,112 +1,57 @@
-// Times the main window's first load of the three department trees for a user who sees 1,000
-// departments, beside one plain query that reads the same rows. The tree load runs the
-// visibility query once per node and the child query once per node below the root: 2N+1
-// queries per tree, three trees.
+// Times the main window's load of the three department trees for a user who sees every
+// department, beside one plain query that reads the same rows, for 1,000 and 10,000 departments.
 
+#include "BenchTools.h"
+
+#include "accounts/CurrentUser.h"
+#include "accounts/UserStore.h"
 #include "data/DMUnt.h"
-#include "setup/DatabaseCreator.h"
-#include "data/DbTransaction.h"
 #include "data/DefaultSettings.h"
 #include "departments/DeptTrees.h"
-#include "accounts/CurrentUser.h"
-#include "accounts/UserAccounts.h"
+#include "setup/DatabaseCreator.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int kDepartments = 1000; // the root included
 constexpr int kFanOut = 10;
 constexpr int kRuns = 5;
 
 const QString kUser = QStringLiteral("admin");
 
-// Departments 2..N, each below the department (id - 2) / fan-out + 1: a tree ten wide and
-// four levels deep, every one granted to the user.
-void buildDepartments(TDataModuleSMS &data)
+// Departments 2..N, each below the department (id - 2) / fan-out + 1: a tree ten wide,
+// every one granted to the user.
+void buildDepartments(Database &database, int departments)
 {
-    runInTransaction(data.AC_SMS, [&] {
-        UserAccounts accounts(data);
-        DbCommand &insert = data.ADOCmdLXR;
-        for (int id = 2; id <= kDepartments; ++id) {
-            insert.setCommandText(QStringLiteral("insert into Department(id, pid, name) values(:id, :pid, :name)"));
-            insert.setParam(QStringLiteral("id"), id);
-            insert.setParam(QStringLiteral("pid"), (id - 2) / kFanOut + 1);
-            insert.setParam(QStringLiteral("name"), QStringLiteral("班组%1").arg(id));
-            insert.execute();
-            accounts.AddUserDept(kUser, id);
+    database.writeTransaction([&] {
+        UserStore users(database);
+        for (int id = 2; id <= departments; ++id) {
+            database.execute(QStringLiteral("insert into Department(id, pid, name) values(:id, :pid, :name)"),
+                             {{QStringLiteral("id"), id}, {QStringLiteral("pid"), (id - 2) / kFanOut + 1},
+                              {QStringLiteral("name"), QStringLiteral("班组%1").arg(id)}},
+                             Database::Reuse::Prepared);
+            users.AddUserDept(kUser, id);
         }
     });
 }
 
-int nodeCount(const QTreeWidget &tree)
+int nodeCount(QTreeWidget &tree)
 {
     int count = 0;
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(&tree)); *it; ++it)
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
         ++count;
     return count;
 }
 
-struct TreeLoadRun
+bool measure(int departments)
 {
-    double ms = 0;
-    int queries = 0;
-    int nodes[3] = {0, 0, 0};
-};
-
-TreeLoadRun timeTreeLoad(TDataModuleSMS &data)
-{
-    QTreeWidget bm, import, lb;
-    DeptTrees trees(data, &bm, &import, &lb);
-    TreeLoadRun run;
-    const auto counter = QObject::connect(&data.ADOQueryBM, &DbQuery::resultChanged, [&run] { ++run.queries; });
-    QElapsedTimer timer;
-    timer.start();
-    trees.initialLoad();
-    run.ms = timer.nsecsElapsed() / 1e6;
-    QObject::disconnect(counter);
-    run.nodes[0] = nodeCount(bm);
-    run.nodes[1] = nodeCount(import);
-    run.nodes[2] = nodeCount(lb);
-    return run;
-}
-
-double timePlainQuery(TDataModuleSMS &data, int &rows)
-{
-    DbQuery query(data.AC_SMS, QStringLiteral("BenchPlainQuery"));
-    QElapsedTimer timer;
-    timer.start();
-    query.setSql(QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"));
-    query.setParam(QStringLiteral("userNum"), kUser);
-    query.open();
-    rows = 0;
-    for (; !query.eof(); query.next()) {
-        // Read what a node's record holds.
-        (void)query.fieldAsInt(QStringLiteral("PID"));
-        (void)query.fieldAsInt(QStringLiteral("ID"));
-        (void)query.fieldAsText(QStringLiteral("Name"));
-        ++rows;
-    }
-    return timer.nsecsElapsed() / 1e6;
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
-    Schema::NewDatabase setup;
+    DatabaseSetup setup;
     setup.rootDepartmentName = QStringLiteral("总公司");
     setup.adminNumber = kUser;
     setup.adminName = QStringLiteral("管理员");
@@ -116,39 +61,56 @@ int main(int argc, char **argv)
     DatabaseCreator::createFile(path, setup);
 
     TDataModuleSMS data;
-    setDataModuleSMS(&data);
     data.setDatabasePath(path);
     data.reconnect();
     CurrentUser::set(kUser, 1);
-    buildDepartments(data);
+    buildDepartments(data.AC_SMS, departments);
 
-    TreeLoadRun best;
-    best.ms = -1;
-    for (int i = 0; i < kRuns; ++i) {
-        const TreeLoadRun run = timeTreeLoad(data);
-        for (int nodes : run.nodes) {
-            if (nodes != kDepartments) {
-                std::fprintf(stderr, "a tree holds %d nodes instead of %d\n", nodes, kDepartments);
-                return 1;
-            }
+    QTreeWidget bm, import, lb;
+    DeptTrees trees(data, &bm, &import, &lb);
+    int statements = 0;
+    const int counter = data.AC_SMS.addObserver([&](const ExecutedStatement &) { ++statements; });
+    const double treesMs = BenchTools::bestMilliseconds(kRuns, [&] { trees.initialLoad(); });
+    data.AC_SMS.removeObserver(counter);
+    for (QTreeWidget *tree : {&bm, &import, &lb}) {
+        if (nodeCount(*tree) != departments) {
+            std::fprintf(stderr, "a tree holds %d nodes instead of %d\n", nodeCount(*tree), departments);
+            return false;
         }
-        if (best.ms < 0 || run.ms < best.ms)
-            best = run;
     }
 
-    double plainBest = -1;
     int rows = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        const double ms = timePlainQuery(data, rows);
-        if (plainBest < 0 || ms < plainBest)
-            plainBest = ms;
-    }
+    const double plainMs = BenchTools::bestMilliseconds(kRuns, [&] {
+        DbCursor visible = data.AC_SMS.query(
+            QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"),
+            {{QStringLiteral("userNum"), kUser}});
+        rows = 0;
+        while (visible.next()) {
+            // What a node's record holds.
+            (void)visible.integer(QStringLiteral("PID"));
+            (void)visible.integer(QStringLiteral("ID"));
+            (void)visible.text(QStringLiteral("Name"));
+            ++rows;
+        }
+    });
 
-    std::printf("departments shown per tree:          %d\n", kDepartments);
-    std::printf("three-tree initial load (best of %d): %9.2f ms, %d queries (3 x (2N+1) = %d)\n", kRuns, best.ms,
-                best.queries, 3 * (2 * kDepartments + 1));
-    std::printf("one plain query, same %d rows:      %9.2f ms\n", rows, plainBest);
-    std::printf("ratio tree load / plain query:       %9.1f\n", best.ms / plainBest);
-    setDataModuleSMS(nullptr);
+    std::printf("%6d departments: three trees %9.2f ms (%d statements a load), one plain query of the same %d rows %8.2f ms, "
+                "ratio %6.1f (limit 10)\n",
+                departments, treesMs, statements / kRuns, rows, plainMs, treesMs / plainMs);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::printf("Department trees of a user who sees every department (best of %d runs)\n", kRuns);
+    for (int departments : {1000, 10000}) {
+        if (!measure(departments))
+            return 1;
+    }
     return 0;
 }

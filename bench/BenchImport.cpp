@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     TDataModuleSMS data;
     data.setDatabasePath(database);
     data.reconnect();
-    QSqlDatabase db = data.AC_SMS.database();
+    QSqlDatabase db = data.AC_SMS.handle();
     auto emptyPerson = [&] {
         QSqlQuery query(db);
         failOn(query, query.exec(QStringLiteral("delete from Person")));
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     const QStringList columns = insertColumns();
     const QList<QVector<QVariant>> rows = rowsOf(sheet, columns, departmentId);
 
-    PersonImporter importer(data);
+    PersonImporter importer(data.AC_SMS);
     int stored = 0;
 
     // Every run starts on an empty Person table; emptying it is not timed.

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     // The statement the list runs for all granted departments, read column by column.
     int rawRows = 0;
     const double rawMs = bestOf(runs, [&] {
-        QSqlQuery query(data.AC_SMS.database());
+        QSqlQuery query(data.AC_SMS.handle());
         query.setForwardOnly(true);
         query.prepare(QStringLiteral(" select * from Person where BMID in (select deptID from userDept where userNum = :userNum) order by 姓名"));
         query.bindValue(QStringLiteral(":userNum"), shape.userNumber);

@@ -140,7 +140,7 @@ QVector<QVariant> DataGenerator::person(int deptId)
 
 QVector<int> DataGenerator::createDatabase(const QString &path, const Shape &shape)
 {
-    Schema::NewDatabase setup;
+    DatabaseSetup setup;
     setup.rootDepartmentName = QStringLiteral("总公司");
     setup.adminNumber = shape.userNumber;
     setup.adminName = QStringLiteral("管理员");

@@ -10,7 +10,9 @@ extern QString CurrentUserNum;
 extern int CurrentAuthen;
 
 namespace CurrentUser {
-inline bool isAdministrator() { return CurrentAuthen == 1; }
+// Only authority 1 may change anything; every other value is an ordinary user.
+inline bool isAdministrator(int authority) { return authority == 1; }
+inline bool isAdministrator() { return isAdministrator(CurrentAuthen); }
 // Sets both at once; the login calls it, and tests that skip the login window.
 void set(const QString &number, int authen);
 } // namespace CurrentUser

@@ -7,6 +7,7 @@
 #include "employees/DisUnt.h"
 #include "printing/PrintUnt.h"
 #include "security/LoginUnt.h"
+#include "ui/HandlerGuard.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +20,6 @@ EmployeeApplication::EmployeeApplication()
       PrintFrm(std::make_unique<TPrintFrm>())
 {
     MainFrm->departmentEditor().setAddDialog(AddPersonFrm.get());
-    setDataModuleSMS(DataModuleSMS.get());
     DisFrm->setRecordSheet(PrintFrm.get());
     MainFrm->setDetailWindow(DisFrm.get());
 
@@ -29,17 +29,30 @@ EmployeeApplication::EmployeeApplication()
     });
     QObject::connect(MainFrm.get(), &TMainFrm::closed, LoginFrm.get(), [this] { LoginFrm->close(); });
     QObject::connect(LoginFrm.get(), &TLoginFrm::closed, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    // Queued, so that the handler that met the error ends before its window goes.
+    HandlerGuard::setDatabaseMovedHandler([this] {
+        QMetaObject::invokeMethod(LoginFrm.get(), [this] { returnToLogin(); }, Qt::QueuedConnection);
+    });
+}
+
+void EmployeeApplication::returnToLogin()
+{
+    if (DisFrm->isVisible())
+        DisFrm->reject();
+    MainFrm->hide();
+    DataModuleSMS->AC_SMS.close();
+    LoginFrm->showForAnotherLogin();
 }
 
 EmployeeApplication::~EmployeeApplication()
 {
+    HandlerGuard::setDatabaseMovedHandler({});
     MainFrm->setDetailWindow(nullptr);
     PrintFrm.reset();
     DisFrm.reset();
     AddPersonFrm.reset();
     MainFrm.reset();
     LoginFrm.reset();
-    setDataModuleSMS(nullptr);
     DataModuleSMS.reset();
 }
 

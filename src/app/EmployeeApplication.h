@@ -28,6 +28,10 @@ public:
     void start();
 
 private:
+    // The database is gone from its place: the windows close, the connection too, and the login
+    // window opens whatever is at that place now.
+    void returnToLogin();
+
     std::unique_ptr<TDataModuleSMS> DataModuleSMS;
     std::unique_ptr<TLoginFrm> LoginFrm;
     std::unique_ptr<TMainFrm> MainFrm;

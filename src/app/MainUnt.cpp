@@ -232,7 +232,7 @@ void TMainFrm::showPersonDetail(int personId)
 
 void TMainFrm::ApplyAuthority(int authority)
 {
-    if (authority == 1)
+    if (CurrentUser::isAdministrator(authority))
         return;
     TeBtn_IMMy->setEnabled(false);
     TeBtn_UserInfo->setEnabled(false);

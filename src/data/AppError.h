@@ -22,9 +22,25 @@ private:
     QByteArray m_utf8;
 };
 
+// A value that does not suit the column it is meant for, such as a text that is no date.
+class InvalidValueError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 // Every failure of the database engine, carrying the engine's own message.
 class DbError : public AppError
 {
 public:
     using AppError::AppError;
+};
+
+// The database the program opened is no longer the one at its place (the file was deleted,
+// renamed or replaced): nothing more may be read from or written to it, and the user must log
+// in again, which opens whatever is at that place now.
+class DatabaseMovedError : public DbError
+{
+public:
+    using DbError::DbError;
 };

@@ -1,38 +1,25 @@
 #include "DbSettings.h"
 
 #include "AppError.h"
-#include "DbConnection.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "Database.h"
 
 namespace DbSettings {
 
-QString value(DbConnection &connection, const QString &key)
+QString value(Database &database, const QString &key)
 {
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("select value from AppSettings where key = :key"));
-    query.bindValue(QStringLiteral(":key"), key);
-    if (!query.exec())
-        throw DbError(query.lastError().text());
-    if (!query.next())
+    DbCursor found = database.query(QStringLiteral("select value from AppSettings where key = :key"), {{QStringLiteral("key"), key}});
+    if (!found.next())
         throw DbError(QStringLiteral("The database has no setting '%1'").arg(key));
-    return query.value(0).toString();
+    return found.text(QStringLiteral("value"));
 }
 
-void setValue(DbConnection &connection, const QString &key, const QString &value)
+void setValue(Database &database, const QString &key, const QString &value)
 {
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("insert or replace into AppSettings(key, value) values(:key, :value)"));
-    query.bindValue(QStringLiteral(":key"), key);
-    query.bindValue(QStringLiteral(":value"), value);
-    if (!query.exec())
-        throw DbError(query.lastError().text());
-}
-
-QString desKey(DbConnection &connection)
-{
-    return value(connection, desKeyKey());
+    database.writeTransaction([&] {
+        const DbParams params{{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
+        if (database.execute(QStringLiteral("update AppSettings set value = :value where key = :key"), params) == 0)
+            database.execute(QStringLiteral("insert into AppSettings(key, value) values(:key, :value)"), params);
+    });
 }
 
 } // namespace DbSettings

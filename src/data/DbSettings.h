@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class DbConnection;
+class Database;
 
 // Settings kept with the database in its AppSettings table.
 namespace DbSettings {
@@ -12,9 +12,7 @@ inline QString desKeyKey() { return QStringLiteral("des_key"); }
 inline QString newUserPasswordKey() { return QStringLiteral("new_user_password"); }
 
 // Raises DbError when the database has no such setting.
-QString value(DbConnection &connection, const QString &key);
-void setValue(DbConnection &connection, const QString &key, const QString &value);
-
-QString desKey(DbConnection &connection);
+QString value(Database &database, const QString &key);
+void setValue(Database &database, const QString &key, const QString &value);
 
 } // namespace DbSettings

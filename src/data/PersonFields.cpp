@@ -1,5 +1,8 @@
 #include "PersonFields.h"
 
+#include "AppError.h"
+#include "DbValues.h"
+
 #include <algorithm>
 
 namespace PersonFields {
@@ -96,6 +99,33 @@ const QVector<ListColumn> &listColumns()
 int listIdColumn()
 {
     return int(listColumns().size()) - 1;
+}
+
+QVariant storedValue(const Field &field, const QString &text)
+{
+    switch (field.kind) {
+    case Kind::Date: {
+        if (text.isEmpty())
+            return QVariant();
+        const QDate date = DbValues::parseDate(text);
+        if (!date.isValid())
+            throw InvalidValueError(QStringLiteral("“%1”不是日期，日期的格式为yyyy-mm-dd").arg(text));
+        return DbValues::dateText(date);
+    }
+    case Kind::Integer: {
+        if (text.isEmpty())
+            return QVariant();
+        bool ok = false;
+        const int number = text.trimmed().toInt(&ok);
+        if (!ok)
+            throw InvalidValueError(QStringLiteral("“%1”不是整数").arg(text));
+        return number;
+    }
+    case Kind::Text:
+    case Kind::LongText:
+        break;
+    }
+    return text;
 }
 
 QString groupTitle(Group group)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 // The columns of Person besides id, in the order the editor writes them, and where each one
@@ -45,6 +46,11 @@ struct ListColumn
 const QVector<ListColumn> &listColumns();
 // The hidden last column carrying Person.id.
 int listIdColumn();
+
+// The value a text takes in the field's column: a date as yyyy-mm-dd, an integer as a number,
+// anything else as it stands; empty dates and integers are NULL. Raises InvalidValueError for a
+// text that is no date or no number.
+QVariant storedValue(const Field &field, const QString &text);
 
 // The group box titles, in page order.
 QString groupTitle(Group group);

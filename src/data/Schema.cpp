@@ -1,108 +1,87 @@
 #include "Schema.h"
 
 #include "AppError.h"
-#include "DbConnection.h"
+#include "Database.h"
 #include "DbSettings.h"
 #include "PersonFields.h"
-#include "TextHelpers.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace Schema {
 
 namespace {
 
-void exec(QSqlQuery &query, const QString &statement)
-{
-    if (!query.exec(statement))
-        throw DbError(query.lastError().text());
-}
-
-QString personColumnDefinition(const PersonFields::Field &field)
+QString personColumnDefinition(const DbEngine &engine, const PersonFields::Field &field)
 {
     using PersonFields::Kind;
     switch (field.kind) {
     case Kind::Integer:
-        return QStringLiteral("\"%1\" INTEGER").arg(field.column);
+        return field.column + QStringLiteral(" INTEGER");
     case Kind::Date:
-        return QStringLiteral("\"%1\" DATE").arg(field.column);
+        return field.column + QLatin1Char(' ') + engine.dateType();
     case Kind::Text:
     case Kind::LongText:
-        return QStringLiteral("\"%1\" TEXT COLLATE NOCASE").arg(field.column);
+        return field.column + QLatin1Char(' ') + engine.textType();
     }
     return {};
 }
 
-QString createPersonStatement()
+QStringList tableStatements(const DbEngine &engine, const NewDatabase &setup)
 {
-    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
+    QStringList personColumns{engine.idColumn()};
     for (const PersonFields::Field &field : PersonFields::all())
-        columns.append(personColumnDefinition(field));
-    return QStringLiteral("create table Person(%1)").arg(columns.join(QStringLiteral(", ")));
+        personColumns.append(personColumnDefinition(engine, field));
+    const QString text = engine.textType();
+    return {
+        QStringLiteral("create table AppSettings(key TEXT PRIMARY KEY, value TEXT)"),
+        QStringLiteral("create table Department(%1, pid INTEGER, name %2)").arg(engine.idColumn(), text),
+        QStringLiteral("create table Person(%1)").arg(personColumns.join(QStringLiteral(", "))),
+        // A new user logs in with the new-user password until changing it.
+        QStringLiteral("create table UserInfo(%1, num %2, name %2, pass TEXT DEFAULT '%3', authen INTEGER)")
+            .arg(engine.idColumn(), text, setup.storedNewUserPassword),
+        QStringLiteral("create table UserDept(userNum %1, deptID INTEGER)").arg(text),
+        QStringLiteral("create index PersonBMID on Person(BMID)"),
+        QStringLiteral("create index PersonName on Person(%1)").arg(PersonFields::nameColumn()),
+        QStringLiteral("create index PersonMobile on Person(%1)").arg(PersonFields::mobileColumn()),
+        QStringLiteral("create index DepartmentPid on Department(pid)"),
+        QStringLiteral("create index UserDeptUser on UserDept(userNum)"),
+    };
 }
 
 } // namespace
 
-void create(DbConnection &connection, const NewDatabase &setup)
+void create(Database &database, const NewDatabase &setup)
 {
-    QSqlDatabase db = connection.database();
-    QSqlQuery query(db);
-    // WAL is kept in the file, so every later opening shares it with other processes.
-    exec(query, QStringLiteral("PRAGMA journal_mode = WAL"));
+    for (const QString &statement : database.engine().preparationStatements())
+        database.execute(statement);
 
-    const QString passwordHash = setup.storedNewUserPassword;
-
-    connection.beginTransaction();
-    try {
-        exec(query, QStringLiteral("create table AppSettings(key TEXT PRIMARY KEY, value TEXT)"));
-        exec(query, QStringLiteral("create table Department(id INTEGER PRIMARY KEY AUTOINCREMENT, pid INTEGER, name TEXT COLLATE NOCASE)"));
-        exec(query, createPersonStatement());
-        // A new user logs in with the new-user password until changing it.
-        exec(query, QStringLiteral("create table UserInfo(id INTEGER PRIMARY KEY AUTOINCREMENT, num TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, pass TEXT DEFAULT '%1', authen INTEGER)")
-                        .arg(passwordHash));
-        exec(query, QStringLiteral("create table UserDept(userNum TEXT COLLATE NOCASE, deptID INTEGER)"));
-        exec(query, QStringLiteral("create index PersonBMID on Person(BMID)"));
-        exec(query, QStringLiteral("create index PersonName on Person(\"姓名\")"));
-        exec(query, QStringLiteral("create index PersonMobile on Person(\"联系方式\")"));
-        exec(query, QStringLiteral("create index DepartmentPid on Department(pid)"));
-        exec(query, QStringLiteral("create index UserDeptUser on UserDept(userNum)"));
-
-        DbSettings::setValue(connection, DbSettings::schemaVersionKey(), QString::number(kCurrentVersion));
-        DbSettings::setValue(connection, DbSettings::desKeyKey(), setup.desKey);
-        DbSettings::setValue(connection, DbSettings::newUserPasswordKey(), setup.newUserPassword);
-
-        query.prepare(QStringLiteral("insert into Department(id, pid, name) values(1, 0, :name)"));
-        query.bindValue(QStringLiteral(":name"), setup.rootDepartmentName);
-        if (!query.exec())
-            throw DbError(query.lastError().text());
-
-        query.prepare(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(:num, :name, :pass, 1)"));
-        query.bindValue(QStringLiteral(":num"), setup.adminNumber);
-        query.bindValue(QStringLiteral(":name"), setup.adminName);
-        query.bindValue(QStringLiteral(":pass"), setup.storedAdminPassword);
-        if (!query.exec())
-            throw DbError(query.lastError().text());
-        connection.commit();
-    } catch (...) {
-        connection.rollback();
-        throw;
-    }
+    database.writeTransaction([&] {
+        for (const QString &statement : tableStatements(database.engine(), setup))
+            database.execute(statement);
+        DbSettings::setValue(database, DbSettings::schemaVersionKey(), QString::number(kCurrentVersion));
+        DbSettings::setValue(database, DbSettings::desKeyKey(), setup.desKey);
+        DbSettings::setValue(database, DbSettings::newUserPasswordKey(), setup.newUserPassword);
+        database.execute(QStringLiteral("insert into Department(id, pid, name) values(1, 0, :name)"),
+                         {{QStringLiteral("name"), setup.rootDepartmentName}});
+        database.execute(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(:num, :name, :pass, 1)"),
+                         {{QStringLiteral("num"), setup.adminNumber},
+                          {QStringLiteral("name"), setup.adminName},
+                          {QStringLiteral("pass"), setup.storedAdminPassword}});
+    });
 }
 
-int version(DbConnection &connection)
+int version(Database &database)
 {
     bool ok = false;
-    const int number = DbSettings::value(connection, DbSettings::schemaVersionKey()).toInt(&ok);
+    const int number = DbSettings::value(database, DbSettings::schemaVersionKey()).toInt(&ok);
     if (!ok)
         throw DbError(QStringLiteral("The database's schema version cannot be read"));
     return number;
 }
 
-void checkIsOurs(DbConnection &connection)
+void checkIsOurs(Database &database)
 {
-    const int found = version(connection);
+    const int found = version(database);
     if (found < 1 || found > kCurrentVersion)
         throw DbError(QStringLiteral("The database's schema version %1 is not one this program reads").arg(found));
 }

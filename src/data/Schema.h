@@ -2,9 +2,9 @@
 
 #include <QString>
 
-class DbConnection;
+class Database;
 
-// The tables of Employee.mdb and their version.
+// The tables of the records and their version.
 namespace Schema {
 
 constexpr int kCurrentVersion = 1;
@@ -14,7 +14,6 @@ struct NewDatabase
     QString rootDepartmentName;
     QString adminNumber;
     QString adminName;
-    QString adminPassword;
     QString desKey;
     QString newUserPassword;
     // The two passwords in the form UserInfo stores them.
@@ -23,11 +22,11 @@ struct NewDatabase
 };
 
 // Creates the tables, settings, root department and first administrator in one transaction.
-void create(DbConnection &connection, const NewDatabase &setup);
+void create(Database &database, const NewDatabase &setup);
 
 // Raises DbError unless the open database holds this program's schema at a version it reads.
-void checkIsOurs(DbConnection &connection);
+void checkIsOurs(Database &database);
 
-int version(DbConnection &connection);
+int version(Database &database);
 
 } // namespace Schema

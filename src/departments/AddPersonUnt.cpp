@@ -1,5 +1,6 @@
 #include "AddPersonUnt.h"
 
+#include "data/DMUnt.h"
 #include "records/DepartmentStore.h"
 #include "DeptTrees.h"
 #include "ui/HandlerGuard.h"
@@ -96,6 +97,7 @@ void TAddPersonFrm::showEvent(QShowEvent *event)
 void TAddPersonFrm::FormShow()
 {
     const TTreeData *parentRecord = DeptTrees::selectedRecord(m_trees.bmTree());
+    m_parentId = parentRecord ? parentRecord->ID : 0;
     TeID->setText(parentRecord ? QString::number(parentRecord->ID) : QString());
     TEADdLBParent->setText(parentRecord ? parentRecord->Name : QString());
     TEADdLB->clear();
@@ -111,7 +113,7 @@ void TAddPersonFrm::TeButton2Click()
         TEADdLB->setFocus();
         return;
     }
-    DepartmentStore(m_data).addDepartment(TeID->text().toInt(), TEADdLB->text(), CurrentUserNum);
+    DepartmentStore(m_data.AC_SMS).addDepartment(m_parentId, TEADdLB->text(), CurrentUserNum);
     m_trees.ReloadDeptTrees();
     accept();
 }

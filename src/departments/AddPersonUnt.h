@@ -27,6 +27,8 @@ private:
 
     TDataModuleSMS &m_data;
     DeptTrees &m_trees;
+    // The department the new one goes below, taken from TeTVBM when the dialog opens; TeID shows it.
+    int m_parentId = 0;
     QLabel *Label1;
     QLineEdit *TEADdLBParent;
     QLabel *Label2;

@@ -2,8 +2,8 @@
 
 #include "AddPersonUnt.h"
 #include "DepartmentMenu.h"
-#include "records/DepartmentStore.h"
 #include "DeptTrees.h"
+#include "records/DepartmentStore.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "data/DMUnt.h"
@@ -117,7 +117,7 @@ void DepartmentEditor::UpdateMyLXLBClick()
 void DepartmentEditor::TeTVBMEdited(QTreeWidgetItem *node, const QString &text)
 {
     const QString oldText = node->text(0);
-    DepartmentStore(m_data).rename(TreeNode::record(node)->ID, text);
+    DepartmentStore(m_data.AC_SMS).rename(TreeNode::record(node)->ID, text);
     setRenaming(false);
     // The node and its record are gone after this.
     m_trees.ReloadDeptTrees();
@@ -156,16 +156,18 @@ void DepartmentEditor::DeleteMyLXLBClick()
     const int departmentId = record->ID;
     const QString name = record->Name;
     try {
-        DepartmentStore(m_data).deleteWithEmployees(departmentId);
-        m_trees.ReloadDeptTrees();
-        emit departmentDeleted();
-        Messages::beep();
-        emit message(QStringLiteral("您已经成功地删除了") + name + QStringLiteral("下的所有类别和人员！"));
-    } catch (const std::exception &) {
-        // The transaction was rolled back where it failed; the department and its employees are
-        // either both still there or both gone, and the panel says the deletion failed.
-        if (m_data.AC_SMS.inTransaction())
-            m_data.AC_SMS.rollback();
+        DepartmentStore(m_data.AC_SMS).deleteWithEmployees(departmentId);
+    } catch (const DatabaseMovedError &) {
+        throw;
+    } catch (const DbError &) {
+        // The transaction was rolled back: the department and its employees are both still there,
+        // and the panel says the deletion failed.
         emit message(QStringLiteral("删除") + name + QStringLiteral("时发生未知错误！"));
+        return;
     }
+    // The deletion is done; a failure from here on is reported as what it is, not as a failed deletion.
+    m_trees.ReloadDeptTrees();
+    emit departmentDeleted();
+    Messages::beep();
+    emit message(QStringLiteral("您已经成功地删除了") + name + QStringLiteral("下的所有类别和人员！"));
 }

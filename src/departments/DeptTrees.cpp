@@ -1,9 +1,9 @@
 #include "DeptTrees.h"
 
-#include "ui/Messages.h"
-#include "data/DMUnt.h"
-#include "data/TextHelpers.h"
 #include "accounts/CurrentUser.h"
+#include "data/DMUnt.h"
+#include "records/DepartmentStore.h"
+#include "ui/Messages.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -11,16 +11,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString visibilitySql()
-{
-    return QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)");
-}
-
-QString childSql()
-{
-    return QStringLiteral("select * from Department where PID= :PNumber and (pid = 0 or id in(select deptID from UserDept where userNum = :userNum))");
-}
 
 QPixmap folderPicture(const QColor &body, const QColor &tab)
 {
@@ -102,49 +92,29 @@ TTreeData *DeptTrees::selectedRecord(const QTreeWidget *tree)
     return TreeNode::record(selectedNode(tree));
 }
 
-QTreeWidgetItem *DeptTrees::addNode(QTreeWidget *tree, QTreeWidgetItem *parentNode, const DbQuery &row,
-                                    int pid, TreeDataList &list)
+void DeptTrees::LoadDeptTree(QTreeWidget *tree, const DepartmentTree &departments, TreeDataList &list)
 {
-    auto record = std::make_unique<TTreeData>();
-    record->PID = pid;
-    record->ID = row.fieldAsInt(QStringLiteral("ID"));
-    record->Name = row.fieldAsText(QStringLiteral("Name"));
-    auto *node = parentNode ? new QTreeWidgetItem(parentNode, QStringList{record->Name})
-                            : new QTreeWidgetItem(tree, QStringList{record->Name});
-    node->setIcon(0, nodeIcon());
-    // Whether a caption may be edited is the tree's state (its edit triggers), not the node's.
-    node->setFlags(node->flags() | Qt::ItemIsEditable);
-    TreeNode::attach(node, record.get());
-    list.push_back(std::move(record));
-    return node;
-}
-
-void DeptTrees::LoadDeptTree(QTreeWidget *tree, QTreeWidgetItem *parentNode, TreeDataList &list)
-{
-    DbQuery &query = m_data.ADOQueryBM;
-    query.setSql(visibilitySql());
-    query.setParam(QStringLiteral("userNum"), CurrentUserNum);
-    query.open();
-    if (!query.locate(QStringLiteral("PID"), 0)) {
+    if (!departments.hasRoot()) {
         Messages::error(QStringLiteral("该父结点不存在!"));
         return;
     }
-
-    if (!parentNode) {
-        QTreeWidgetItem *root = addNode(tree, nullptr, query, 0, list);
-        LoadDeptTree(tree, root, list);
-        return;
+    QVector<QTreeWidgetItem *> nodes;
+    nodes.reserve(departments.nodes().size());
+    for (const DepartmentNode &department : departments.nodes()) {
+        auto record = std::make_unique<TTreeData>();
+        record->PID = department.pid;
+        record->ID = department.id;
+        record->Name = department.name;
+        QTreeWidgetItem *parentNode = department.parentIndex >= 0 ? nodes.at(department.parentIndex) : nullptr;
+        auto *node = parentNode ? new QTreeWidgetItem(parentNode, QStringList{record->Name})
+                                : new QTreeWidgetItem(tree, QStringList{record->Name});
+        node->setIcon(0, nodeIcon());
+        // Whether a caption may be edited is the tree's state (its edit triggers), not the node's.
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+        TreeNode::attach(node, record.get());
+        list.push_back(std::move(record));
+        nodes.append(node);
     }
-
-    query.setSql(childSql());
-    query.setParam(QStringLiteral("PNumber"), TreeNode::record(parentNode)->ID);
-    query.setParam(QStringLiteral("userNum"), CurrentUserNum);
-    query.open();
-    // Every child is read before any is descended into: the recursion reuses this query.
-    for (; !query.eof(); query.next())
-        addNode(tree, parentNode, query, query.fieldAsInt(QStringLiteral("PID")), list);
-    for (int i = 0; i < parentNode->childCount(); ++i)
-        LoadDeptTree(tree, parentNode->child(i), list);
 }
 
 void DeptTrees::FreeTreeData(TreeDataList &list)
@@ -184,16 +154,26 @@ private:
 
 void DeptTrees::loadAllTrees()
 {
-    LoadDeptTree(m_bmTree, nullptr, BMTreeData);
-    LoadDeptTree(m_importTree, nullptr, ImportTreeData);
-    LoadDeptTree(m_lbTree, nullptr, LBTreeData);
+    const DepartmentTree departments = DepartmentStore(m_data.AC_SMS).loadVisibleTree(CurrentUserNum);
+    LoadDeptTree(m_bmTree, departments, BMTreeData);
+    LoadDeptTree(m_importTree, departments, ImportTreeData);
+    LoadDeptTree(m_lbTree, departments, LBTreeData);
+}
+
+void DeptTrees::clearAll()
+{
+    clearNodes(m_bmTree);
+    clearNodes(m_lbTree);
+    clearNodes(m_importTree);
+    FreeTreeData(BMTreeData);
+    FreeTreeData(ImportTreeData);
+    FreeTreeData(LBTreeData);
 }
 
 void DeptTrees::initialLoad()
 {
     const ReloadWindow window(*this);
-    clearNodes(m_bmTree);
-    FreeTreeData(BMTreeData);
+    clearAll();
     loadAllTrees();
     m_bmTree->expandAll();
 }
@@ -201,14 +181,7 @@ void DeptTrees::initialLoad()
 void DeptTrees::ReloadDeptTrees()
 {
     const ReloadWindow window(*this);
-    // The nodes go before their records, with the trees' notifications held, so no handler
-    // can reach a released record.
-    clearNodes(m_bmTree);
-    clearNodes(m_lbTree);
-    clearNodes(m_importTree);
-    FreeTreeData(BMTreeData);
-    FreeTreeData(ImportTreeData);
-    FreeTreeData(LBTreeData);
+    clearAll();
     loadAllTrees();
     m_bmTree->expandAll();
     m_lbTree->expandAll();
@@ -219,10 +192,5 @@ void DeptTrees::ReloadDeptTrees()
 
 void DeptTrees::freeAll()
 {
-    clearNodes(m_bmTree);
-    clearNodes(m_importTree);
-    clearNodes(m_lbTree);
-    FreeTreeData(BMTreeData);
-    FreeTreeData(ImportTreeData);
-    FreeTreeData(LBTreeData);
+    clearAll();
 }

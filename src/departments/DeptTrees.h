@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-class DbQuery;
+class DepartmentTree;
 class TDataModuleSMS;
 
 // The three department trees of the main window, each restricted to what the current user may
@@ -19,11 +19,12 @@ public:
               QObject *parent = nullptr);
     ~DeptTrees() override;
 
-    // Builds the subtree below parentNode, or the whole tree from its root when parentNode is null.
-    void LoadDeptTree(QTreeWidget *tree, QTreeWidgetItem *parentNode, TreeDataList &list);
+    // Builds the tree's nodes for the departments, a record in the list for each; without a
+    // root department the user is told and the tree stays empty.
+    static void LoadDeptTree(QTreeWidget *tree, const DepartmentTree &departments, TreeDataList &list);
     static void FreeTreeData(TreeDataList &list);
 
-    // The main window's first load: TeTVBM, TTVImport, TTVLB; TeTVBM expanded.
+    // The main window's load when it is shown: TeTVBM, TTVImport, TTVLB; TeTVBM expanded.
     void initialLoad();
     // After a department change: release, clear, load and expand all three. No node stays selected.
     void ReloadDeptTrees();
@@ -54,12 +55,12 @@ signals:
     void reloadFinished();
 
 private:
-    void clearNodes(QTreeWidget *tree);
-    // TeTVBM, then TTVImport, then TTVLB, each from its root.
+    // The nodes go before their records, with the trees' notifications held, so no handler can
+    // reach a released record.
+    void clearAll();
+    static void clearNodes(QTreeWidget *tree);
+    // TeTVBM, then TTVImport, then TTVLB, from one reading of the departments.
     void loadAllTrees();
-    // A node for the query's current row, its record appended to the list.
-    QTreeWidgetItem *addNode(QTreeWidget *tree, QTreeWidgetItem *parentNode, const DbQuery &row, int pid,
-                             TreeDataList &list);
 
     TDataModuleSMS &m_data;
     QPointer<QTreeWidget> m_bmTree;

@@ -8,6 +8,7 @@
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "records/PersonStore.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -24,12 +25,6 @@ using PersonFields::Field;
 using PersonFields::Group;
 using PersonFields::Kind;
 
-const QString detailStatement =
-    QStringLiteral(" select * from Person a, Department b where a.BMID = b.id and a.id = :id");
-const QString printStatement = QStringLiteral(
-    " SELECT a.*, b.name as 班组名称  from person a,department b  where a.bmid = b.id  and a.id = :id");
-// The department's name in the joined row, shown where the editor shows the department.
-const QString departmentNameColumn = QStringLiteral("name");
 const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 // The caption sits on the frame line, so that positions count from the top of the box as on
 // the editor page rather than from below a caption band.
@@ -81,17 +76,14 @@ bool isMultiLine(const Field &field)
     return field.kind == Kind::LongText;
 }
 
-QString sourceColumn(const Field &field)
+// A missing record shows empty texts and the zero date, as NULL values read.
+QString shownText(const Field &field, const PersonRecord *person)
 {
-    return field.column == PersonFields::departmentColumn() ? departmentNameColumn : field.column;
-}
-
-// A NULL or missing value shows as the engine reads it: empty text, the zero date.
-QString shownText(const Field &field, const QVariant &stored)
-{
+    if (field.column == PersonFields::departmentColumn())
+        return person ? person->departmentName() : QString();
     if (field.kind == Kind::Date)
-        return DbValues::toDate(stored).toString(dateFormat);
-    return DbValues::toText(stored);
+        return (person ? person->date(field.column) : DbValues::zeroDate()).toString(dateFormat);
+    return person ? person->text(field.column) : QString();
 }
 
 } // namespace
@@ -195,15 +187,9 @@ void TDisFrm::clearLongTexts()
 void TDisFrm::loadPerson(int personId)
 {
     clearLongTexts();
-    DbQuery &query = m_data.ADOQueryDis;
-    query.setSql(detailStatement);
-    query.setParam(QStringLiteral("id"), personId);
-    query.open();
-
-    const bool found = !query.eof();
+    const std::optional<PersonRecord> person = PersonStore(m_data.AC_SMS).load(personId);
     for (const Field &field : PersonFields::all()) {
-        const QVariant stored = found ? query.fieldValue(sourceColumn(field)) : QVariant();
-        const QString text = shownText(field, stored);
+        const QString text = shownText(field, person ? &*person : nullptr);
         if (QPlainTextEdit *box = m_textFields.value(field.column)) {
             box->setPlainText(text);
         } else if (QLineEdit *edit = m_lineFields.value(field.column)) {
@@ -211,6 +197,7 @@ void TDisFrm::loadPerson(int personId)
             edit->setCursorPosition(0);
         }
     }
+    m_personId = personId;
     TePID->setText(QString::number(personId));
 }
 
@@ -218,18 +205,12 @@ void TDisFrm::tefxButton1Click()
 {
     if (!m_sheet)
         throw AppError(QStringLiteral("未找到打印窗口"));
-    DbQuery &query = m_data.ADOQueryQrt;
-    query.setSql(printStatement);
-    query.setParam(QStringLiteral("id"), TePID->text());
-    query.open();
-
-    const bool found = !query.eof();
-    const auto longText = [&](LongText which) {
-        return found ? query.fieldAsText(longTextColumn(which)) : QString();
-    };
+    const std::optional<PersonRecord> person = PersonStore(m_data.AC_SMS).loadForSheet(m_personId);
+    const PersonRecord *record = person ? &*person : nullptr;
+    const auto longText = [&](LongText which) { return record ? record->text(longTextColumn(which)) : QString(); };
     m_sheet->setLongTexts({longText(LongText::Family), longText(LongText::Work), longText(LongText::Honor),
                            longText(LongText::Education), longText(LongText::Training)});
-    m_sheet->setRecord(TPrintFrm::shortValuesOf(query));
+    m_sheet->setRecord(TPrintFrm::shortValuesOf(record));
     m_sheet->showPreview(this);
 }
 

@@ -48,6 +48,8 @@ private:
 
     TDataModuleSMS &m_data;
     TPrintFrm *m_sheet = nullptr;
+    // The employee shown, whom the print command prints; TePID shows it.
+    int m_personId = 0;
 
     // By Person column; BMID's control shows the department's name.
     QHash<QString, QLineEdit *> m_lineFields;

@@ -2,7 +2,7 @@
 
 #include "PersonListView.h"
 #include "PersonRowActions.h"
-#include "records/PersonStatements.h"
+#include "records/PersonStore.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "data/DMUnt.h"
@@ -72,12 +72,8 @@ void EmployeeListPage::followReloads(const DeptTrees &trees)
 
 int EmployeeListPage::FillPersonList(int deptId)
 {
-    DbQuery &query = m_data.ADOQueryMyLX;
-    PersonStatements::prepareDepartmentList(query, deptId, CurrentUserNum);
-    query.open();
-    const int count = query.recordCount();
-    TLVMyLX->fill(query);
-    return count;
+    DbCursor employees = PersonStore(m_data.AC_SMS).departmentList(deptId, CurrentUserNum);
+    return TLVMyLX->fill(employees);
 }
 
 void EmployeeListPage::TeTVBMChange(QTreeWidgetItem *node)
@@ -110,7 +106,7 @@ void EmployeeListPage::TBMyLXUpdateClick()
 
 void EmployeeListPage::TBMyLXDeleteClick()
 {
-    if (!PersonRowActions::deleteTicked(*TLVMyLX, m_data.ADOCmdDel))
+    if (!PersonRowActions::deleteTicked(*TLVMyLX, m_data.AC_SMS))
         return;
     // The root lists only its own employees here, not those of every granted department.
     const TTreeData *selected = DeptTrees::selectedRecord(TeTVBM);

@@ -1,12 +1,12 @@
 #include "PersonEditorPage.h"
-#include "data/PersonFields.h"
 
 #include "PersonForm.h"
-#include "records/PersonStatements.h"
+#include "data/PersonFields.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
+#include "records/PersonRecord.h"
 #include "data/TextHelpers.h"
 #include "departments/DeptTrees.h"
 
@@ -89,36 +89,36 @@ PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
 
 bool PersonEditorPage::isAddMode() const
 {
-    return titleLabel()->text() == addCaption();
+    return m_mode == Mode::Add;
 }
 
-void PersonEditorPage::setModeCaption(const QString &caption)
+void PersonEditorPage::setMode(Mode mode)
 {
-    titleLabel()->setText(caption);
+    m_mode = mode;
+    titleLabel()->setText(mode == Mode::Add ? addCaption() : updateCaption());
 }
 
 void PersonEditorPage::prepareAdd(int deptId, const QString &deptName)
 {
     m_form->setDepartment(deptId, deptName);
-    setModeCaption(addCaption());
+    setMode(Mode::Add);
 }
 
 bool PersonEditorPage::prepareUpdate(int personId)
 {
-    DbQuery &query = m_data.ADOQueryLXR;
-    PersonStatements::prepareLoad(query, personId);
-    query.open();
-    if (query.eof()) {
+    const std::optional<PersonRecord> person = PersonStore(m_data.AC_SMS).load(personId);
+    if (!person) {
         // Deleted meanwhile, or its department is gone: there is nothing to change.
         Messages::beep();
         Messages::error(recordGoneText());
         return false;
     }
+    m_personId = personId;
     TEMyLXID->setText(QString::number(personId));
     // Whichever list asked, the long texts come exactly as stored, so that loading and saving
     // an unchanged record leaves it unchanged.
-    m_form->load(query);
-    setModeCaption(updateCaption());
+    m_form->load(*person);
+    setMode(Mode::Update);
     return true;
 }
 
@@ -136,19 +136,12 @@ void PersonEditorPage::ResetPersonEditor()
 
 bool PersonEditorPage::validate()
 {
-    QString failure;
-    const QString mobile = m_form->text(PersonFields::mobileColumn());
-    if (Text::trimmed(m_form->text(PersonFields::nameColumn())).isEmpty())
-        failure = QStringLiteral("请输入员工的姓名！");
-    else if (Text::trimmed(mobile).isEmpty())
-        failure = QStringLiteral("请输入员工的手机号！");
-    // Only the length counts, in GBK bytes and with the blanks as typed.
-    else if (Text::gbkLength(mobile) != 11)
-        failure = QStringLiteral("您输入的手机号码不正确，请输入11位的手机号码！");
-    if (failure.isEmpty())
+    const std::optional<QString> refusal =
+        personRefusal(m_form->text(PersonFields::nameColumn()), m_form->text(PersonFields::mobileColumn()));
+    if (!refusal)
         return true;
     Messages::beep();
-    Messages::error(failure);
+    Messages::error(*refusal);
     return false;
 }
 
@@ -156,27 +149,29 @@ void PersonEditorPage::TBMyLXCommitClick()
 {
     if (!validate())
         return;
-    const QString caption = titleLabel()->text();
-    if (caption == addCaption())
+    if (isAddMode())
         insertPerson();
-    if (caption == updateCaption())
+    else
         updatePerson();
+}
+
+PersonValues PersonEditorPage::formValues(bool trimTexts) const
+{
+    PersonValues values;
+    for (const Field &field : PersonFields::all()) {
+        if (isDepartment(field))
+            values.append(m_form->departmentId());
+        else if (field.kind == PersonFields::Kind::Date)
+            values.append(DbValues::dateText(m_form->date(field.column)));
+        else
+            values.append(trimTexts ? Text::trimmed(m_form->text(field.column)) : m_form->text(field.column));
+    }
+    return values;
 }
 
 void PersonEditorPage::insertPerson()
 {
-    DbTable &table = m_data.ADOTableAddLX;
-    table.open();
-    table.append();
-    for (const Field &field : PersonFields::all()) {
-        if (isDepartment(field))
-            table.setText(field.column, m_form->departmentIdText());
-        else if (field.kind == PersonFields::Kind::Date)
-            table.setDate(field.column, m_form->date(field.column));
-        else
-            table.setText(field.column, Text::trimmed(m_form->text(field.column)));
-    }
-    table.post();
+    PersonStore(m_data.AC_SMS).insert(formValues(true));
     Messages::beep();
     emit message(QStringLiteral("您已经成功地添加了一条记录！"));
     Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn())) + QStringLiteral("]已经成功！"));
@@ -185,24 +180,7 @@ void PersonEditorPage::insertPerson()
 void PersonEditorPage::updatePerson()
 {
     // Written as they stand: an update keeps leading and trailing blanks.
-    QVector<QVariant> values;
-    for (const Field &field : PersonFields::all()) {
-        if (isDepartment(field)) {
-            bool ok = false;
-            const int deptId = m_form->departmentIdText().toInt(&ok);
-            if (!ok)
-                throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(m_form->departmentIdText()));
-            values.append(deptId);
-        } else if (field.kind == PersonFields::Kind::Date) {
-            values.append(DbValues::dateText(m_form->date(field.column)));
-        } else {
-            values.append(m_form->text(field.column));
-        }
-    }
-    DbCommand &command = m_data.ADOCmdLXR;
-    PersonStatements::prepareUpdate(command, values, TEMyLXID->text().toInt());
-    command.execute();
-    if (command.rowsAffected() == 0) {
+    if (!PersonStore(m_data.AC_SMS).update(m_personId, formValues(false))) {
         // Deleted since it was loaded: saying it was changed would be untrue.
         Messages::beep();
         Messages::error(recordGoneText());

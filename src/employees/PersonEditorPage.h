@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/PersonStore.h"
 #include "ui/TitledPage.h"
 
 class PersonForm;
@@ -9,7 +10,7 @@ class QTreeWidget;
 class TDataModuleSMS;
 
 // The employee editor: adds a new employee to a department (add mode) or changes an existing
-// one (update mode). The header's caption tells the mode.
+// one (update mode). The header's caption shows the mode.
 class PersonEditorPage : public TitledPage
 {
     Q_OBJECT
@@ -41,15 +42,22 @@ protected:
 
 private:
     void TBMyLXCommitClick();
+    enum class Mode { Add, Update };
+
     bool validate();
     void insertPerson();
     void updatePerson();
+    // The form's values in the order the columns are written; texts trimmed when asked.
+    PersonValues formValues(bool trimTexts) const;
     void TeSpeedButton1Click();
     void TTVLBDblClick();
     void hidePicker();
-    void setModeCaption(const QString &caption);
+    void setMode(Mode mode);
 
     TDataModuleSMS &m_data;
+    Mode m_mode = Mode::Add;
+    // The employee update mode writes to; TEMyLXID shows it.
+    int m_personId = 0;
     PersonForm *m_form;
     QLineEdit *TEMyLXID;
     QTreeWidget *TTVLB;

@@ -3,7 +3,7 @@
 #include "ui/RecordFormStyle.h"
 
 #include "data/AppError.h"
-#include "data/DbQuery.h"
+#include "records/PersonRecord.h"
 #include "data/DbValues.h"
 
 #include <QComboBox>
@@ -28,11 +28,6 @@ constexpr int kDepartmentNameWidth = 121;
 constexpr int kLongTextHeight = 58;
 constexpr int kFieldsPerRow = 3;
 
-
-QString departmentNameColumn()
-{
-    return QStringLiteral("name");
-}
 
 } // namespace
 
@@ -244,18 +239,15 @@ void PersonForm::reset()
     }
 }
 
-void PersonForm::load(const DbQuery &query)
+void PersonForm::load(const PersonRecord &record)
 {
     for (const Field &field : PersonFields::all()) {
-        if (editorOf(field) == Editor::Department) {
-            TELB->setText(query.fieldAsText(departmentNameColumn()));
-            TELBID->setText(query.fieldAsText(field.column));
-            continue;
-        }
-        if (field.kind == Kind::Date)
-            setValue(field, QString(), query.fieldAsDate(field.column));
+        if (editorOf(field) == Editor::Department)
+            setDepartment(DbValues::toInt(record.value(field.column)), record.departmentName());
+        else if (field.kind == Kind::Date)
+            setValue(field, QString(), record.date(field.column));
         else
-            setValue(field, query.fieldAsText(field.column), QDate());
+            setValue(field, record.text(field.column), QDate());
     }
 }
 
@@ -295,6 +287,7 @@ QString PersonForm::sexText() const
 
 void PersonForm::setDepartment(int id, const QString &name)
 {
+    m_departmentId = id;
     TELB->setText(name);
     TELBID->setText(QString::number(id));
 }

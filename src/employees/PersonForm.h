@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QWidget>
 
-class DbQuery;
+class PersonRecord;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -24,8 +24,8 @@ public:
 
     // Puts every default back; the department stays.
     void reset();
-    // Takes every column from the current row of a query that joins the department's name.
-    void load(const DbQuery &query);
+    // Takes every column from an employee read with the department's name.
+    void load(const PersonRecord &record);
 
     // The control's text as it stands, not trimmed: texts, choices, multi-line boxes.
     QString text(const QString &column) const;
@@ -34,6 +34,7 @@ public:
     QString sexText() const;
 
     void setDepartment(int id, const QString &name);
+    int departmentId() const { return m_departmentId; }
     QString departmentIdText() const;
     QString departmentName() const;
 
@@ -59,4 +60,6 @@ private:
     QLineEdit *TELB = nullptr;
     QLineEdit *TELBID = nullptr;
     QToolButton *TeSpeedButton1 = nullptr;
+    // The chosen department; TELBID shows it.
+    int m_departmentId = 0;
 };

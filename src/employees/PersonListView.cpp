@@ -1,7 +1,7 @@
 #include "PersonListView.h"
 
 #include "data/AppError.h"
-#include "data/DbQuery.h"
+#include "data/DbCursor.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 
@@ -76,16 +76,6 @@ public:
     }
 };
 
-int columnOf(const DbQuery &query, const QString &column)
-{
-    const QStringList &names = query.columnNames();
-    for (int i = 0; i < names.size(); ++i) {
-        if (names.at(i).compare(column, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    throw DbError(QStringLiteral("The employee list needs the column %1, which the result lacks").arg(column));
-}
-
 } // namespace
 
 PersonListView::PersonListView(const QString &objectName, QWidget *parent)
@@ -121,23 +111,21 @@ PersonListView::PersonListView(const QString &objectName, QWidget *parent)
     });
 }
 
-int PersonListView::fill(const DbQuery &query)
+int PersonListView::fill(DbCursor &rows)
 {
     const QVector<PersonFields::ListColumn> &columns = PersonFields::listColumns();
     QVector<int> sourceColumns;
     for (const PersonFields::ListColumn &column : columns)
-        sourceColumns.append(columnOf(query, column.column));
+        sourceColumns.append(rows.column(column.column));
 
     // Rows are built and ordered away from the view, then handed over in one piece: the view
     // lays out once instead of once per row.
     std::vector<std::unique_ptr<PersonRow>> built;
-    built.reserve(query.recordCount());
     QStringList texts;
-    for (int r = 0; r < query.recordCount(); ++r) {
-        const QVector<QVariant> &record = query.row(r);
+    while (rows.next()) {
         texts.clear();
         for (int c = 0; c < columns.size(); ++c) {
-            const QVariant &value = record.at(sourceColumns.at(c));
+            const QVariant value = rows.value(sourceColumns.at(c));
             texts.append(columns.at(c).isDate ? DbValues::dateText(DbValues::toDate(value)) : DbValues::toText(value));
         }
         auto row = std::make_unique<PersonRow>(texts);
@@ -148,16 +136,16 @@ int PersonListView::fill(const DbQuery &query)
     std::stable_sort(built.begin(), built.end(), [](const auto &a, const auto &b) {
         return a->nameKey().compare(b->nameKey()) < 0;
     });
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(qsizetype(built.size()));
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(built.size()));
     for (auto &row : built)
-        rows.append(row.release());
+        items.append(row.release());
 
     setUpdatesEnabled(false);
     clear();
-    addTopLevelItems(rows);
+    addTopLevelItems(items);
     setUpdatesEnabled(true);
-    return int(rows.size());
+    return int(items.size());
 }
 
 int PersonListView::personId(const QTreeWidgetItem *row)

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class DbQuery;
+class DbCursor;
 
 // The employee row layout shared by the list of a department (TLVMyLX) and the search result
 // (TLVMobile): a tick box in front of every row, whole-row selection, grid lines, read-only,
@@ -16,8 +16,8 @@ class PersonListView : public QTreeWidget
 public:
     explicit PersonListView(const QString &objectName, QWidget *parent = nullptr);
 
-    // Replaces every row by the rows of the open query; returns the number of rows.
-    int fill(const DbQuery &query);
+    // Replaces every row by the rows the cursor has left; returns the number of rows.
+    int fill(DbCursor &rows);
 
     // The ids of the ticked rows, top to bottom.
     QList<int> checkedIds() const;

@@ -1,13 +1,12 @@
 #include "PersonRowActions.h"
 
 #include "PersonListView.h"
-#include "records/PersonStatements.h"
+#include "records/PersonStore.h"
 #include "ui/Messages.h"
-#include "data/DbCommand.h"
 
 namespace PersonRowActions {
 
-bool deleteTicked(const PersonListView &list, DbCommand &command)
+bool deleteTicked(const PersonListView &list, Database &database)
 {
     const QList<int> ids = list.checkedIds();
     if (ids.isEmpty()) {
@@ -17,8 +16,7 @@ bool deleteTicked(const PersonListView &list, DbCommand &command)
     }
     if (!Messages::confirm(QStringLiteral("您确认删除所选中的记录吗？")))
         return false;
-    PersonStatements::prepareDelete(command, ids);
-    command.execute();
+    PersonStore(database).remove(ids);
     return true;
 }
 

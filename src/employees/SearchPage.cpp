@@ -2,7 +2,7 @@
 
 #include "PersonListView.h"
 #include "PersonRowActions.h"
-#include "records/PersonStatements.h"
+#include "records/PersonStore.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "data/DMUnt.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using PersonStatements::SearchKind;
+using SearchKind = PersonStore::SearchKind;
 
 struct KindTexts
 {
@@ -110,12 +110,8 @@ void SearchPage::TBQueryMobileClick()
         Messages::error(textsOf(kind).emptyInput);
         return;
     }
-    DbQuery &query = m_data.ADOQueryMobile;
-    PersonStatements::prepareSearch(query, CurrentUserNum, kind, typed);
-    query.open();
-    const int count = query.recordCount();
-    query.first();
-    TLVMobile->fill(query);
+    DbCursor found = PersonStore(m_data.AC_SMS).search(CurrentUserNum, kind, typed);
+    const int count = TLVMobile->fill(found);
     Messages::beep();
     emit message(QStringLiteral("共检索到%1条符合条件的记录！").arg(count));
 }
@@ -123,7 +119,7 @@ void SearchPage::TBQueryMobileClick()
 void SearchPage::TBDeleteMobileClick()
 {
     // The result stays as it is: deleted rows remain listed until the next search.
-    if (!PersonRowActions::deleteTicked(*TLVMobile, m_data.ADOCmdDel))
+    if (!PersonRowActions::deleteTicked(*TLVMobile, m_data.AC_SMS))
         return;
     Messages::beep();
     emit message(PersonRowActions::deletedText());

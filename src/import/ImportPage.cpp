@@ -1,5 +1,6 @@
 #include "ImportPage.h"
 
+#include "data/RowsTableModel.h"
 #include "ui/FileDialog.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
@@ -70,7 +71,8 @@ QLineEdit *readOnlyEdit(const char *objectName, const QString &text, int width, 
 ImportPage::ImportPage(TDataModuleSMS &data, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_Import"), QStringLiteral("Label7"), QStringLiteral("批量倒入"), parent),
       m_data(data),
-      m_importer(data)
+      m_importer(data.AC_SMS),
+      DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
 {
     body()->addWidget(buildWorkbookStep());
     body()->addWidget(buildDepartmentStep());
@@ -152,15 +154,15 @@ QTableView *ImportPage::buildGrid()
     suiDBGrid4->setEditTriggers(QAbstractItemView::NoEditTriggers);
     suiDBGrid4->setSelectionBehavior(QAbstractItemView::SelectRows);
     suiDBGrid4->verticalHeader()->setDefaultSectionSize(22);
-    suiDBGrid4->setModel(&m_data.DataSourceIn);
-    // The header forgets widths and hidden columns whenever the query is reopened.
-    connect(&m_data.DataSourceIn, &QAbstractItemModel::modelReset, this, &ImportPage::applyGridColumns);
+    suiDBGrid4->setModel(DataSourceIn);
+    // The header forgets widths and hidden columns whenever the rows are replaced.
+    connect(DataSourceIn, &QAbstractItemModel::modelReset, this, &ImportPage::applyGridColumns);
     return suiDBGrid4;
 }
 
 void ImportPage::applyGridColumns()
 {
-    const QStringList &columns = m_data.ADOQueryDisPsn.columnNames();
+    const QStringList &columns = DataSourceIn->rows().columnNames();
     for (int column = 0; column < columns.size(); ++column) {
         const PersonFields::Field *field = PersonFields::find(columns.at(column));
         const int width = field ? field->gridWidth : 0;
@@ -184,8 +186,10 @@ QPlainTextEdit *ImportPage::buildNote()
 void ImportPage::TeSpeedButton4Click()
 {
     const QString path = FileDialog::getOpenFileName(this, QStringLiteral("*.xls (*.xls)"));
-    if (!path.isEmpty())
-        TeExcel->setText(path);
+    if (path.isEmpty())
+        return;
+    m_workbookPath = path;
+    TeExcel->setText(path);
 }
 
 void ImportPage::TSBTreeClick()
@@ -202,6 +206,7 @@ void ImportPage::TTVImportDblClick()
     const TTreeData *record = DeptTrees::selectedRecord(TTVImport);
     if (!record)
         return;
+    m_departmentId = record->ID;
     TSEBM->setText(record->Name);
     TSEBMID->setText(QString::number(record->ID));
     hidePicker();
@@ -231,18 +236,20 @@ void ImportPage::tbImportClick()
 {
     if (m_importing)
         return;
-    if (TeExcel->text() == workbookPrompt()) {
+    if (m_workbookPath.isEmpty()) {
         Messages::beep();
         Messages::error(QStringLiteral("请选择需要导入数据的Excel！"));
         return;
     }
-    if (TSEBMID->text().isEmpty()) {
+    if (m_departmentId == 0) {
         Messages::beep();
         Messages::error(QStringLiteral("请选择需要导入哪个班组"));
         return;
     }
     resetImportedCount();
-    const ImportOutcome outcome = ImportExcel(TeExcel->text(), TSEBMID->text().toInt());
+    // An error of the database goes on to the default error box; only what the workbook got
+    // wrong is a format error.
+    const ImportOutcome outcome = ImportExcel(m_workbookPath, m_departmentId);
     if (outcome.failure) {
         emit message(outcome.failure->describe());
         Messages::beep();
@@ -298,8 +305,7 @@ void ImportPage::update(int rowsDone)
 
 void ImportPage::ShowImportedRows(const ImportedRows &rows)
 {
-    rows.prepareShow(m_data.ADOQueryDisPsn);
-    m_data.ADOQueryDisPsn.open();
+    DataSourceIn->setRows(rows.read(m_data.AC_SMS));
 }
 
 void ImportPage::TBCancelImportClick()
@@ -309,8 +315,7 @@ void ImportPage::TBCancelImportClick()
         Messages::error(QStringLiteral("没有可以回滚的记录！"));
         return;
     }
-    m_imported.prepareDelete(m_data.ADOCmdDel);
-    m_data.ADOCmdDel.execute();
+    m_imported.remove(m_data.AC_SMS);
     ShowImportedRows(m_imported);
     Messages::beep();
     Messages::information(QStringLiteral("记录已经成功回滚！"));

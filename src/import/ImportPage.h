@@ -5,6 +5,7 @@
 #include "ui/TitledPage.h"
 
 class QGroupBox;
+class RowsTableModel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -71,6 +72,11 @@ private:
     PersonImporter m_importer;
     ImportedRows m_imported;
     bool m_importing = false;
+    // What the user chose; TeExcel and TSEBM/TSEBMID show it.
+    QString m_workbookPath;
+    int m_departmentId = 0;
+    // The rows of the last import, or what is left of them after its undo.
+    RowsTableModel *DataSourceIn;
 
     QGroupBox *m_workbookStep;
     QGroupBox *TeEffectGroupBox11;

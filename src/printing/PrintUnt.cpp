@@ -2,7 +2,7 @@
 
 #include "RecordSheetPainter.h"
 #include "ui/FileDialog.h"
-#include "data/DbQuery.h"
+#include "records/PersonRecord.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 
@@ -59,12 +59,11 @@ void TPrintFrm::setLongTexts(const SheetLongTexts &texts)
     m_content.longTexts = {texts.family, texts.work, texts.honor, texts.education, texts.training};
 }
 
-QHash<QString, QString> TPrintFrm::shortValuesOf(const DbQuery &query)
+QHash<QString, QString> TPrintFrm::shortValuesOf(const PersonRecord *person)
 {
-    const bool hasRow = !query.eof();
     QHash<QString, QString> values;
     for (const SheetValue &value : RecordSheetLayout::employeeRecord().values) {
-        const QString stored = hasRow ? query.fieldAsText(value.column) : QString();
+        const QString stored = person ? person->text(value.column) : QString();
         values.insert(value.column, isDateColumn(value.column) ? dateText(stored) : stored);
     }
     return values;

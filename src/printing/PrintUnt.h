@@ -12,7 +12,7 @@ class QPagedPaintDevice;
 class QPainter;
 class QPrintPreviewDialog;
 class QPrinter;
-class DbQuery;
+class PersonRecord;
 class QWidget;
 
 // The five long texts of one record, as the print command hands them to the sheet.
@@ -47,10 +47,10 @@ public:
     // The user's short date format, which the system takes to be year, month and day with "-".
     static QString shortDateFormat() { return QStringLiteral("yyyy-MM-dd"); }
 
-    // The short values of the print query's current row as the sheet prints them: each column's
+    // The short values of an employee read for the sheet, as the sheet prints them: each column's
     // text, the dates in the user's short date format (empty when the column is empty). Without
-    // a current row every value is empty.
-    static QHash<QString, QString> shortValuesOf(const DbQuery &query);
+    // an employee every value is empty.
+    static QHash<QString, QString> shortValuesOf(const PersonRecord *person);
 
     void paint(QPainter &painter) const;
     bool render(QPagedPaintDevice &device) const;

@@ -1,47 +1,91 @@
 #include "DepartmentStore.h"
 
-#include "data/DMUnt.h"
-#include "data/DbTransaction.h"
-#include "accounts/UserAccounts.h"
+#include "accounts/UserStore.h"
+#include "data/Database.h"
 
-DepartmentStore::DepartmentStore(TDataModuleSMS &data)
-    : m_data(data)
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+struct VisibleRow
 {
+    int id;
+    int pid;
+    QString name;
+};
+
+// Appends the children of the node at `index`, all of them, then descends into each in turn.
+// A department already in the tree is not placed again, so a cycle in the table cannot loop.
+void placeChildren(int index, const QHash<int, QVector<const VisibleRow *>> &childrenByParent,
+                   QVector<DepartmentNode> &nodes, QSet<int> &placed)
+{
+    const int firstChild = int(nodes.size());
+    for (const VisibleRow *child : childrenByParent.value(nodes.at(index).id)) {
+        if (placed.contains(child->id))
+            continue;
+        placed.insert(child->id);
+        nodes.append({child->id, child->pid, child->name, index});
+    }
+    const int pastLastChild = int(nodes.size());
+    for (int child = firstChild; child < pastLastChild; ++child)
+        placeChildren(child, childrenByParent, nodes, placed);
+}
+
+} // namespace
+
+DepartmentStore::DepartmentStore(Database &database)
+    : m_database(database)
+{
+}
+
+DepartmentTree DepartmentStore::loadVisibleTree(const QString &userNumber)
+{
+    DbCursor visible = m_database.query(
+        QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"),
+        {{QStringLiteral("userNum"), userNumber}});
+    QVector<VisibleRow> rows;
+    while (visible.next())
+        rows.append({visible.integer(QStringLiteral("id")), visible.integer(QStringLiteral("pid")),
+                     visible.text(QStringLiteral("name"))});
+    // Departments stand in the order they were added, on every engine.
+    std::stable_sort(rows.begin(), rows.end(), [](const VisibleRow &a, const VisibleRow &b) { return a.id < b.id; });
+
+    const auto root = std::find_if(rows.cbegin(), rows.cend(), [](const VisibleRow &row) { return row.pid == 0; });
+    if (root == rows.cend())
+        return DepartmentTree();
+
+    QHash<int, QVector<const VisibleRow *>> childrenByParent;
+    for (const VisibleRow &row : std::as_const(rows))
+        childrenByParent[row.pid].append(&row);
+    QVector<DepartmentNode> nodes{{root->id, 0, root->name, -1}};
+    QSet<int> placed{root->id};
+    placeChildren(0, childrenByParent, nodes, placed);
+    return DepartmentTree(std::move(nodes));
 }
 
 int DepartmentStore::addDepartment(int parentId, const QString &name, const QString &userNumber)
 {
-    int newId = 0;
-    runInTransaction(m_data.AC_SMS, [&] {
-        DbCommand &insert = m_data.ADOCmdLXR;
-        insert.setCommandText(QStringLiteral(" insert into department(pid,name) values(:pid,:name)"));
-        insert.setParam(QStringLiteral("pid"), parentId);
-        insert.setParam(QStringLiteral("name"), name);
-        insert.execute();
-        newId = int(insert.lastInsertId());
-        UserAccounts(m_data).AddUserDept(userNumber, newId);
+    return m_database.writeTransaction([&] {
+        const int newId = int(m_database.insert(QStringLiteral(" insert into department(pid,name) values(:pid,:name)"),
+                                                {{QStringLiteral("pid"), parentId}, {QStringLiteral("name"), name}}));
+        UserStore(m_database).AddUserDept(userNumber, newId);
+        return newId;
     });
-    return newId;
 }
 
 void DepartmentStore::rename(int id, const QString &name)
 {
-    DbCommand &update = m_data.ADOCmdLXR;
-    update.setCommandText(QStringLiteral("update department set name = :name where id = :id"));
-    update.setParam(QStringLiteral("name"), name);
-    update.setParam(QStringLiteral("id"), id);
-    update.execute();
+    m_database.execute(QStringLiteral("update department set name = :name where id = :id"),
+                       {{QStringLiteral("name"), name}, {QStringLiteral("id"), id}});
 }
 
 void DepartmentStore::deleteWithEmployees(int id)
 {
-    runInTransaction(m_data.AC_SMS, [&] {
-        DbCommand &remove = m_data.ADOCmdDel;
-        remove.setCommandText(QStringLiteral(" delete from Department where id = :id"));
-        remove.setParam(QStringLiteral("id"), id);
-        remove.execute();
-        remove.setCommandText(QStringLiteral(" delete from Person where BMID = :id"));
-        remove.setParam(QStringLiteral("id"), id);
-        remove.execute();
+    m_database.writeTransaction([&] {
+        m_database.execute(QStringLiteral(" delete from Department where id = :id"), {{QStringLiteral("id"), id}});
+        m_database.execute(QStringLiteral(" delete from Person where BMID = :id"), {{QStringLiteral("id"), id}});
     });
 }

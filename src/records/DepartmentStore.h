@@ -1,14 +1,20 @@
 #pragma once
 
+#include "DepartmentTree.h"
+
 #include <QString>
 
-class TDataModuleSMS;
+class Database;
 
-// The statements that change the department tree.
+// The department tree: what a user may see of it, and the changes made to it.
 class DepartmentStore
 {
 public:
-    explicit DepartmentStore(TDataModuleSMS &data);
+    explicit DepartmentStore(Database &database);
+
+    // The departments the user may see: the root (the first department with pid 0) and, below
+    // it, every granted department whose parent is shown too.
+    DepartmentTree loadVisibleTree(const QString &userNumber);
 
     // Inserts the department and grants it to the user as one transaction, so that no failure
     // leaves a department nobody can see. Returns the id its own insert produced.
@@ -18,5 +24,5 @@ public:
     void deleteWithEmployees(int id);
 
 private:
-    TDataModuleSMS &m_data;
+    Database &m_database;
 };

@@ -1,7 +1,6 @@
 #include "ImportedRows.h"
 
-#include "data/DbCommand.h"
-#include "data/DbQuery.h"
+#include "data/Database.h"
 
 void ImportedRows::add(qint64 id)
 {
@@ -11,16 +10,14 @@ void ImportedRows::add(qint64 id)
     ++m_count;
 }
 
-void ImportedRows::prepareShow(DbQuery &query) const
+DbRows ImportedRows::read(Database &database) const
 {
-    query.setSql(QStringLiteral("select * from Person where id >= :firstId and id <= :lastId"));
-    query.setParam(QStringLiteral("firstId"), m_firstId);
-    query.setParam(QStringLiteral("lastId"), m_lastId);
+    return database.queryAll(QStringLiteral("select * from Person where id >= :firstId and id <= :lastId"),
+                             {{QStringLiteral("firstId"), m_firstId}, {QStringLiteral("lastId"), m_lastId}});
 }
 
-void ImportedRows::prepareDelete(DbCommand &command) const
+void ImportedRows::remove(Database &database) const
 {
-    command.setCommandText(QStringLiteral(" delete from Person where id >= :firstId and id <= :lastId"));
-    command.setParam(QStringLiteral("firstId"), m_firstId);
-    command.setParam(QStringLiteral("lastId"), m_lastId);
+    database.execute(QStringLiteral(" delete from Person where id >= :firstId and id <= :lastId"),
+                     {{QStringLiteral("firstId"), m_firstId}, {QStringLiteral("lastId"), m_lastId}});
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "data/DbRows.h"
+
 #include <QtGlobal>
 
-class DbCommand;
-class DbQuery;
+class Database;
 
 // The Person rows that one import stored, named by their ids. An import stores its rows in one
 // transaction, and SQLite lets one writer at a time hold the file from its first insert to its
@@ -20,10 +21,10 @@ public:
     qint64 firstId() const { return m_firstId; }
     qint64 lastId() const { return m_lastId; }
 
-    // The rows, for the import grid. With no rows the result is empty but has Person's columns.
-    void prepareShow(DbQuery &query) const;
+    // The rows as stored now, for the import grid; with no rows the result has Person's columns.
+    DbRows read(Database &database) const;
     // Removes exactly these rows.
-    void prepareDelete(DbCommand &command) const;
+    void remove(Database &database) const;
 
 private:
     qint64 m_firstId = 1;

@@ -2,23 +2,21 @@
 
 #include "spreadsheets/SheetTable.h"
 #include "data/AppError.h"
-#include "data/DMUnt.h"
-#include "data/DbTransaction.h"
+#include "PersonStore.h"
+#include "data/Database.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
 
 namespace {
 
-// The columns set after name, mobile number and department, in field order.
-const QStringList &otherColumns()
+int fieldIndex(const QString &column)
 {
-    static const QStringList columns = [] {
-        QStringList list = PersonFields::businessColumns();
-        list.removeOne(PersonFields::nameColumn());
-        list.removeOne(PersonFields::mobileColumn());
-        return list;
-    }();
-    return columns;
+    const QVector<PersonFields::Field> &fields = PersonFields::all();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).column == column)
+            return i;
+    }
+    throw AppError(QStringLiteral("Person has no column %1").arg(column));
 }
 
 // A column of the sheet, looked up once. One the header lacks is read by name, so that the
@@ -51,8 +49,8 @@ QString ImportFailure::describe() const
     return where + QStringLiteral("有误：") + reason;
 }
 
-PersonImporter::PersonImporter(TDataModuleSMS &data)
-    : m_data(data)
+PersonImporter::PersonImporter(Database &database)
+    : m_database(database)
 {
 }
 
@@ -70,9 +68,10 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
         progress->start(sheet.rowCount());
     Position at;
     try {
-        runInTransaction(m_data.AC_SMS, [&] { storeRows(sheet, departmentId, progress, at, outcome.rows); });
+        m_database.writeTransaction([&] { storeRows(sheet, departmentId, progress, at, outcome.rows); });
+    } catch (const DbError &) {
+        throw;
     } catch (const AppError &error) {
-        m_data.ADOTableTmpMobile.cancel();
         outcome.rows = ImportedRows();
         outcome.failure = ImportFailure{at.sheetRow, at.column, error.message()};
     }
@@ -82,37 +81,40 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
 void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress, Position &at,
                                ImportedRows &rows)
 {
-    DbTable &person = m_data.ADOTableTmpMobile;
-    person.open();
-    const SheetColumn nameCells(sheet, PersonFields::nameColumn());
-    const SheetColumn mobileCells(sheet, PersonFields::mobileColumn());
-    QList<SheetColumn> otherCells;
-    for (const QString &column : otherColumns())
-        otherCells.append(SheetColumn(sheet, column));
+    PersonStore people(m_database);
+    const QVector<PersonFields::Field> &fields = PersonFields::all();
+    QList<SheetColumn> cells;
+    for (const PersonFields::Field &field : fields)
+        cells.append(SheetColumn(sheet, field.column));
+    const int nameAt = fieldIndex(PersonFields::nameColumn());
+    const int mobileAt = fieldIndex(PersonFields::mobileColumn());
+    const int departmentAt = fieldIndex(PersonFields::departmentColumn());
 
     const int firstSheetRow = sheet.headerRow() + 2;
+    PersonValues values(fields.size());
     for (int row = 0; row < sheet.rowCount(); ++row) {
         at.sheetRow = firstSheetRow + row;
         // Both cells are read for every row, so a sheet without either column fails at its first row.
         at.column = PersonFields::mobileColumn();
-        const QString mobile = mobileCells.text(row);
+        const QString mobile = cells.at(mobileAt).text(row);
         at.column = PersonFields::nameColumn();
-        const QString name = Text::trimmed(nameCells.text(row));
+        const QString name = Text::trimmed(cells.at(nameAt).text(row));
         if (!name.isEmpty()) {
-            person.append();
-            person.setText(PersonFields::nameColumn(), name);
-            at.column = PersonFields::mobileColumn();
-            person.setText(PersonFields::mobileColumn(), mobile);
-            at.column = PersonFields::departmentColumn();
-            person.setInt(PersonFields::departmentColumn(), departmentId);
-            for (const SheetColumn &cells : std::as_const(otherCells)) {
-                at.column = cells.name();
-                person.setText(cells.name(), cells.text(row));
+            // The columns are read in the order the import always set them: name, mobile number,
+            // department, then the others in field order.
+            values[nameAt] = name;
+            values[mobileAt] = mobile;
+            values[departmentAt] = departmentId;
+            for (int i = 0; i < fields.size(); ++i) {
+                if (i == nameAt || i == mobileAt || i == departmentAt)
+                    continue;
+                at.column = fields.at(i).column;
+                values[i] = PersonFields::storedValue(fields.at(i), cells.at(i).text(row));
             }
             at.column.clear();
             if (progress)
                 progress->storing(name);
-            rows.add(person.post());
+            rows.add(people.insert(values));
         }
         if (progress)
             progress->update(row + 1);

@@ -8,7 +8,7 @@
 #include <optional>
 
 class SheetTable;
-class TDataModuleSMS;
+class Database;
 
 // What the import tells whoever watches it, row by row.
 class ImportProgress
@@ -42,15 +42,16 @@ struct ImportOutcome
 };
 
 // Stores the employees of a workbook's first sheet under one department: every row with a
-// name becomes a Person row, appended through ADOTableTmpMobile. The rows land together or not
-// at all.
+// name becomes a Person row. The rows land together or not at all.
 class PersonImporter
 {
 public:
-    explicit PersonImporter(TDataModuleSMS &data);
+    explicit PersonImporter(Database &database);
 
     // A workbook that cannot be read, or has no worksheet, fails with the reader's AppError
-    // before anything is stored. A failure inside the row loop comes back as the outcome's failure.
+    // before anything is stored. What the sheet gets wrong inside the row loop (a column it lacks,
+    // a cell that does not suit its column) comes back as the outcome's failure; an error of the
+    // database goes on to the caller as the DbError it is. Nothing is stored in either case.
     ImportOutcome importFile(const QString &path, int departmentId, ImportProgress *progress = nullptr);
     ImportOutcome importSheet(const SheetTable &sheet, int departmentId, ImportProgress *progress = nullptr);
 
@@ -63,5 +64,5 @@ private:
     void storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress, Position &at,
                    ImportedRows &rows);
 
-    TDataModuleSMS &m_data;
+    Database &m_database;
 };

@@ -1,8 +1,8 @@
 #include "LoginUnt.h"
 
-#include "accounts/CurrentUser.h"
-#include "accounts/Des.h"
 #include "LoginBackground.h"
+#include "accounts/AccountStore.h"
+#include "accounts/CurrentUser.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "data/DMUnt.h"
@@ -55,6 +55,13 @@ TLoginFrm::TLoginFrm(TDataModuleSMS &data, QWidget *parent)
     connect(TeButton3, &QPushButton::clicked, this, &QWidget::close);
 }
 
+void TLoginFrm::showForAnotherLogin()
+{
+    TeEditPassword->clear();
+    show();
+    TeEditPassword->setFocus();
+}
+
 void TLoginFrm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -65,25 +72,6 @@ void TLoginFrm::closeEvent(QCloseEvent *event)
 {
     event->accept();
     emit closed();
-}
-
-QString TLoginFrm::encryptPassword(TDataModuleSMS &data, const QString &password)
-{
-    return Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(data.desKey()));
-}
-
-int TLoginFrm::CheckLogin(TDataModuleSMS &data, const QString &userNum, const QString &encryptedPass)
-{
-    DbQuery &query = data.ADOQueryLogin;
-    query.close();
-    query.clearSql();
-    query.addSql(QStringLiteral(" select * from UserInfo where num = :un  and pass = :up "));
-    query.setParam(QStringLiteral("un"), userNum);
-    query.setParam(QStringLiteral("up"), encryptedPass);
-    query.open();
-    if (query.recordCount() == 0)
-        return -1;
-    return query.fieldAsInt(QStringLiteral("authen"));
 }
 
 void TLoginFrm::TeButton2Click()
@@ -111,8 +99,8 @@ void TLoginFrm::TeButton2Click()
         return;
     }
 
-    const int authority = CheckLogin(m_data, number, encryptPassword(m_data, password));
-    if (authority == -1) {
+    const std::optional<int> authority = AccountStore(m_data.AC_SMS).authenticate(number, password);
+    if (!authority) {
         Messages::beep();
         Messages::error(QStringLiteral("请输入的用户名和密码错误，请重新输入"));
         TeEditMobile->clear();
@@ -122,6 +110,6 @@ void TLoginFrm::TeButton2Click()
     }
 
     hide();
-    CurrentUser::set(number, authority);
+    CurrentUser::set(number, *authority);
     emit loggedIn(number);
 }

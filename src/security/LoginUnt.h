@@ -15,11 +15,9 @@ class TLoginFrm : public QWidget
 public:
     explicit TLoginFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
 
-    // The authority of the user whose number and encrypted password both match, or -1.
-    static int CheckLogin(TDataModuleSMS &data, const QString &userNum, const QString &encryptedPass);
-
-    // The stored form of a typed password under the database's key.
-    static QString encryptPassword(TDataModuleSMS &data, const QString &password);
+    // Shows the window again after the session ended without closing the program: the number
+    // stays, the password must be typed again.
+    void showForAnotherLogin();
 
 signals:
     // Emitted after the window has hidden itself and the current user is set.

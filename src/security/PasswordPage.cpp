@@ -1,11 +1,10 @@
 #include "PasswordPage.h"
 
+#include "accounts/AccountStore.h"
 #include "accounts/CurrentUser.h"
-#include "LoginUnt.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "data/DMUnt.h"
-#include "data/TextHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,30 +70,12 @@ void PasswordPage::clearFields()
 
 void PasswordPage::TBPassCommitClick()
 {
-    const QString oldPassword = Text::trimmed(EditOld->text());
-    const QString newPassword = Text::trimmed(EditNew->text());
-    const QString repeated = Text::trimmed(EditNewRep->text());
-
-    if (oldPassword.isEmpty() || newPassword.isEmpty() || repeated.isEmpty()) {
+    const std::optional<QString> refusal = AccountStore(m_data.AC_SMS).changeOwnPassword(
+        CurrentUserNum, EditOld->text(), EditNew->text(), EditNewRep->text());
+    if (refusal) {
         Messages::beep();
-        Messages::error(QStringLiteral("原密码、新密码、确认密码必须都输入，请重新输入"));
+        Messages::error(*refusal);
         return;
     }
-    if (newPassword != repeated) {
-        Messages::beep();
-        Messages::error(QStringLiteral("新密码和确认密码不一致，请重新输入"));
-        return;
-    }
-    if (TLoginFrm::CheckLogin(m_data, CurrentUserNum, TLoginFrm::encryptPassword(m_data, oldPassword)) == -1) {
-        Messages::beep();
-        Messages::error(QStringLiteral("请输入的原密码错误，修改密码失败"));
-        return;
-    }
-
-    DbCommand &command = m_data.ADOCmdLXR;
-    command.setCommandText(QStringLiteral(" update UserInfo set pass = :pass where num = :num"));
-    command.setParam(QStringLiteral("pass"), TLoginFrm::encryptPassword(m_data, newPassword));
-    command.setParam(QStringLiteral("num"), CurrentUserNum);
-    command.execute();
     Messages::information(QStringLiteral("您的密码已经修改成功，请牢记新密码"));
 }

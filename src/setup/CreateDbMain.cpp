@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    Schema::NewDatabase setup;
+    DatabaseSetup setup;
     setup.rootDepartmentName = parser.isSet(rootName) ? Text::trimmed(parser.value(rootName))
                                                       : ask(in, out, QStringLiteral("根部门名称: "), false);
     setup.adminNumber = parser.isSet(adminNumber) ? Text::trimmed(parser.value(adminNumber))

@@ -1,9 +1,11 @@
 #include "DatabaseCreator.h"
 
-#include "data/AppError.h"
-#include "data/DbConnection.h"
-#include "data/TextHelpers.h"
 #include "accounts/Des.h"
+#include "data/AppError.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "data/SqliteEngine.h"
+#include "data/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,16 +13,24 @@
 namespace DatabaseCreator {
 
 namespace {
+
 void removeFileAndCompanions(const QString &path)
 {
     QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path + QStringLiteral("-journal"));
+    for (const QString &companion : SqliteEngine::companionFiles(path))
+        QFile::remove(companion);
 }
+
+QString stored(const QString &password, const QString &key)
+{
+    return Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(key));
+}
+
+int g_creationSerial = 0;
+
 } // namespace
 
-void createFile(const QString &path, Schema::NewDatabase setup)
+void createFile(const QString &path, const DatabaseSetup &setup)
 {
     if (QFileInfo::exists(path))
         throw AppError(QStringLiteral("%1 already exists; it was left untouched.").arg(path));
@@ -29,8 +39,14 @@ void createFile(const QString &path, Schema::NewDatabase setup)
     if (setup.adminNumber.isEmpty() || setup.adminPassword.isEmpty())
         throw AppError(QStringLiteral("The first administrator needs a number and a password."));
 
-    setup.storedAdminPassword = Des::DesEncryptHex(Text::toGbk(setup.adminPassword), Text::toGbk(setup.desKey));
-    setup.storedNewUserPassword = Des::DesEncryptHex(Text::toGbk(setup.newUserPassword), Text::toGbk(setup.desKey));
+    Schema::NewDatabase schema;
+    schema.rootDepartmentName = setup.rootDepartmentName;
+    schema.adminNumber = setup.adminNumber;
+    schema.adminName = setup.adminName;
+    schema.desKey = setup.desKey;
+    schema.newUserPassword = setup.newUserPassword;
+    schema.storedAdminPassword = stored(setup.adminPassword, setup.desKey);
+    schema.storedNewUserPassword = stored(setup.newUserPassword, setup.desKey);
 
     // Claim the path atomically so that a file appearing meanwhile is not overwritten.
     {
@@ -39,11 +55,11 @@ void createFile(const QString &path, Schema::NewDatabase setup)
             throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, claim.errorString()));
     }
     try {
-        DbConnection connection(QStringLiteral("employee-create-%1").arg(quintptr(&setup)));
-        connection.setDatabasePath(path);
-        connection.openForCreation();
-        Schema::create(connection, setup);
-        connection.close();
+        Database database(QStringLiteral("employee-create-%1").arg(++g_creationSerial));
+        database.setEngine(std::make_unique<SqliteEngine>(path));
+        database.openForCreation();
+        Schema::create(database, schema);
+        database.close();
     } catch (...) {
         removeFileAndCompanions(path);
         throw;

@@ -1,13 +1,22 @@
 #pragma once
 
-#include "data/Schema.h"
-
 #include <QString>
 
-// Makes a new database file. Refuses a path where any file already is, and leaves nothing
-// behind when a step fails.
+// What a new database starts with, as whoever creates it typed it.
+struct DatabaseSetup
+{
+    QString rootDepartmentName;
+    QString adminNumber;
+    QString adminName;
+    QString adminPassword;
+    QString desKey;
+    QString newUserPassword;
+};
+
+// Makes a new database file: schema, root department, first administrator. Refuses a path where
+// any file already is, and leaves nothing behind when a step fails.
 namespace DatabaseCreator {
 
-void createFile(const QString &path, Schema::NewDatabase setup);
+void createFile(const QString &path, const DatabaseSetup &setup);
 
 } // namespace DatabaseCreator

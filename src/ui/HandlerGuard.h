@@ -4,7 +4,15 @@
 #include "data/AppError.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
+
+namespace HandlerGuard {
+// What the program does after the user was told that its database is no longer at its place
+// (the application returns to the login window).
+void setDatabaseMovedHandler(std::function<void()> handler);
+void databaseMoved();
+} // namespace HandlerGuard
 
 // Runs a handler so that an error ending it reaches the default error box and never crosses
 // Qt's event loop. The steps done before the error stay done.
@@ -13,6 +21,9 @@ void runGuarded(Handler &&handler)
 {
     try {
         std::forward<Handler>(handler)();
+    } catch (const DatabaseMovedError &error) {
+        Messages::applicationError(error.message());
+        HandlerGuard::databaseMoved();
     } catch (const AppError &error) {
         Messages::applicationError(error.message());
     } catch (const std::exception &error) {

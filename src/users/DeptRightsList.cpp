@@ -1,6 +1,6 @@
 #include "DeptRightsList.h"
 
-#include "accounts/UserAccounts.h"
+#include "accounts/UserStore.h"
 
 #include <QCollator>
 #include <QHeaderView>
@@ -59,7 +59,7 @@ void DeptRightsList::tickListed(const QStringList &ids)
 {
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = topLevelItem(i);
-        if (UserAccounts::DeptInList(idText(item), ids))
+        if (UserStore::DeptInList(idText(item), ids))
             item->setCheckState(0, Qt::Checked);
     }
 }

@@ -3,7 +3,9 @@
 #include "DeptRightsList.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
+#include "accounts/AccountStore.h"
 #include "data/DMUnt.h"
+#include "data/RowsTableModel.h"
 #include "data/TextHelpers.h"
 
 #include <QComboBox>
@@ -24,7 +26,7 @@
 class UserGridColumns : public QIdentityProxyModel
 {
 public:
-    explicit UserGridColumns(DbDataSource &source, QObject *parent)
+    explicit UserGridColumns(RowsTableModel &source, QObject *parent)
         : QIdentityProxyModel(parent), m_source(source)
     {
         setSourceModel(&source);
@@ -40,7 +42,7 @@ public:
 
     QString title(int section) const
     {
-        const QStringList &names = m_source.query().columnNames();
+        const QStringList &names = m_source.rows().columnNames();
         if (section < 0 || section >= names.size())
             return {};
         for (const auto &column : shown()) {
@@ -62,16 +64,19 @@ public:
 
     QString text(int row, const QString &column) const
     {
-        return m_source.data(m_source.index(row, m_source.columnOf(column)), Qt::DisplayRole).toString();
+        return m_source.rows().text(row, column);
     }
 
+    int columnOf(const QString &column) const { return m_source.rows().columnOf(column); }
+
 private:
-    DbDataSource &m_source;
+    RowsTableModel &m_source;
 };
 
 namespace {
 
-QString noteText()
+// The note names the password new users start with, a setting of the database.
+QString noteText(const QString &newUserPassword)
 {
     return QStringList{QStringLiteral("用户管理说明："),
                        QString(),
@@ -83,9 +88,9 @@ QString noteText()
                        QString(),
                        QStringLiteral("4、普通用户具有该系统中的查询权限"),
                        QString(),
-                       QStringLiteral("5、所有添加的新用户的默认登录密码为526413"),
+                       QStringLiteral("5、所有添加的新用户的默认登录密码为") + newUserPassword,
                        QString(),
-                       QStringLiteral("6、用户使用526413密码登录之后，请立即修改原来的密码，以防密码被"),
+                       QStringLiteral("6、用户使用") + newUserPassword + QStringLiteral("密码登录之后，请立即修改原来的密码，以防密码被"),
                        QStringLiteral("盗用"),
                        QString(),
                        QStringLiteral("7、查看权限中选中的为该用户可以看到的班组，如果想全部看到，则全"),
@@ -97,7 +102,8 @@ QString noteText()
 
 UserManagePage::UserManagePage(TDataModuleSMS &data, QWidget *parent)
     : TitledPage(QStringLiteral("TeTSUserManage"), QStringLiteral("Label3"), QStringLiteral("员工管理"), parent),
-      m_data(data), m_accounts(data)
+      m_data(data), m_accounts(data.AC_SMS),
+      DataSourceUser(new RowsTableModel(QStringLiteral("DataSourceUser"), this))
 {
     buildDetails();
     buildGrid();
@@ -130,7 +136,6 @@ void UserManagePage::buildDetails()
     TeRichEdit3 = new QPlainTextEdit(box);
     TeRichEdit3->setObjectName(QStringLiteral("TeRichEdit3"));
     TeRichEdit3->setReadOnly(true);
-    TeRichEdit3->setPlainText(noteText());
 
     grid->addWidget(new QLabel(QStringLiteral("编号"), box), 0, 0);
     grid->addWidget(teUserNum, 0, 1);
@@ -151,7 +156,7 @@ void UserManagePage::buildGrid()
 {
     sDBUser = new QTableView(this);
     sDBUser->setObjectName(QStringLiteral("sDBUser"));
-    m_gridColumns = new UserGridColumns(m_data.DataSourceUser, this);
+    m_gridColumns = new UserGridColumns(*DataSourceUser, this);
     sDBUser->setModel(m_gridColumns);
     sDBUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sDBUser->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -210,22 +215,18 @@ int UserManagePage::kind() const
 
 void UserManagePage::LoadUserGrid()
 {
-    DbQuery &query = m_data.ADOQueryUser;
-    query.setSql(QStringLiteral(" select * from UserInfo order by id "));
-    query.open();
+    DataSourceUser->setRows(m_accounts.allUsers());
     if (m_gridColumns->rowCount() > 0)
-        sDBUser->setCurrentIndex(m_gridColumns->index(0, m_data.DataSourceUser.columnOf(QStringLiteral("num"))));
+        sDBUser->setCurrentIndex(m_gridColumns->index(0, m_gridColumns->columnOf(QStringLiteral("num"))));
 }
 
 void UserManagePage::LoadRightsList()
 {
-    DbQuery &query = m_data.ADOQueryDept;
-    query.setSql(QStringLiteral(" select * from Department where pid = 1 order by id "));
-    query.open();
+    const QList<OfferedDepartment> offered = m_accounts.offeredDepartments();
     tlvDept->setUpdatesEnabled(false);
     tlvDept->clear();
-    for (; !query.eof(); query.next())
-        tlvDept->addDepartment(query.fieldAsText(QStringLiteral("name")), query.fieldAsInt(QStringLiteral("id")));
+    for (const OfferedDepartment &department : offered)
+        tlvDept->addDepartment(department.name, department.id);
     tlvDept->setUpdatesEnabled(true);
 }
 
@@ -235,8 +236,14 @@ void UserManagePage::MarkUserDepts(const QString &number)
     tlvDept->tickListed(m_accounts.userDeptIds(number));
 }
 
+void UserManagePage::ShowNote()
+{
+    TeRichEdit3->setPlainText(noteText(AccountStore(m_data.AC_SMS).newUserPassword()));
+}
+
 void UserManagePage::TeTSUserManageShow()
 {
+    ShowNote();
     LoadRightsList();
     LoadUserGrid();
     teUserNum->clear();

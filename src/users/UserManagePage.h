@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/UserAccounts.h"
+#include "accounts/UserStore.h"
 #include "ui/TitledPage.h"
 
 class DeptRightsList;
@@ -10,6 +10,7 @@ class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class RowsTableModel;
 class TDataModuleSMS;
 class UserGridColumns;
 
@@ -37,6 +38,7 @@ private:
     void teBtnUpdateClick();
 
     void LoadUserGrid();
+    void ShowNote();
     void LoadRightsList();
     void MarkUserDepts(const QString &number);
 
@@ -48,7 +50,8 @@ private:
     void refuse(const QString &text, bool emptyNumber);
 
     TDataModuleSMS &m_data;
-    UserAccounts m_accounts;
+    UserStore m_accounts;
+    RowsTableModel *DataSourceUser;
 
     QLineEdit *teUserNum;
     QLineEdit *teUserName;

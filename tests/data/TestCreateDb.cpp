@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "data/TextHelpers.h"
 #include "accounts/Des.h"
+#include "accounts/UserStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,27 +60,23 @@ void TestCreateDb::createsSchemaRootAndAdministrator()
     data.setDatabasePath(path);
     data.reconnect();
     QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
-    QCOMPARE(data.desKey(), DefaultSettings::desKey());
+    QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::desKeyKey()), DefaultSettings::desKey());
 
-    DbQuery &departments = data.ADOQueryBM;
-    departments.setSql(QStringLiteral("select * from Department"));
-    departments.open();
-    QCOMPARE(departments.recordCount(), 1);
-    QCOMPARE(departments.fieldAsInt(QStringLiteral("id")), 1);
-    QCOMPARE(departments.fieldAsInt(QStringLiteral("pid")), 0);
-    QCOMPARE(departments.fieldAsText(QStringLiteral("name")), QStringLiteral("蓝天公司"));
+    const DbRows departments = data.AC_SMS.queryAll(QStringLiteral("select * from Department"));
+    QCOMPARE(departments.size(), 1);
+    QCOMPARE(departments.integer(0, QStringLiteral("id")), 1);
+    QCOMPARE(departments.integer(0, QStringLiteral("pid")), 0);
+    QCOMPARE(departments.text(0, QStringLiteral("name")), QStringLiteral("蓝天公司"));
 
-    DbQuery &users = data.ADOQueryUser;
-    users.setSql(QStringLiteral("select * from UserInfo"));
-    users.open();
-    QCOMPARE(users.recordCount(), 1);
-    QCOMPARE(users.fieldAsText(QStringLiteral("num")), QStringLiteral("0001"));
-    QCOMPARE(users.fieldAsInt(QStringLiteral("authen")), 1);
+    const DbRows users = data.AC_SMS.queryAll(QStringLiteral("select * from UserInfo"));
+    QCOMPARE(users.size(), 1);
+    QCOMPARE(users.text(0, QStringLiteral("num")), QStringLiteral("0001"));
+    QCOMPARE(users.integer(0, QStringLiteral("authen")), 1);
     // Typed values are trimmed, as the login trims them.
-    QCOMPARE(users.fieldAsText(QStringLiteral("pass")),
+    QCOMPARE(users.text(0, QStringLiteral("pass")),
              Des::DesEncryptHex(Text::toGbk(QStringLiteral("秘密pass")), Text::toGbk(DefaultSettings::desKey())));
 
-    const QStringList tables = data.AC_SMS.tableNames();
+    const QStringList tables = data.AC_SMS.handle().tables();
     for (const QString &table : {QStringLiteral("Department"), QStringLiteral("Person"), QStringLiteral("UserInfo"), QStringLiteral("UserDept")})
         QVERIFY2(tables.contains(table), qPrintable(table));
 }
@@ -110,18 +107,13 @@ void TestCreateDb::newUsersGetTheNewUserPassword()
     TDataModuleSMS data;
     data.setDatabasePath(path);
     data.reconnect();
-    data.ADOCmdUser.setCommandText(QStringLiteral(" insert into UserInfo(num,name,authen ) values(:num,:name,0)"));
-    data.ADOCmdUser.setParam(QStringLiteral("num"), QStringLiteral("u2"));
-    data.ADOCmdUser.setParam(QStringLiteral("name"), QStringLiteral("新用户"));
-    data.ADOCmdUser.execute();
+    UserStore(data.AC_SMS).InsertUser(QStringLiteral("u2"), QStringLiteral("新用户"), 0);
 
-    DbQuery &query = data.ADOQueryUserExist;
-    query.setSql(QStringLiteral("select pass from UserInfo where num = 'u2'"));
-    query.open();
+    const DbRows added = data.AC_SMS.queryAll(QStringLiteral("select pass from UserInfo where num = 'u2'"));
     const QString expected = Des::DesEncryptHex(Text::toGbk(DefaultSettings::newUserPassword()), QByteArray("anotherkey"));
-    QCOMPARE(query.fieldAsText(QStringLiteral("pass")), expected);
+    QCOMPARE(added.text(0, QStringLiteral("pass")), expected);
     QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::newUserPasswordKey()), DefaultSettings::newUserPassword());
-    QCOMPARE(data.desKey(), QStringLiteral("anotherkey"));
+    QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::desKeyKey()), QStringLiteral("anotherkey"));
 }
 
 void TestCreateDb::refusesMissingAnswers_data()

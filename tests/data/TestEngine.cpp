@@ -1,19 +1,55 @@
+#include "FullDisk.h"
+#include "OtherProcessLock.h"
+#include "ReadOnlyFolder.h"
+#include "StatementLog.h"
 #include "TestDatabase.h"
 #include "data/AppError.h"
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
+#include "data/PersonFields.h"
+#include "data/SqliteEngine.h"
+#include "records/PersonStore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The engine layer as the pages rely on it, on a database made by the creation code.
+#include <cstdio>
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+PersonValues personNamed(const QString &name, int departmentId = 1)
+{
+    PersonValues values;
+    for (const PersonFields::Field &field : PersonFields::all()) {
+        if (field.column == PersonFields::nameColumn())
+            values.append(name);
+        else if (field.column == PersonFields::departmentColumn())
+            values.append(departmentId);
+        else
+            values.append(QVariant());
+    }
+    return values;
+}
+
+} // namespace
+
+// The connection as the stores rely on it, on a database made by the creation code, and what
+// it does when the file is locked, full, read-only or gone.
 class TestEngine : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -21,23 +57,37 @@ private slots:
     void columnsAreFoundIgnoringCaseAndMissingOnesFail();
     void quotesRoundTripThroughEveryWritePath();
     void idsKeepIncreasingAfterTheNewestRowIsDeleted();
-    void maxOfAnEmptyTableReadsZero();
-    void queryWalksCountsAndLocates();
-    void tableConvertsTextByColumnType_data();
-    void tableConvertsTextByColumnType();
-    void tableRefusesUnknownColumns();
-    void tableRowsKeepTheirOwnColumns();
+    void insertAnswersItsOwnRowsIdEvenWhenATriggerAddsAnother();
+    void fieldTextsBecomeColumnValues_data();
+    void fieldTextsBecomeColumnValues();
+    void keptStatementsStoreEachRowsOwnValues();
+    void aKeptStatementBeingReadIsNotTakenFromItsReader();
     void joinReadsTheDepartmentName();
-    void anotherConnectionWritesWhileOursIsOpen();
-    void rollbackLeavesNothing();
+    void aFinishedReadLetsAnotherConnectionWrite();
+    void failedWorkLeavesNothingAndJoinsAnOpenTransaction();
+    void statementsAreWatchedWithTheirValues();
+
+    void writeTransactionWaitsForAnotherProcessesLock();
+    void failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable();
+    void readOnlyFolderFailsAtOpening();
+    void movedFileIsNeitherReadNorWritten_data();
+    void movedFileIsNeitherReadNorWritten();
+
     void openRefusesFilesThatAreNotOurs_data();
     void openRefusesFilesThatAreNotOurs();
     void openRefusesAForeignSqliteDatabaseUntouched();
 
 private:
+    Database &db() { return m_data->AC_SMS; }
+
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TDataModuleSMS> m_data;
 };
+
+void TestEngine::initTestCase()
+{
+    FullDisk::install();
+}
 
 void TestEngine::init()
 {
@@ -56,52 +106,45 @@ void TestEngine::cleanup()
 void TestEngine::nullsReadAsEmptyZeroAndDayZero()
 {
     const int id = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")}});
-    DbQuery &query = m_data->ADOQueryMyLX;
-    query.setSql(QStringLiteral("select * from Person where id = :id"));
-    query.setParam(QStringLiteral("id"), id);
-    query.open();
-    QCOMPARE(query.recordCount(), 1);
-    QCOMPARE(query.fieldAsText(QStringLiteral("民族")), QString());
-    QCOMPARE(query.fieldAsInt(QStringLiteral("BMID")), 0);
-    QCOMPARE(query.fieldAsDate(QStringLiteral("出生日期")), QDate(1899, 12, 30));
-    QCOMPARE(DbValues::dateText(query.fieldAsDate(QStringLiteral("发证日期"))), QStringLiteral("1899-12-30"));
+    DbCursor person = db().query(QStringLiteral("select * from Person where id = :id"), {{QStringLiteral("id"), id}});
+    QVERIFY(person.next());
+    QCOMPARE(person.text(QStringLiteral("民族")), QString());
+    QCOMPARE(person.integer(QStringLiteral("BMID")), 0);
+    QCOMPARE(person.date(QStringLiteral("出生日期")), QDate(1899, 12, 30));
+    QCOMPARE(DbValues::dateText(person.date(QStringLiteral("发证日期"))), QStringLiteral("1899-12-30"));
+    QVERIFY(!person.next());
+
+    const DbRows rows = db().queryAll(QStringLiteral("select max(id) as MID from Person where id < 0"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.integer(0, QStringLiteral("mid")), 0);
+    QCOMPARE(rows.text(0, QStringLiteral("MID")), QString());
 }
 
 void TestEngine::columnsAreFoundIgnoringCaseAndMissingOnesFail()
 {
-    DbQuery &query = m_data->ADOQueryBM;
-    query.setSql(QStringLiteral("select * from Department"));
-    query.open();
-    QCOMPARE(query.fieldAsInt(QStringLiteral("ID")), 1);
-    QCOMPARE(query.fieldAsInt(QStringLiteral("PID")), 0);
-    QCOMPARE(query.fieldAsText(QStringLiteral("Name")), QStringLiteral("总公司"));
-    QVERIFY_THROWS_EXCEPTION(DbError, query.fieldAsText(QStringLiteral("nosuchcolumn")));
+    DbCursor departments = db().query(QStringLiteral("select * from Department"));
+    QVERIFY_THROWS_EXCEPTION(DbError, departments.text(QStringLiteral("name")));
+    QVERIFY(departments.next());
+    QCOMPARE(departments.integer(QStringLiteral("ID")), 1);
+    QCOMPARE(departments.integer(QStringLiteral("PID")), 0);
+    QCOMPARE(departments.text(QStringLiteral("Name")), QStringLiteral("总公司"));
+    QVERIFY_THROWS_EXCEPTION(DbError, departments.text(QStringLiteral("nosuchcolumn")));
+    QVERIFY(!departments.next());
+    // Past the last row there is no row to read.
+    QVERIFY_THROWS_EXCEPTION(DbError, departments.text(QStringLiteral("name")));
 }
 
 void TestEngine::quotesRoundTripThroughEveryWritePath()
 {
-    const QString name = QStringLiteral("O'Brien 'quoted' ''twice''");
-
-    DbTable &table = m_data->ADOTableAddLX;
-    table.open();
-    table.append();
-    table.setText(QStringLiteral("姓名"), name);
-    const qint64 appended = table.post();
-
-    DbCommand &command = m_data->ADOCmdLXR;
-    command.setCommandText(QStringLiteral("update Person set 籍贯=:value where id = :id"));
-    command.setParam(QStringLiteral("value"), name);
-    command.setParam(QStringLiteral("id"), appended);
-    command.execute();
-    QCOMPARE(command.rowsAffected(), 1);
-
-    DbQuery &query = m_data->ADOQueryLXR;
-    query.setSql(QStringLiteral("select * from Person where 姓名 = :name"));
-    query.setParam(QStringLiteral("name"), name);
-    query.open();
-    QCOMPARE(query.recordCount(), 1);
-    QCOMPARE(query.fieldAsText(QStringLiteral("姓名")), name);
-    QCOMPARE(query.fieldAsText(QStringLiteral("籍贯")), name);
+    const QString name = QStringLiteral("O'Brien 'quoted' ''twice'' \"double\" ; drop table Person; --");
+    const qint64 id = PersonStore(db()).insert(personNamed(name));
+    QCOMPARE(db().execute(QStringLiteral("update Person set 籍贯=:value where id = :id"),
+                          {{QStringLiteral("value"), name}, {QStringLiteral("id"), id}}),
+             1);
+    const DbRows found = db().queryAll(QStringLiteral("select * from Person where 姓名 = :name"), {{QStringLiteral("name"), name}});
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.text(0, QStringLiteral("姓名")), name);
+    QCOMPARE(found.text(0, QStringLiteral("籍贯")), name);
 }
 
 void TestEngine::idsKeepIncreasingAfterTheNewestRowIsDeleted()
@@ -109,7 +152,7 @@ void TestEngine::idsKeepIncreasingAfterTheNewestRowIsDeleted()
     const int first = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("甲")}});
     const int second = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("乙")}});
     m_db->exec(QStringLiteral("delete from Person where id = ?"), {second});
-    const int third = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("丙")}});
+    const qint64 third = PersonStore(db()).insert(personNamed(QStringLiteral("丙")));
     QVERIFY(second > first);
     QVERIFY(third > second);
 
@@ -118,161 +161,265 @@ void TestEngine::idsKeepIncreasingAfterTheNewestRowIsDeleted()
     QVERIFY(m_db->addDepartment(1, QStringLiteral("乙部")) > dept);
 }
 
-void TestEngine::maxOfAnEmptyTableReadsZero()
+void TestEngine::insertAnswersItsOwnRowsIdEvenWhenATriggerAddsAnother()
 {
-    DbQuery &query = m_data->ADOQueryMax;
-    query.setSql(QStringLiteral("select max(id) as MID from Person"));
-    query.open();
-    QCOMPARE(query.recordCount(), 1);
-    QCOMPARE(query.fieldAsInt(QStringLiteral("MID")), 0);
-    QCOMPARE(query.fieldAsText(QStringLiteral("mid")), QString());
+    m_db->exec(QStringLiteral("create trigger shadow after insert on Department when new.name <> '影子' "
+                              "begin insert into Department(pid, name) values(new.id, '影子'); end"));
+    const qint64 id = db().insert(QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
+                                  {{QStringLiteral("pid"), 1}, {QStringLiteral("name"), QStringLiteral("本部")}});
+    QCOMPARE(m_db->scalar(QStringLiteral("select name from Department where id = ?"), {id}).toString(), QStringLiteral("本部"));
+    QCOMPARE(m_db->count(QStringLiteral("Department"), QStringLiteral("pid = ?"), {id}), 1);
 }
 
-void TestEngine::queryWalksCountsAndLocates()
-{
-    m_db->addDepartment(1, QStringLiteral("一部"));
-    m_db->addDepartment(1, QStringLiteral("二部"));
-    DbQuery &query = m_data->ADOQueryBM;
-    query.setSql(QStringLiteral("select * from Department order by id"));
-    query.open();
-    QCOMPARE(query.recordCount(), 3);
-    QStringList names;
-    for (; !query.eof(); query.next())
-        names << query.fieldAsText(QStringLiteral("name"));
-    QCOMPARE(names, (QStringList{QStringLiteral("总公司"), QStringLiteral("一部"), QStringLiteral("二部")}));
-    QVERIFY_THROWS_EXCEPTION(DbError, query.fieldAsText(QStringLiteral("name")));
-
-    QVERIFY(query.locate(QStringLiteral("name"), QStringLiteral("二部")));
-    QCOMPARE(query.fieldAsInt(QStringLiteral("pid")), 1);
-    QVERIFY(!query.locate(QStringLiteral("name"), QStringLiteral("三部")));
-    query.first();
-    QCOMPARE(query.fieldAsText(QStringLiteral("name")), QStringLiteral("总公司"));
-}
-
-void TestEngine::tableConvertsTextByColumnType_data()
+// What a typed or imported text becomes in its column.
+void TestEngine::fieldTextsBecomeColumnValues_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QVariant>("stored");   // invalid QVariant: the set must fail
+    QTest::addColumn<QVariant>("stored");   // invalid QVariant: the text does not suit the column
 
     QTest::newRow("date text") << QStringLiteral("出生日期") << QStringLiteral("2008-03-03") << QVariant(QStringLiteral("2008-03-03"));
     QTest::newRow("date without leading zeros") << QStringLiteral("出生日期") << QStringLiteral("2008-3-3") << QVariant(QStringLiteral("2008-03-03"));
     QTest::newRow("date with slashes") << QStringLiteral("发证日期") << QStringLiteral("2008/03/03") << QVariant(QStringLiteral("2008-03-03"));
+    QTest::newRow("date and time") << QStringLiteral("发证日期") << QStringLiteral("2008-03-03 12:30:00") << QVariant(QStringLiteral("2008-03-03"));
     QTest::newRow("empty date stores NULL") << QStringLiteral("出生日期") << QString() << QVariant(QMetaType::fromType<QString>());
     QTest::newRow("no date") << QStringLiteral("出生日期") << QStringLiteral("去年") << QVariant();
     QTest::newRow("impossible date") << QStringLiteral("出生日期") << QStringLiteral("2008-02-30") << QVariant();
-    QTest::newRow("integer column") << QStringLiteral("BMID") << QStringLiteral("7") << QVariant(7);
+    QTest::newRow("integer column") << QStringLiteral("BMID") << QStringLiteral(" 7 ") << QVariant(7);
     QTest::newRow("no integer") << QStringLiteral("BMID") << QStringLiteral("seven") << QVariant();
     QTest::newRow("text kept as typed") << QStringLiteral("民族") << QStringLiteral(" 汉族 ") << QVariant(QStringLiteral(" 汉族 "));
 }
 
-void TestEngine::tableConvertsTextByColumnType()
+void TestEngine::fieldTextsBecomeColumnValues()
 {
     QFETCH(QString, column);
     QFETCH(QString, text);
     QFETCH(QVariant, stored);
 
-    DbTable &table = m_data->ADOTableTmpMobile;
-    table.open();
-    table.append();
-    table.setText(QStringLiteral("姓名"), QStringLiteral("测试"));
+    const PersonFields::Field *field = PersonFields::find(column);
+    QVERIFY(field);
     if (!stored.isValid()) {
-        QVERIFY_THROWS_EXCEPTION(DbError, table.setText(column, text));
-        table.cancel();
-        QCOMPARE(m_db->count(QStringLiteral("Person")), 0);
+        QVERIFY_THROWS_EXCEPTION(InvalidValueError, PersonFields::storedValue(*field, text));
         return;
     }
-    table.setText(column, text);
-    const qint64 id = table.post();
-    const QVariant read = m_db->scalar(QStringLiteral("select \"%1\" from Person where id = ?").arg(column), {id});
-    if (stored.isNull())
-        QVERIFY(read.isNull());
-    else
-        QCOMPARE(read.toString(), stored.toString());
+    PersonValues values = personNamed(QStringLiteral("测试"));
+    values[int(field - PersonFields::all().constData())] = PersonFields::storedValue(*field, text);
+    const qint64 id = PersonStore(db()).insert(values);
+    const QVariant read = m_db->scalar(QStringLiteral("select %1 from Person where id = ?").arg(column), {id});
+    QCOMPARE(read.isNull(), stored.isNull());
+    QCOMPARE(read.toString(), stored.toString());
 }
 
-void TestEngine::tableRefusesUnknownColumns()
+// An import runs one kept insert for all its rows; each row must land with its own values,
+// NULLs included, whatever the row before it held.
+void TestEngine::keptStatementsStoreEachRowsOwnValues()
 {
-    DbTable &table = m_data->ADOTableAddLX;
-    table.open();
-    table.append();
-    QVERIFY_THROWS_EXCEPTION(DbError, table.setText(QStringLiteral("姓 名"), QStringLiteral("x")));
-}
-
-// Consecutive rows share one prepared insert while they set the same columns; a row that sets
-// others, or spells a column in another case, must still store exactly its own values.
-void TestEngine::tableRowsKeepTheirOwnColumns()
-{
-    DbTable &table = m_data->ADOTableTmpMobile;
-    table.open();
-    const QList<QList<QPair<QString, QVariant>>> rows = {
-        {{QStringLiteral("姓名"), QStringLiteral("甲")}, {QStringLiteral("民族"), QStringLiteral("汉族")}},
-        {{QStringLiteral("姓名"), QStringLiteral("乙")}, {QStringLiteral("民族"), QStringLiteral("回族")}},
-        {{QStringLiteral("姓名"), QStringLiteral("丙")}, {QStringLiteral("籍贯"), QStringLiteral("河北")}},
-        {{QStringLiteral("姓名"), QStringLiteral("丁")}, {QStringLiteral("bmid"), 7}},
-        {{QStringLiteral("姓名"), QStringLiteral("戊")}, {QStringLiteral("民族"), QStringLiteral("满族")}},
-    };
-    QList<qint64> ids;
-    for (const auto &row : rows) {
-        table.append();
-        for (const auto &[column, value] : row)
-            table.setText(column, value.toString());
-        ids.append(table.post());
+    PersonStore people(db());
+    QList<PersonValues> rows;
+    for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
+        PersonValues values = personNamed(name);
+        rows.append(values);
     }
-    const QStringList columns = {QStringLiteral("姓名"), QStringLiteral("民族"), QStringLiteral("籍贯"), QStringLiteral("BMID")};
+    rows[0][int(PersonFields::find(QStringLiteral("民族")) - PersonFields::all().constData())] = QStringLiteral("汉族");
+    rows[2][int(PersonFields::find(QStringLiteral("籍贯")) - PersonFields::all().constData())] = QStringLiteral("河北");
+    StatementLog log(db());
+    QList<qint64> ids;
+    for (const PersonValues &values : rows)
+        ids.append(people.insert(values));
+    QCOMPARE(log.statements().size(), 3);
     for (int i = 0; i < rows.size(); ++i) {
-        for (const QString &column : columns) {
-            QVariant expected;
-            for (const auto &[name, value] : rows.at(i))
-                expected = name.compare(column, Qt::CaseInsensitive) == 0 ? value : expected;
-            const QVariant read = m_db->scalar(QStringLiteral("select \"%1\" from Person where id = ?").arg(column), {ids.at(i)});
+        for (const QString &column : {QStringLiteral("姓名"), QStringLiteral("民族"), QStringLiteral("籍贯")}) {
+            const QVariant expected = rows.at(i).at(int(PersonFields::find(column) - PersonFields::all().constData()));
+            const QVariant read = m_db->scalar(QStringLiteral("select %1 from Person where id = ?").arg(column), {ids.at(i)});
             QVERIFY2(read.isNull() == expected.isNull(), qPrintable(QStringLiteral("row %1 %2").arg(i).arg(column)));
             QCOMPARE(read.toString(), expected.toString());
         }
     }
 }
 
+void TestEngine::aKeptStatementBeingReadIsNotTakenFromItsReader()
+{
+    m_db->addDepartment(1, QStringLiteral("一部"));
+    m_db->addDepartment(1, QStringLiteral("二部"));
+    const QString statement = QStringLiteral("select * from Department where pid = :pid order by id");
+    DbCursor outer = db().query(statement, {{QStringLiteral("pid"), 1}}, Database::Reuse::Prepared);
+    QStringList names;
+    while (outer.next()) {
+        names << outer.text(QStringLiteral("name"));
+        DbCursor inner = db().query(statement, {{QStringLiteral("pid"), 0}}, Database::Reuse::Prepared);
+        QVERIFY(inner.next());
+        QCOMPARE(inner.text(QStringLiteral("name")), QStringLiteral("总公司"));
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("一部"), QStringLiteral("二部")}));
+}
+
 void TestEngine::joinReadsTheDepartmentName()
 {
     const int dept = m_db->addDepartment(1, QStringLiteral("财务部"));
     const int id = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("李四")}, {QStringLiteral("BMID"), dept}});
-    DbQuery &query = m_data->ADOQueryDis;
-    query.setSql(QStringLiteral(" select * from Person a, Department b where a.BMID = b.id and a.id = :id"));
-    query.setParam(QStringLiteral("id"), id);
-    query.open();
-    QCOMPARE(query.fieldAsText(QStringLiteral("name")), QStringLiteral("财务部"));
-    QCOMPARE(query.fieldAsText(QStringLiteral("姓名")), QStringLiteral("李四"));
-    QCOMPARE(query.fieldAsInt(QStringLiteral("id")), id);
+    const std::optional<PersonRecord> person = PersonStore(db()).load(id);
+    QVERIFY(person);
+    QCOMPARE(person->departmentName(), QStringLiteral("财务部"));
+    QCOMPARE(person->text(QStringLiteral("姓名")), QStringLiteral("李四"));
+    QCOMPARE(DbValues::toInt(person->value(QStringLiteral("id"))), id);
+    QVERIFY(!PersonStore(db()).load(id + 1));
 }
 
-void TestEngine::anotherConnectionWritesWhileOursIsOpen()
+void TestEngine::aFinishedReadLetsAnotherConnectionWrite()
 {
-    DbQuery &query = m_data->ADOQueryMax;
-    query.setSql(QStringLiteral("select max(id) as MID from Person"));
-    query.open();
-    m_data->AC_SMS.beginTransaction();
-    m_data->ADOCmdDel.setCommandText(QStringLiteral("delete from Person"));
-    m_data->ADOCmdDel.execute();
-    m_data->AC_SMS.commit();
+    QCOMPARE(db().queryAll(QStringLiteral("select * from Person")).size(), 0);
+    db().writeTransaction([&] { db().execute(QStringLiteral("delete from Person")); });
     const int id = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("外来")}});
-    query.open();
-    QCOMPARE(query.fieldAsInt(QStringLiteral("MID")), id);
+    QCOMPARE(db().queryAll(QStringLiteral("select max(id) as MID from Person")).integer(0, QStringLiteral("MID")), id);
 }
 
-void TestEngine::rollbackLeavesNothing()
+void TestEngine::failedWorkLeavesNothingAndJoinsAnOpenTransaction()
 {
-    m_data->AC_SMS.beginTransaction();
-    m_data->ADOCmdLXR.setCommandText(QStringLiteral(" insert into department(pid,name) values(:pid,:name)"));
-    m_data->ADOCmdLXR.setParam(QStringLiteral("pid"), 1);
-    m_data->ADOCmdLXR.setParam(QStringLiteral("name"), QStringLiteral("临时"));
-    m_data->ADOCmdLXR.execute();
-    m_data->AC_SMS.rollback();
+    QVERIFY_THROWS_EXCEPTION(AppError, db().writeTransaction([&] {
+        db().execute(QStringLiteral(" insert into department(pid,name) values(:pid,:name)"),
+                     {{QStringLiteral("pid"), 1}, {QStringLiteral("name"), QStringLiteral("临时")}});
+        // Work inside the open transaction joins it and fails it as a whole.
+        db().writeTransaction([&] {
+            db().execute(QStringLiteral("insert into Department(pid, name) values(1, '也临时')"));
+            throw AppError(QStringLiteral("stop"));
+        });
+    }));
+    QVERIFY(!db().inTransaction());
     QCOMPARE(m_db->count(QStringLiteral("Department")), 1);
+    QCOMPARE(db().writeTransaction([&] { return db().execute(QStringLiteral("update Department set name = name")); }), 1);
+}
+
+void TestEngine::statementsAreWatchedWithTheirValues()
+{
+    StatementLog log(db());
+    db().writeTransaction([&] { db().execute(QStringLiteral("delete from Person where id = :id"), {{QStringLiteral("id"), 5}}); });
+    db().queryAll(QStringLiteral("select * from Department"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db().execute(QStringLiteral("delete from NoSuchTable")));
+    QCOMPARE(log.statements().size(), 2);
+    QCOMPARE(log.statements().at(0).sql, QStringLiteral("delete from Person where id = :id"));
+    QCOMPARE(log.statements().at(0).params.size(), 1);
+    QCOMPARE(log.statements().at(0).params.at(0).name, QStringLiteral("id"));
+    QCOMPARE(log.statements().at(0).params.at(0).value.toInt(), 5);
+    QVERIFY(log.statements().at(0).inTransaction);
+    QVERIFY(!log.statements().at(1).inTransaction);
+    QCOMPARE(log.starting(QStringLiteral("SELECT")).size(), 1);
+}
+
+// A transaction that reads before it writes must still wait for another process's write lock
+// instead of failing at once when it comes to write.
+void TestEngine::writeTransactionWaitsForAnotherProcessesLock()
+{
+    OtherProcessLock lock(m_db->path(), 1500);
+    QVERIFY2(lock.ok(), "the other process did not get the lock");
+    QElapsedTimer waited;
+    waited.start();
+    db().writeTransaction([&] {
+        const int departments = db().queryAll(QStringLiteral("select count(*) as n from Department")).integer(0, QStringLiteral("n"));
+        db().execute(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
+                     {{QStringLiteral("name"), QStringLiteral("第%1个").arg(departments + 1)}});
+    });
+    QVERIFY(lock.waitReleased());
+    QCOMPARE(m_db->count(QStringLiteral("Department")), 2);
+    // It got the lock only once the other process let go.
+    QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+}
+
+void TestEngine::failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable()
+{
+    QString reason;
+    try {
+        db().writeTransaction([&] {
+            PersonStore people(db());
+            for (int i = 0; i < 200; ++i)
+                people.insert(personNamed(QStringLiteral("员工%1").arg(i)));
+            // The disk fills up just as the rows are committed.
+            FullDisk::setFull(true);
+        });
+    } catch (const DbError &error) {
+        reason = error.message();
+    }
+    FullDisk::setFull(false);
+    QVERIFY2(reason.contains(QStringLiteral("full")), qPrintable(reason));
+    QVERIFY2(!reason.contains(QStringLiteral("no transaction")), qPrintable(reason));
+    QVERIFY(!db().inTransaction());
+    QCOMPARE(m_db->count(QStringLiteral("Person")), 0);
+
+    PersonStore(db()).insert(personNamed(QStringLiteral("之后")));
+    QCOMPARE(m_db->count(QStringLiteral("Person")), 1);
+}
+
+// The file is writable but its folder is not, so SQLite cannot make its -wal and -shm files:
+// the opening fails with the engine's reason instead of a later statement failing with another.
+void TestEngine::readOnlyFolderFailsAtOpening()
+{
+    m_data->AC_SMS.close();
+    ReadOnlyFolder folder(QFileInfo(m_db->path()).absolutePath());
+    if (!folder.ok())
+        QSKIP("this machine cannot make a folder read-only for this user");
+    try {
+        m_data->reconnect();
+        QFAIL("a database in a read-only folder was opened");
+    } catch (const DbError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("unable to open database file")), qPrintable(error.message()));
+    }
+    QVERIFY(!db().isOpen());
+}
+
+void TestEngine::movedFileIsNeitherReadNorWritten_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("deleted") << false;
+    QTest::newRow("another database renamed over it") << true;
+}
+
+void TestEngine::movedFileIsNeitherReadNorWritten()
+{
+    QFETCH(bool, replaced);
+    PersonStore(db()).insert(personNamed(QStringLiteral("先前")));
+    const QString path = m_db->path();
+
+    TestDatabase other;
+    other.addDepartment(1, QStringLiteral("别的公司的部门"));
+    const QByteArray otherContents = [&] {
+        other.close();
+        return contentsOf(other.path());
+    }();
+    if (replaced) {
+        const QString incoming = path + QStringLiteral(".incoming");
+        QVERIFY(QFile::copy(other.path(), incoming));
+        QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        QVERIFY(QFile::remove(path));
+    }
+
+    QVERIFY_THROWS_EXCEPTION(DatabaseMovedError, PersonStore(db()).insert(personNamed(QStringLiteral("之后"))));
+    QVERIFY_THROWS_EXCEPTION(DatabaseMovedError, db().queryAll(QStringLiteral("select * from Person")));
+    QVERIFY_THROWS_EXCEPTION(DatabaseMovedError,
+                             db().writeTransaction([&] { db().execute(QStringLiteral("delete from Person")); }));
+    // Both connections go, as when the program and the other process end.
+    m_data.reset();
+    m_db->close();
+
+    if (!replaced) {
+        // Nothing is left that a file put here later would take for its own journal.
+        QVERIFY(!QFile::exists(path) || contentsOf(path).isEmpty());
+        QVERIFY(contentsOf(path + QStringLiteral("-wal")).isEmpty());
+        return;
+    }
+    QCOMPARE(contentsOf(path), otherContents);
+    QVERIFY(contentsOf(path + QStringLiteral("-wal")).isEmpty());
+    TDataModuleSMS reopened;
+    reopened.setDatabasePath(path);
+    reopened.reconnect();
+    QCOMPARE(reopened.AC_SMS.queryAll(QStringLiteral("select * from Person")).size(), 0);
+    QCOMPARE(reopened.AC_SMS.queryAll(QStringLiteral("select * from Department")).size(), 2);
+    QCOMPARE(reopened.AC_SMS.queryAll(QStringLiteral("pragma integrity_check")).text(0, QStringLiteral("integrity_check")),
+             QStringLiteral("ok"));
 }
 
 void TestEngine::openRefusesFilesThatAreNotOurs_data()
 {
-    QTest::addColumn<QByteArray>("contents");   // empty name: no file at all
+    QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<bool>("exists");
 
     QTest::newRow("missing") << QByteArray() << false;
@@ -293,20 +440,16 @@ void TestEngine::openRefusesFilesThatAreNotOurs()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contents);
     }
-    DbConnection connection(QStringLiteral("refusal"));
-    connection.setDatabasePath(path);
-    QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
-    QVERIFY(!connection.isOpen());
+    TDataModuleSMS data;
+    data.setDatabasePath(path);
+    QVERIFY_THROWS_EXCEPTION(DbError, data.reconnect());
+    QVERIFY(!data.AC_SMS.isOpen());
     QCOMPARE(QFile::exists(path), exists);
-    if (exists) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), contents);
-    }
-    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
-    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    if (exists)
+        QCOMPARE(contentsOf(path), contents);
+    for (const QString &companion : SqliteEngine::companionFiles(path))
+        QVERIFY(!QFile::exists(companion));
 }
-
 
 void TestEngine::openRefusesAForeignSqliteDatabaseUntouched()
 {
@@ -322,19 +465,13 @@ void TestEngine::openRefusesAForeignSqliteDatabaseUntouched()
         foreign.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    QFile before(path);
-    QVERIFY(before.open(QIODevice::ReadOnly));
-    const QByteArray original = before.readAll();
-    before.close();
+    const QByteArray original = contentsOf(path);
 
-    DbConnection connection(QStringLiteral("foreign-refusal"));
-    connection.setDatabasePath(path);
-    QVERIFY_THROWS_EXCEPTION(DbError, connection.open());
-    QVERIFY(!connection.isOpen());
-
-    QFile after(path);
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.readAll(), original);
+    TDataModuleSMS data;
+    data.setDatabasePath(path);
+    QVERIFY_THROWS_EXCEPTION(DbError, data.reconnect());
+    QVERIFY(!data.AC_SMS.isOpen());
+    QCOMPARE(contentsOf(path), original);
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
 }
 

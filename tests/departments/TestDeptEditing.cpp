@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "RecordingMessages.h"
+#include "StatementLog.h"
 #include "TypeText.h"
 
 #include "app/MainUnt.h"
@@ -26,33 +27,6 @@
 #include <functional>
 
 namespace {
-
-struct Statement
-{
-    QString text;
-    QVariantMap params;
-    bool inTransaction = false;
-};
-
-// Records what a command object runs, and whether a transaction was open at that moment.
-class StatementLog : public QObject
-{
-public:
-    StatementLog(DbCommand &command, DbConnection &connection)
-    {
-        connect(&command, &DbCommand::executed, this,
-                [this, &connection](const QString &text, const QVector<QPair<QString, QVariant>> &params) {
-                    Statement statement{text, {}, connection.inTransaction()};
-                    for (const auto &param : params)
-                        statement.params.insert(param.first, param.second);
-                    m_statements << statement;
-                });
-    }
-    const QList<Statement> &statements() const { return m_statements; }
-
-private:
-    QList<Statement> m_statements;
-};
 
 QTreeWidgetItem *findNode(const QTreeWidget *tree, const QString &path)
 {
@@ -337,7 +311,7 @@ void TestDeptEditing::rename()
     m_fixture->loginAsAdmin();
     QCOMPARE(bmTree()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-    StatementLog statements(data().ADOCmdLXR, data().AC_SMS);
+    StatementLog statements(data().AC_SMS);
     QSignalSpy renamed(&m_fixture->mainFrm().departmentEditor(), &DepartmentEditor::departmentRenamed);
     select(path);
     const QString oldText = bmTree()->currentItem()->text(0);
@@ -352,10 +326,11 @@ void TestDeptEditing::rename()
     QTest::keyClick(editor, Qt::Key_Return);
 
     QTRY_COMPARE(m_messages->log(), QStringList{QStringLiteral("info:您已经成功地将") + oldText + QStringLiteral("更改为") + newName});
-    QCOMPARE(statements.statements().size(), 1);
-    QCOMPARE(statements.statements().first().text, QStringLiteral("update department set name = :name where id = :id"));
-    QCOMPARE(statements.statements().first().params.value(QStringLiteral("name")).toString(), newName);
-    QCOMPARE(statements.statements().first().params.value(QStringLiteral("id")).toInt(), id);
+    const QList<ExecutedStatement> writes = statements.starting(QStringLiteral("update"));
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().sql, QStringLiteral("update department set name = :name where id = :id"));
+    QCOMPARE(StatementLog::valuesOf(writes.first()).value(QStringLiteral("name")).toString(), newName);
+    QCOMPARE(StatementLog::valuesOf(writes.first()).value(QStringLiteral("id")).toInt(), id);
     QCOMPARE(db().scalar(QStringLiteral("select name from Department where id = ?"), {id}).toString(), newName);
     QCOMPARE(renamed.count(), 1);
     QCOMPARE(bmTree()->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -369,7 +344,7 @@ void TestDeptEditing::renameCancelledWithEscape()
 {
     addGranted(1, QStringLiteral("A"));
     m_fixture->loginAsAdmin();
-    StatementLog statements(data().ADOCmdLXR, data().AC_SMS);
+    StatementLog statements(data().AC_SMS);
     select(kRoot + QStringLiteral("/A"));
     menu().updateAction()->trigger();
     auto *editor = bmTree()->viewport()->findChild<QLineEdit *>();
@@ -378,7 +353,7 @@ void TestDeptEditing::renameCancelledWithEscape()
     QTest::keyClick(editor, Qt::Key_Escape);
     QTest::qWait(50);
 
-    QVERIFY(statements.statements().isEmpty());
+    QVERIFY(statements.starting(QStringLiteral("update")).isEmpty());
     QCOMPARE(m_messages->log(), QStringList{});
     QCOMPARE(db().count(QStringLiteral("Department"), QStringLiteral("name = 'A'")), 1);
     QCOMPARE(bmTree()->currentItem()->text(0), QStringLiteral("A"));
@@ -483,7 +458,7 @@ void TestDeptEditing::deleteRemovesEmployeesInOneTransaction()
     db().addPerson({{QStringLiteral("BMID"), b}, {QStringLiteral("姓名"), QStringLiteral("王五")}});
     m_fixture->loginAsAdmin();
 
-    StatementLog statements(data().ADOCmdDel, data().AC_SMS);
+    StatementLog statements(data().AC_SMS);
     QSignalSpy deleted(&m_fixture->mainFrm().departmentEditor(), &DepartmentEditor::departmentDeleted);
     select(kRoot + QStringLiteral("/A"));
     m_messages->answerNext(true);
@@ -492,12 +467,13 @@ void TestDeptEditing::deleteRemovesEmployeesInOneTransaction()
     QCOMPARE(m_messages->log(), (QStringList{QStringLiteral("confirm:删除[A]时，该分类下的所有联系人都将删除，您确认吗？"),
                                              QStringLiteral("beep")}));
     QCOMPARE(panel(), QStringLiteral("您已经成功地删除了A下的所有类别和人员！"));
-    QCOMPARE(statements.statements().size(), 2);
-    QCOMPARE(statements.statements().at(0).text, QStringLiteral(" delete from Department where id = :id"));
-    QCOMPARE(statements.statements().at(1).text, QStringLiteral(" delete from Person where BMID = :id"));
-    for (const Statement &statement : statements.statements()) {
+    const QList<ExecutedStatement> deletes = statements.starting(QStringLiteral("delete"));
+    QCOMPARE(deletes.size(), 2);
+    QCOMPARE(deletes.at(0).sql, QStringLiteral(" delete from Department where id = :id"));
+    QCOMPARE(deletes.at(1).sql, QStringLiteral(" delete from Person where BMID = :id"));
+    for (const ExecutedStatement &statement : deletes) {
         QVERIFY(statement.inTransaction);
-        QCOMPARE(statement.params.value(QStringLiteral("id")).toInt(), a);
+        QCOMPARE(StatementLog::valuesOf(statement).value(QStringLiteral("id")).toInt(), a);
     }
     QVERIFY(!data().AC_SMS.inTransaction());
 

@@ -1,5 +1,6 @@
 #include "EmployeePages.h"
 #include "RecordingMessages.h"
+#include "StatementLog.h"
 
 #include "data/DMUnt.h"
 #include "departments/DeptTrees.h"
@@ -255,16 +256,17 @@ void TestEmployeeList::deletesTickedRowsInOneStatement()
 
     RecordingMessages messages;
     messages.answerNext(true);
-    QSignalSpy executed(&f.app().dataModule().ADOCmdDel, &DbCommand::executed);
+    StatementLog statements(f.app().dataModule().AC_SMS);
     clickButton(f, "TBMyLXDelete");
 
-    QCOMPARE(executed.count(), 1);
-    QCOMPARE(executed.at(0).at(0).toString(), QStringLiteral(" delete from Person where id in(:id0,:id1)"));
-    const auto params = executed.at(0).at(1).value<QVector<QPair<QString, QVariant>>>();
+    const QList<ExecutedStatement> deletes = statements.starting(QStringLiteral("delete"));
+    QCOMPARE(deletes.size(), 1);
+    QCOMPARE(deletes.at(0).sql, QStringLiteral(" delete from Person where id in(:id0,:id1)"));
+    const DbParams &params = deletes.at(0).params;
     QCOMPARE(params.size(), 2);
     // Top to bottom in the list: 员工5 sorts before 员工9.
-    QCOMPARE(params.at(0).second.toInt(), 5);
-    QCOMPARE(params.at(1).second.toInt(), 9);
+    QCOMPARE(params.at(0).value.toInt(), 5);
+    QCOMPARE(params.at(1).value.toInt(), 9);
 
     QCOMPARE(f.database().count(QStringLiteral("Person")), 8);
     QCOMPARE(f.database().count(QStringLiteral("Person"), QStringLiteral("id in (5, 9)")), 0);
@@ -287,11 +289,11 @@ void TestEmployeeList::answeringNoChangesNothing()
 
     RecordingMessages messages;
     messages.answerNext(false);
-    QSignalSpy executed(&f.app().dataModule().ADOCmdDel, &DbCommand::executed);
+    StatementLog statements(f.app().dataModule().AC_SMS);
     clickButton(f, "TBMyLXDelete");
 
     QCOMPARE(messages.log(), QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？")});
-    QCOMPARE(executed.count(), 0);
+    QVERIFY(statements.starting(QStringLiteral("delete")).isEmpty());
     QCOMPARE(f.database().count(QStringLiteral("Person")), 2);
     QCOMPARE(personList(f)->topLevelItemCount(), 2);
     QCOMPARE(rowOf(personList(f), zhang)->checkState(0), Qt::Checked);
@@ -306,10 +308,10 @@ void TestEmployeeList::deleteWithNothingTicked()
     f.loginAsAdmin();
 
     RecordingMessages messages;
-    QSignalSpy executed(&f.app().dataModule().ADOCmdDel, &DbCommand::executed);
+    StatementLog statements(f.app().dataModule().AC_SMS);
     clickButton(f, "TBMyLXDelete");
     QCOMPARE(messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:请先选中记录,再进行删除!")}));
-    QCOMPARE(executed.count(), 0);
+    QVERIFY(statements.starting(QStringLiteral("delete")).isEmpty());
     QCOMPARE(f.database().count(QStringLiteral("Person")), 1);
 }
 

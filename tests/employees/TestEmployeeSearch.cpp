@@ -1,5 +1,6 @@
 #include "EmployeePages.h"
 #include "RecordingMessages.h"
+#include "StatementLog.h"
 
 #include "data/DMUnt.h"
 #include "employees/PersonListView.h"
@@ -197,10 +198,10 @@ void TestEmployeeSearch::emptyInputRunsNoQuery()
     const QString panel = messagePanel(f);
 
     RecordingMessages messages;
-    QSignalSpy ran(&f.app().dataModule().ADOQueryMobile, &DbQuery::resultChanged);
+    StatementLog statements(f.app().dataModule().AC_SMS);
     QCOMPARE(page.search(Kind(kind), QString()), (QStringList{QStringLiteral("张三"), QStringLiteral("张四")}));
     QCOMPARE(messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + message}));
-    QCOMPARE(ran.count(), 0);
+    QVERIFY(statements.statements().isEmpty());
     QCOMPARE(messagePanel(f), panel);
 }
 
@@ -245,11 +246,11 @@ void TestEmployeeSearch::deletionLeavesTheRowsShown()
 
     RecordingMessages messages;
     messages.answerNext(true);
-    QSignalSpy executed(&f.app().dataModule().ADOCmdDel, &DbCommand::executed);
+    StatementLog statements(f.app().dataModule().AC_SMS);
     clickButton(f, "TBDeleteMobile");
 
-    QCOMPARE(executed.count(), 1);
-    QCOMPARE(executed.at(0).at(0).toString(), QStringLiteral(" delete from Person where id in(:id0)"));
+    QCOMPARE(statements.statements().size(), 1);
+    QCOMPARE(statements.statements().at(0).sql, QStringLiteral(" delete from Person where id in(:id0)"));
     QCOMPARE(f.database().count(QStringLiteral("Person"), QStringLiteral("id = ?"), {staff.zhangSan}), 0);
     QCOMPARE(messages.log(), (QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？"), QStringLiteral("beep")}));
     QCOMPARE(messagePanel(f), QStringLiteral("所选记录已经全部删除！"));

@@ -1,5 +1,6 @@
 #include "EmployeePages.h"
 #include "RecordingMessages.h"
+#include "StatementLog.h"
 
 #include "data/DMUnt.h"
 #include "employees/PersonEditorPage.h"
@@ -429,14 +430,14 @@ void TestPersonEditor::updateWritesAsTypedAndReturns()
     editor.set(column("最高学历"), QStringLiteral(" 硕士 "));
 
     RecordingMessages messages;
-    QSignalSpy executed(&f.app().dataModule().ADOCmdLXR, &DbCommand::executed);
+    StatementLog statements(f.app().dataModule().AC_SMS);
     editor.save();
     QCOMPARE(messages.log(), QStringList{QStringLiteral("info:修改[张三]已经成功！")});
     QCOMPARE(editor.page(), QStringLiteral("TeTS_LMMy"));
     QCOMPARE(messagePanel(f), QStringLiteral("您已经成功地修改了 张三 的纪录！"));
 
-    QCOMPARE(executed.count(), 1);
-    const QString statement = executed.at(0).at(0).toString();
+    QCOMPARE(statements.starting(QStringLiteral("update")).size(), 1);
+    const QString statement = statements.starting(QStringLiteral("update")).at(0).sql;
     QVERIFY2(statement.startsWith(QStringLiteral("update Person set  姓名=:p1,BMID=:p2,性别=:p3,")), qPrintable(statement));
     QVERIFY2(statement.endsWith(QStringLiteral(",发证日期=:p23 where id =:id")), qPrintable(statement));
 
@@ -596,10 +597,10 @@ void TestPersonEditor::backWritesNothing()
     editor.set(column("姓名"), QStringLiteral("李四"));
 
     RecordingMessages messages;
-    QSignalSpy executed(&f.app().dataModule().ADOCmdLXR, &DbCommand::executed);
+    StatementLog statements(f.app().dataModule().AC_SMS);
     editor.back();
     QCOMPARE(editor.page(), QStringLiteral("TeTS_LMMy"));
-    QCOMPARE(executed.count(), 0);
+    QVERIFY(statements.starting(QStringLiteral("update")).isEmpty());
     QVERIFY(messages.log().isEmpty());
     QCOMPARE(editor.storedRow(id), before);
     QCOMPARE(f.database().count(QStringLiteral("Person")), 1);
@@ -679,7 +680,7 @@ void TestPersonEditor::goneBeforeOpening()
     }
 
     RecordingMessages messages;
-    QSignalSpy executed(&f.app().dataModule().ADOCmdLXR, &DbCommand::executed);
+    StatementLog statements(f.app().dataModule().AC_SMS);
     if (source == int(Source::EmployeeList)) {
         tick(editor.employeeList(), {id});
         clickButton(f, "TBMyLXUpdate");
@@ -690,7 +691,7 @@ void TestPersonEditor::goneBeforeOpening()
     QCOMPARE(editor.page(), pageBefore);
     QCOMPARE(editor.caption(), QStringLiteral("添加联系人"));
     QCOMPARE(editor.personIdText(), QString());
-    QCOMPARE(executed.count(), 0);
+    QVERIFY(statements.starting(QStringLiteral("update")).isEmpty());
 }
 
 void TestPersonEditor::deletedWhileEditing()

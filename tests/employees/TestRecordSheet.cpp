@@ -12,6 +12,7 @@
 #include "ui/ChineseFont.h"
 #include "ui/FileDialog.h"
 #include "data/DMUnt.h"
+#include "records/PersonStore.h"
 #include "printing/ExtractableChineseFont.h"
 #include "printing/PrintUnt.h"
 #include "printing/RecordSheetFonts.h"
@@ -699,12 +700,10 @@ void TestRecordSheet::shortValuesOfThePrintQuery()
     TDataModuleSMS data;
     data.setDatabasePath(db.path());
     data.reconnect();
-    DbQuery &query = data.ADOQueryQrt;
-    query.setSql(QStringLiteral(" SELECT a.*, b.name as 班组名称  from person a,department b  where a.bmid = b.id  and a.id = :id"));
-    query.setParam(QStringLiteral("id"), id);
-    query.open();
+    const std::optional<PersonRecord> sheetRecord = PersonStore(data.AC_SMS).loadForSheet(id);
+    QVERIFY(sheetRecord);
 
-    const QHash<QString, QString> values = TPrintFrm::shortValuesOf(query);
+    const QHash<QString, QString> values = TPrintFrm::shortValuesOf(&*sheetRecord);
     QCOMPARE(values.size(), 18);
     QCOMPARE(values.value(column), printed);
     QVERIFY(!values.contains(QStringLiteral("id")));
@@ -712,9 +711,10 @@ void TestRecordSheet::shortValuesOfThePrintQuery()
     QCOMPARE(values.value(anotherColumn), QString());
 
     // A record that is gone prints an empty sheet.
-    query.setParam(QStringLiteral("id"), id + 1);
-    query.open();
-    for (const QString &value : TPrintFrm::shortValuesOf(query))
+    QVERIFY(!PersonStore(data.AC_SMS).loadForSheet(id + 1));
+    const QHash<QString, QString> empty = TPrintFrm::shortValuesOf(nullptr);
+    QCOMPARE(empty.size(), 18);
+    for (const QString &value : empty)
         QVERIFY(value.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "../employees/EmployeePages.h"
 #include "BiffTestWorkbook.h"
 #include "RecordingMessages.h"
+#include "StatementLog.h"
 #include "XlsOracle.h"
 
 #include "ui/FileDialog.h"
@@ -349,7 +350,7 @@ void TestImportPage::pageShowsStepsGridAndNote()
     QVERIFY(d.picker()->isHidden());
     QCOMPARE(d.picker()->size(), QSize(149, 210));
 
-    QCOMPARE(d.grid()->model(), static_cast<QAbstractItemModel *>(&d.data().DataSourceIn));
+    QCOMPARE(d.grid()->model()->objectName(), QStringLiteral("DataSourceIn"));
     QCOMPARE(d.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
     auto *note = d.control<QPlainTextEdit>("TeRichEdit2");
@@ -635,7 +636,7 @@ void TestImportPage::undoRemovesExactlyTheImport()
     // Another process adds an employee while the page still offers the undo.
     const int outsider = f.database().addPerson({{col("姓名"), col("外来员工")}, {QStringLiteral("BMID"), company.research}});
 
-    QSignalSpy deletes(&d.data().ADOCmdDel, &DbCommand::executed);
+    StatementLog statements(d.data().AC_SMS);
     messages.clear();
     d.undo();
     QCOMPARE(messages.log(), kUndoneLog);
@@ -643,14 +644,15 @@ void TestImportPage::undoRemovesExactlyTheImport()
     QCOMPARE(d.grid()->model()->rowCount(), 0);
     QCOMPARE(d.page()->importedCount(), 0);
     // One statement, bounded by the import's own ids.
+    const QList<ExecutedStatement> deletes = statements.starting(QStringLiteral("delete"));
     QCOMPARE(deletes.size(), 1);
-    QCOMPARE(deletes.first().at(0).toString(), QStringLiteral(" delete from Person where id >= :firstId and id <= :lastId"));
-    const auto params = deletes.first().at(1).value<QVector<QPair<QString, QVariant>>>();
+    QCOMPARE(deletes.first().sql, QStringLiteral(" delete from Person where id >= :firstId and id <= :lastId"));
+    const DbParams &params = deletes.first().params;
     QCOMPARE(params.size(), 2);
-    QCOMPARE(params.at(0).first, QStringLiteral("firstId"));
-    QCOMPARE(params.at(0).second.toInt(), imported.first());
-    QCOMPARE(params.at(1).first, QStringLiteral("lastId"));
-    QCOMPARE(params.at(1).second.toInt(), imported.last());
+    QCOMPARE(params.at(0).name, QStringLiteral("firstId"));
+    QCOMPARE(params.at(0).value.toInt(), imported.first());
+    QCOMPARE(params.at(1).name, QStringLiteral("lastId"));
+    QCOMPARE(params.at(1).value.toInt(), imported.last());
 
     messages.clear();
     d.undo();

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "RecordingMessages.h"
+#include "StatementLog.h"
 #include "TestDatabase.h"
 
 #include "app/MainUnt.h"
@@ -234,6 +235,7 @@ void TestLogin::successfulLogin()
     window.fixture.database().addUser(QStringLiteral("0815"), QStringLiteral("口令abc"), 0, QStringLiteral("张三"));
     QVERIFY(window.show());
 
+    StatementLog statements(window.data().AC_SMS);
     window.attempt(typedNumber, typedPassword);
 
     QCOMPARE(window.messages.log(), QStringList());
@@ -243,7 +245,10 @@ void TestLogin::successfulLogin()
     QCOMPARE(CurrentAuthen, authority);
     // The number, not the user's name, behind an ASCII comma.
     QCOMPARE(window.mainFrm().statusPanel(2)->text(), QStringLiteral("欢迎您,") + number);
-    QCOMPARE(window.data().ADOQueryLogin.sql(), QStringLiteral(" select * from UserInfo where num = :un  and pass = :up "));
+    const QList<ExecutedStatement> checks = statements.starting(QStringLiteral("select * from UserInfo"));
+    QCOMPARE(checks.size(), 1);
+    QCOMPARE(checks.first().sql, QStringLiteral(" select * from UserInfo where num = :un  and pass = :up "));
+    QCOMPARE(StatementLog::valuesOf(checks.first()).value(QStringLiteral("un")).toString(), number);
 }
 
 void TestLogin::enterInEitherFieldLogsIn_data()
@@ -386,7 +391,8 @@ void TestLogin::missingDatabaseThenPutInPlace()
     QVERIFY(!window.login.isVisible());
     QVERIFY(window.mainFrm().isVisible());
     QCOMPARE(CurrentUserNum, TestDatabase::adminNumber());
-    QCOMPARE(window.data().AC_SMS.databasePath(), path);
+    QCOMPARE(window.data().databasePath(), path);
+    QVERIFY(window.data().AC_SMS.isOpen());
 }
 
 void TestLogin::fileOfAnotherKindLeftUntouched_data()

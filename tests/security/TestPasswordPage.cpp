@@ -1,11 +1,13 @@
 #include "AppFixture.h"
 #include "RecordingMessages.h"
+#include "StatementLog.h"
 #include "TestDatabase.h"
 
 #include "app/MainUnt.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
+#include "accounts/AccountStore.h"
 #include "accounts/CurrentUser.h"
 #include "accounts/Des.h"
 #include "security/LoginUnt.h"
@@ -31,12 +33,6 @@ QString storedForm(const QString &password)
     return Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(DefaultSettings::desKey()));
 }
 
-struct ExecutedStatement
-{
-    QString statement;
-    QVector<QPair<QString, QVariant>> params;
-};
-
 // The application logged in as a user, on the password page reached through its navigation
 // button, with two more users whose rows must never change here.
 class PasswordScreen
@@ -51,11 +47,11 @@ public:
         oldField = fixture.find<QLineEdit>(QStringLiteral("EditOld"));
         newField = fixture.find<QLineEdit>(QStringLiteral("EditNew"));
         repeatField = fixture.find<QLineEdit>(QStringLiteral("EditNewRep"));
-        QObject::connect(&fixture.app().dataModule().ADOCmdLXR, &DbCommand::executed,
-                         [this](const QString &statement, const QVector<QPair<QString, QVariant>> &params) {
-                             executed.append({statement, params});
-                         });
+        statements = std::make_unique<StatementLog>(fixture.app().dataModule().AC_SMS);
     }
+
+    // The statements that wrote.
+    QList<ExecutedStatement> writes() const { return statements->starting(QStringLiteral("update")); }
 
     void open() { click("TeBtn_UserPwd"); }
     void click(const char *name) { QTest::mouseClick(fixture.find<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton); }
@@ -92,8 +88,8 @@ public:
 
     int checkLogin(const QString &number, const QString &password)
     {
-        TDataModuleSMS &data = fixture.app().dataModule();
-        return TLoginFrm::CheckLogin(data, number, TLoginFrm::encryptPassword(data, password));
+        AccountStore accounts(fixture.app().dataModule().AC_SMS);
+        return accounts.CheckLogin(number, accounts.encryptPassword(password));
     }
 
     RecordingMessages messages;
@@ -101,7 +97,7 @@ public:
     QLineEdit *oldField = nullptr;
     QLineEdit *newField = nullptr;
     QLineEdit *repeatField = nullptr;
-    QList<ExecutedStatement> executed;
+    std::unique_ptr<StatementLog> statements;
 };
 
 } // namespace
@@ -208,7 +204,7 @@ void TestPasswordPage::refused()
 
     QCOMPARE(screen.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + message}));
     QCOMPARE(screen.userRows(), rowsBefore);
-    QVERIFY(screen.executed.isEmpty());
+    QVERIFY(screen.writes().isEmpty());
     QCOMPARE(screen.fields(), (QStringList{oldPassword, newPassword, repeated}));
     QCOMPARE(CurrentUserNum, TestDatabase::adminNumber());
 }
@@ -269,11 +265,11 @@ void TestPasswordPage::changed()
     othersAfter.removeIf([&](const QString &row) { return row.contains(QLatin1Char('|') + user + QLatin1Char('|')); });
     QCOMPARE(othersAfter, othersBefore);
 
-    QCOMPARE(screen.executed.size(), 1);
-    QCOMPARE(screen.executed[0].statement, QStringLiteral(" update UserInfo set pass = :pass where num = :num"));
-    QCOMPARE(screen.executed[0].params,
-             (QVector<QPair<QString, QVariant>>{{QStringLiteral("pass"), storedForm(newPassword)},
-                                                 {QStringLiteral("num"), user}}));
+    const QList<ExecutedStatement> writes = screen.writes();
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes[0].sql, QStringLiteral(" update UserInfo set pass = :pass where num = :num"));
+    QCOMPARE(StatementLog::valuesOf(writes[0]),
+             (QVariantMap{{QStringLiteral("pass"), storedForm(newPassword)}, {QStringLiteral("num"), user}}));
 
     QCOMPARE(screen.fields(), (QStringList{typedOld, typedNew, typedRepeat}));
     QCOMPARE(CurrentUserNum, user);
@@ -325,7 +321,7 @@ void TestPasswordPage::engineErrorReachesDefaultBox()
     const QStringList log = screen.messages.log();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log.first().startsWith(QStringLiteral("apperror:")), qPrintable(log.first()));
-    QVERIFY(screen.executed.isEmpty());
+    QVERIFY(screen.writes().isEmpty());
     QCOMPARE(screen.fields(), (QStringList{QStringLiteral("admin123"), QStringLiteral("n3w"), QStringLiteral("n3w")}));
 }
 

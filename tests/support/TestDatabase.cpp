@@ -24,7 +24,7 @@ TestDatabase::TestDatabase()
     : m_path(m_dir.filePath(QStringLiteral("Employee.mdb"))),
       m_connectionName(QStringLiteral("test-db-%1").arg(++g_serial))
 {
-    Schema::NewDatabase setup;
+    DatabaseSetup setup;
     setup.rootDepartmentName = QStringLiteral("总公司");
     setup.adminNumber = adminNumber();
     setup.adminName = QStringLiteral("管理员");
@@ -47,6 +47,11 @@ TestDatabase::~TestDatabase()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void TestDatabase::close()
+{
+    QSqlDatabase::database(m_connectionName, false).close();
 }
 
 QSqlDatabase TestDatabase::db() const

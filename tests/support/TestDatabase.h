@@ -17,6 +17,8 @@ public:
     ~TestDatabase();
 
     QString path() const { return m_path; }
+    // Closes this connection for good, so that the file holds everything and no journal is left.
+    void close();
     QSqlDatabase db() const;
 
     static QString adminNumber() { return QStringLiteral("admin"); }

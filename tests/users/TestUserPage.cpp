@@ -5,7 +5,7 @@
 #include "app/MainUnt.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
-#include "security/LoginUnt.h"
+#include "accounts/AccountStore.h"
 #include "employees/EmployeeListPage.h"
 #include "users/UserManagePage.h"
 
@@ -335,10 +335,10 @@ void TestUserPage::newUserLogsInWithTheNewUserPassword()
 {
     typeText(number(), QStringLiteral("u7"));
     click("teBtnAdd");
-    TDataModuleSMS &data = m_fixture->app().dataModule();
-    const QString expected = TLoginFrm::encryptPassword(data, DefaultSettings::newUserPassword());
+    AccountStore accounts(m_fixture->app().dataModule().AC_SMS);
+    const QString expected = accounts.encryptPassword(DefaultSettings::newUserPassword());
     QCOMPARE(m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u7'")).toString(), expected);
-    QCOMPARE(TLoginFrm::CheckLogin(data, QStringLiteral("u7"), expected), 0);
+    QCOMPARE(accounts.CheckLogin(QStringLiteral("u7"), expected), 0);
 }
 
 void TestUserPage::deleteUser_data()

@@ -1,29 +1,41 @@
 #pragma once
 
+#include "data/DbRows.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
-class TDataModuleSMS;
+class Database;
+
+// A department the user page offers as a right: the departments right below the root.
+struct OfferedDepartment
+{
+    int id = 0;
+    QString name;
+};
 
 // The login users and the departments each may see: the statements of the user page, and the
 // grant that department editing gives the user who adds a department.
-class UserAccounts
+class UserStore
 {
 public:
-    explicit UserAccounts(TDataModuleSMS &data);
+    explicit UserStore(Database &database);
 
     bool UserExists(const QString &number);
     // kind: 0 ordinary user, 1 administrator. The password takes the column's default.
     void InsertUser(const QString &number, const QString &name, int kind);
-    // The only statement that grants a department to a user. Always true.
-    bool AddUserDept(const QString &userNumber, int deptId);
+    // The only statement that grants a department to a user.
+    void AddUserDept(const QString &userNumber, int deptId);
     // Every right of the user, offered on the user page or not.
     void DeleteUserDepts(const QString &number);
     void DeleteUser(const QString &number);
     void UpdateUser(const QString &number, const QString &name, int kind);
 
+    // Every user, in the order they were added, for the user grid.
+    DbRows allUsers();
+    // The departments offered as rights, in the order they were added.
+    QList<OfferedDepartment> offeredDepartments();
     // The department ids of the user's rights, as decimal texts.
     QStringList userDeptIds(const QString &number);
     // True when the id text equals one entry exactly.
@@ -40,8 +52,7 @@ public:
                     const QList<int> &grantedDepts);
 
 private:
-    void execute(const QString &statement, const QList<QPair<QString, QVariant>> &params);
     void revokeUserDept(const QString &number, int deptId);
 
-    TDataModuleSMS &m_data;
+    Database &m_database;
 };

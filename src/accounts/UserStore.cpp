@@ -1,0 +1,106 @@
+#include "UserStore.h"
+
+#include "data/Database.h"
+
+UserStore::UserStore(Database &database)
+    : m_database(database)
+{
+}
+
+bool UserStore::UserExists(const QString &number)
+{
+    DbCursor user = m_database.query(QStringLiteral(" select id  from UserInfo  where num = :num"), {{QStringLiteral("num"), number}});
+    return user.next();
+}
+
+void UserStore::InsertUser(const QString &number, const QString &name, int kind)
+{
+    m_database.execute(QStringLiteral(" insert into UserInfo(num,name,authen ) values(:num,:name,:authen)"),
+                       {{QStringLiteral("num"), number}, {QStringLiteral("name"), name}, {QStringLiteral("authen"), kind}});
+}
+
+void UserStore::AddUserDept(const QString &userNumber, int deptId)
+{
+    m_database.execute(QStringLiteral(" insert into UserDept(userNum,deptID ) values(:userNum,:deptID)"),
+                       {{QStringLiteral("userNum"), userNumber}, {QStringLiteral("deptID"), deptId}},
+                       Database::Reuse::Prepared);
+}
+
+void UserStore::DeleteUserDepts(const QString &number)
+{
+    m_database.execute(QStringLiteral(" delete from UserDept where userNum = :num"), {{QStringLiteral("num"), number}});
+}
+
+void UserStore::revokeUserDept(const QString &number, int deptId)
+{
+    m_database.execute(QStringLiteral(" delete from UserDept where userNum = :num and deptID = :deptID"),
+                       {{QStringLiteral("num"), number}, {QStringLiteral("deptID"), deptId}}, Database::Reuse::Prepared);
+}
+
+void UserStore::DeleteUser(const QString &number)
+{
+    m_database.execute(QStringLiteral(" delete from UserInfo where num = :num"), {{QStringLiteral("num"), number}});
+}
+
+void UserStore::UpdateUser(const QString &number, const QString &name, int kind)
+{
+    m_database.execute(QStringLiteral(" update UserInfo set name = :name, authen = :authen where num = :num"),
+                       {{QStringLiteral("name"), name}, {QStringLiteral("authen"), kind}, {QStringLiteral("num"), number}});
+}
+
+DbRows UserStore::allUsers()
+{
+    return m_database.queryAll(QStringLiteral(" select * from UserInfo order by id "));
+}
+
+QList<OfferedDepartment> UserStore::offeredDepartments()
+{
+    DbCursor departments = m_database.query(QStringLiteral(" select * from Department where pid = 1 order by id "));
+    QList<OfferedDepartment> offered;
+    while (departments.next())
+        offered.append({departments.integer(QStringLiteral("id")), departments.text(QStringLiteral("name"))});
+    return offered;
+}
+
+QStringList UserStore::userDeptIds(const QString &number)
+{
+    DbCursor rights = m_database.query(QStringLiteral(" select * from UserDept where UserNum = :num"), {{QStringLiteral("num"), number}});
+    QStringList ids;
+    while (rights.next())
+        ids.append(QString::number(rights.integer(QStringLiteral("deptID"))));
+    return ids;
+}
+
+bool UserStore::DeptInList(const QString &deptId, const QStringList &ids)
+{
+    return ids.contains(deptId, Qt::CaseSensitive);
+}
+
+void UserStore::addUser(const QString &number, const QString &name, int kind, const QList<int> &grantedDepts)
+{
+    m_database.writeTransaction([&] {
+        InsertUser(number, name, kind);
+        for (int deptId : grantedDepts)
+            AddUserDept(number, deptId);
+    });
+}
+
+void UserStore::deleteUser(const QString &number)
+{
+    m_database.writeTransaction([&] {
+        DeleteUser(number);
+        DeleteUserDepts(number);
+    });
+}
+
+void UserStore::changeUser(const QString &number, const QString &name, int kind, const QList<int> &offeredDepts,
+                           const QList<int> &grantedDepts)
+{
+    m_database.writeTransaction([&] {
+        UpdateUser(number, name, kind);
+        for (int deptId : offeredDepts)
+            revokeUserDept(number, deptId);
+        for (int deptId : grantedDepts)
+            AddUserDept(number, deptId);
+    });
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "DbCursor.h"
+#include "DbEngine.h"
+#include "DbParams.h"
+#include "DbRows.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <type_traits>
+
+class QSqlQuery;
+
+// A statement as it ran, for whoever watches the connection (the tests).
+struct ExecutedStatement
+{
+    QString sql;
+    DbParams params;
+    bool inTransaction = false;
+};
+
+// The one connection to the records, whichever engine keeps them. Stores run their statements
+// through it, each where it is needed; every value is bound, every failure of the engine becomes
+// a DbError carrying the engine's reason.
+class Database
+{
+public:
+    // Statements that run many times are prepared once per connection and kept.
+    enum class Reuse { No, Prepared };
+
+    explicit Database(QString connectionName);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // May only change while the connection is closed.
+    void setEngine(std::unique_ptr<DbEngine> engine);
+    bool hasEngine() const { return bool(m_engine); }
+    const DbEngine &engine() const;
+
+    // Opens an existing database. `check` refuses one that is not ours (raising DbError): it runs
+    // on the untouched database first, then again through the connection that will work, so that
+    // a connection that cannot read fails here and not at the first statement.
+    void open(const std::function<void(Database &)> &check);
+    // Opens the place where a new database is being made.
+    void openForCreation();
+    void close();
+    bool isOpen() const;
+
+    DbCursor query(const QString &sql, const DbParams &params = {}, Reuse reuse = Reuse::No);
+    DbRows queryAll(const QString &sql, const DbParams &params = {}, Reuse reuse = Reuse::No);
+    // Returns the number of rows the statement changed.
+    int execute(const QString &sql, const DbParams &params = {}, Reuse reuse = Reuse::No);
+    // Runs an insert of one row and returns the id that this insert gave it.
+    qint64 insert(const QString &sql, const DbParams &params = {}, Reuse reuse = Reuse::No);
+
+    // Runs work as one transaction that writes: committed when it returns, rolled back when it
+    // throws (the error goes on to the caller), so its statements land all or none. Work inside
+    // a transaction already open joins it.
+    template <typename Work>
+    auto writeTransaction(Work &&work) -> std::invoke_result_t<Work>;
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Watches every statement that runs; returns a key for removeObserver.
+    int addObserver(std::function<void(const ExecutedStatement &)> observer);
+    void removeObserver(int key);
+
+    QSqlDatabase handle() const;
+
+private:
+    QSqlQuery *run(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned);
+    void checkUsable() const;
+    void beginWrite();
+    void commit();
+    void abandonTransaction();
+    void execControl(const QString &statement);
+
+    QString m_name;
+    std::unique_ptr<DbEngine> m_engine;
+    bool m_inTransaction = false;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    std::map<int, std::function<void(const ExecutedStatement &)>> m_observers;
+    int m_nextObserverKey = 1;
+};
+
+template <typename Work>
+auto Database::writeTransaction(Work &&work) -> std::invoke_result_t<Work>
+{
+    if (m_inTransaction)
+        return std::forward<Work>(work)();
+    beginWrite();
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+            std::forward<Work>(work)();
+            commit();
+        } else {
+            auto result = std::forward<Work>(work)();
+            commit();
+            return result;
+        }
+    } catch (...) {
+        abandonTransaction();
+        throw;
+    }
+}

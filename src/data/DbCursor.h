@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DbRows.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// The result of a statement, read forward one row at a time, so that a long result is never
+// held twice. Once the last row is passed (or the cursor goes away) the statement is finished,
+// so no read stays open on the database. Columns are found by name without regard to case;
+// NULL reads as "", 0 and 1899-12-30.
+class DbCursor
+{
+public:
+    // Takes over a query that has run; `owned` when it is no statement kept for reuse.
+    DbCursor(QSqlQuery *query, std::unique_ptr<QSqlQuery> owned);
+    DbCursor(DbCursor &&other) noexcept;
+    DbCursor &operator=(DbCursor &&) = delete;
+    ~DbCursor();
+
+    // Moves to the next row; false when there is none (and then the statement is finished).
+    bool next();
+
+    const QStringList &columnNames() const { return m_rows.columnNames(); }
+    int columnOf(const QString &name) const { return m_rows.columnOf(name); }
+    int column(const QString &name) const { return m_rows.column(name); }
+
+    QVariant value(int column) const;
+    QVariant value(const QString &column) const { return value(this->column(column)); }
+    QString text(const QString &column) const;
+    int integer(const QString &column) const;
+    QDate date(const QString &column) const;
+
+    // The remaining rows, kept.
+    DbRows readAll();
+
+private:
+    void finish();
+
+    QSqlQuery *m_query;
+    std::unique_ptr<QSqlQuery> m_owned;
+    // Column names only; rows are not kept here.
+    DbRows m_rows;
+    bool m_onRow = false;
+};

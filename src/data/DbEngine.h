@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QSqlDatabase;
+
+// Everything that differs between the database engines the program can keep its records in.
+// The connection, the schema and every store are written once against this.
+class DbEngine
+{
+public:
+    virtual ~DbEngine() = default;
+
+    // The Qt SQL driver that speaks to the engine.
+    virtual QString driverName() const = 0;
+    // Where the records are, as the user would name it in a message: a file's path, or a server
+    // and a database.
+    virtual QString location() const = 0;
+
+    // Lets `check` look at an existing database before the program opens it to work: on a file,
+    // read-only and without touching the file or its journals, so that a foreign file is refused
+    // exactly as it was found. `check` raises DbError to refuse it.
+    virtual void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const = 0;
+    // Opens db on an existing database to work with it. Raises DbError when it cannot.
+    virtual void connect(QSqlDatabase &db) const = 0;
+    // Opens db on the place where a new database is being made.
+    virtual void connectForCreation(QSqlDatabase &db) const = 0;
+
+    // Starts a transaction that will write, holding the right to write from its first statement,
+    // so that waiting for another writer happens here, where the engine waits, and not halfway.
+    virtual QString beginWriteStatement() const = 0;
+
+    // Raises DatabaseMovedError when db no longer reaches the database at location(), after
+    // making sure nothing it left behind can reach whatever is at that place now.
+    virtual void checkStillInPlace(const QSqlDatabase &db) const = 0;
+
+    // The schema's vocabulary.
+    // The id column: a primary key numbered by the engine, strictly increasing, never reused.
+    virtual QString idColumn() const = 0;
+    // Text that compares without regard to ASCII case.
+    virtual QString textType() const = 0;
+    virtual QString dateType() const = 0;
+    // Statements a new database needs before its tables are made, outside any transaction.
+    virtual QStringList preparationStatements() const = 0;
+};

@@ -1,0 +1,134 @@
+#include "SqliteEngine.h"
+
+#include "AppError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace {
+
+bool hasSqliteHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray magic("SQLite format 3\0", 16);
+    return file.read(16) == magic;
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString busyTimeoutOption()
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteEngine::kBusyTimeoutMs);
+}
+
+} // namespace
+
+SqliteEngine::SqliteEngine(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString SqliteEngine::driverName() const
+{
+    return QStringLiteral("QSQLITE");
+}
+
+QStringList SqliteEngine::companionFiles(const QString &path)
+{
+    return {path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal")};
+}
+
+void SqliteEngine::openWith(QSqlDatabase &db, const QString &options, const QString &databaseName) const
+{
+    db.setDatabaseName(databaseName);
+    db.setConnectOptions(options);
+    if (!db.open())
+        throw DbError(db.lastError().text());
+}
+
+void SqliteEngine::inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const
+{
+    if (!QFileInfo(m_path).isFile())
+        throw DbError(QStringLiteral("Could not find file '%1'").arg(m_path));
+    // SQLite would treat an empty or foreign file as a new database and write to it.
+    if (!hasSqliteHeader(m_path))
+        throw DbError(QStringLiteral("Unrecognized database format '%1'").arg(m_path));
+    // Read-only and immutable: a foreign file with a journal left behind would otherwise be
+    // rolled back by the mere opening, and no -wal or -shm file appears beside it.
+    QUrl inspection = QUrl::fromLocalFile(m_path);
+    inspection.setQuery(QStringLiteral("mode=ro&immutable=1"));
+    openWith(db, QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"), inspection.toString(QUrl::FullyEncoded));
+    try {
+        check();
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    db.close();
+}
+
+void SqliteEngine::connect(QSqlDatabase &db) const
+{
+    openWith(db, busyTimeoutOption(), m_path);
+}
+
+void SqliteEngine::connectForCreation(QSqlDatabase &db) const
+{
+    openWith(db, busyTimeoutOption(), m_path);
+}
+
+QString SqliteEngine::beginWriteStatement() const
+{
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+void SqliteEngine::checkStillInPlace(const QSqlDatabase &db) const
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle)
+        return;
+    int moved = 0;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return;
+    // The -wal file beside the path still holds what was committed to the moved file, and SQLite
+    // would replay it into whatever file is put at the path. Emptied into the file it belongs to
+    // (wherever that went), it holds nothing any other file could take.
+    sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    throw DatabaseMovedError(
+        QStringLiteral("数据库文件“%1”已被删除、移动或替换，本次操作没有执行。请重新登录。").arg(m_path));
+}
+
+QString SqliteEngine::idColumn() const
+{
+    return QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QString SqliteEngine::textType() const
+{
+    return QStringLiteral("TEXT COLLATE NOCASE");
+}
+
+QString SqliteEngine::dateType() const
+{
+    return QStringLiteral("DATE");
+}
+
+QStringList SqliteEngine::preparationStatements() const
+{
+    // WAL is kept in the file, so every later opening shares it with other processes.
+    return {QStringLiteral("PRAGMA journal_mode = WAL")};
+}

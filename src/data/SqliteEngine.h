@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DbEngine.h"
+
+// The records in one SQLite file (Employee.mdb). The file is never created, truncated or altered
+// by opening it: only a file that holds this program's schema is opened to work. WAL and a busy
+// timeout let another process have the file open at the same time.
+class SqliteEngine : public DbEngine
+{
+public:
+    explicit SqliteEngine(QString path);
+
+    const QString &path() const { return m_path; }
+
+    QString driverName() const override;
+    QString location() const override { return m_path; }
+    void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const override;
+    void connect(QSqlDatabase &db) const override;
+    void connectForCreation(QSqlDatabase &db) const override;
+    QString beginWriteStatement() const override;
+    void checkStillInPlace(const QSqlDatabase &db) const override;
+    QString idColumn() const override;
+    QString textType() const override;
+    QString dateType() const override;
+    QStringList preparationStatements() const override;
+
+    // How long a statement waits for another process's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    // The journals SQLite keeps beside a database file.
+    static QStringList companionFiles(const QString &path);
+
+private:
+    void openWith(QSqlDatabase &db, const QString &options, const QString &databaseName) const;
+
+    QString m_path;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// One department as a tree shows it.
+struct DepartmentNode
+{
+    int id = 0;
+    int pid = 0;          // the parent department's id; 0 for the root
+    QString name;
+    int parentIndex = -1; // where the parent stands in DepartmentTree::nodes(); -1 for the root
+};
+
+// The departments a user may see, as one tree below the root. The nodes come in the order a tree
+// is built: the root, then for each node all of its children (by id) before any of them is
+// descended into.
+class DepartmentTree
+{
+public:
+    DepartmentTree() = default;
+    explicit DepartmentTree(QVector<DepartmentNode> nodes) : m_nodes(std::move(nodes)) {}
+
+    // False when the database holds no root department (no row with pid 0).
+    bool hasRoot() const { return !m_nodes.isEmpty(); }
+    const QVector<DepartmentNode> &nodes() const { return m_nodes; }
+
+private:
+    QVector<DepartmentNode> m_nodes;
+};

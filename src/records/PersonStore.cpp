@@ -1,0 +1,129 @@
+#include "PersonStore.h"
+
+#include "data/AppError.h"
+#include "data/Database.h"
+#include "data/PersonFields.h"
+#include "data/TextHelpers.h"
+
+#include <QStringList>
+
+namespace {
+
+QString grantedDepartments()
+{
+    return QStringLiteral(" select * from Person where BMID in (select deptID from userDept where userNum = :userNum)");
+}
+
+QString insertStatement()
+{
+    QStringList columns;
+    QStringList marks;
+    const QVector<PersonFields::Field> &fields = PersonFields::all();
+    for (int i = 0; i < fields.size(); ++i) {
+        columns.append(fields.at(i).column);
+        marks.append(QStringLiteral(":p%1").arg(i + 1));
+    }
+    return QStringLiteral("insert into Person(%1) values(%2)").arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+QString updateStatement()
+{
+    QString statement = QStringLiteral("update Person set  ");
+    const QVector<PersonFields::Field> &fields = PersonFields::all();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            statement += QLatin1Char(',');
+        statement += fields.at(i).column + QStringLiteral("=:p%1").arg(i + 1);
+    }
+    return statement + QStringLiteral(" where id =:id");
+}
+
+DbParams fieldParams(const PersonValues &values)
+{
+    const QVector<PersonFields::Field> &fields = PersonFields::all();
+    if (values.size() != fields.size())
+        throw AppError(QStringLiteral("An employee has %1 columns, not %2").arg(fields.size()).arg(values.size()));
+    DbParams params;
+    params.reserve(values.size() + 1);
+    for (int i = 0; i < values.size(); ++i)
+        params.append({QStringLiteral("p%1").arg(i + 1), values.at(i)});
+    return params;
+}
+
+std::optional<PersonRecord> firstRow(DbRows rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    return PersonRecord(std::move(rows));
+}
+
+} // namespace
+
+PersonStore::PersonStore(Database &database)
+    : m_database(database)
+{
+}
+
+DbCursor PersonStore::departmentList(int deptId, const QString &userNum)
+{
+    if (deptId != 0)
+        return m_database.query(QStringLiteral(" select * from Person where BMID= :deptId order by 姓名"),
+                                {{QStringLiteral("deptId"), deptId}});
+    return m_database.query(grantedDepartments() + QStringLiteral(" order by 姓名"), {{QStringLiteral("userNum"), userNum}});
+}
+
+DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QString &typed)
+{
+    const QString condition = kind == SearchKind::Mobile ? QStringLiteral(" and 联系方式 like :pattern")
+                                                         : QStringLiteral(" and 姓名 like :pattern");
+    return m_database.query(grantedDepartments() + condition,
+                            {{QStringLiteral("userNum"), userNum}, {QStringLiteral("pattern"), typed + QLatin1Char('%')}});
+}
+
+std::optional<PersonRecord> PersonStore::load(int personId)
+{
+    return firstRow(m_database.queryAll(QStringLiteral(" select * from Person a, Department b where a.BMID = b.id and a.id = :id"),
+                                        {{QStringLiteral("id"), personId}}));
+}
+
+std::optional<PersonRecord> PersonStore::loadForSheet(int personId)
+{
+    return firstRow(m_database.queryAll(
+        QStringLiteral(" SELECT a.*, b.name as 班组名称  from person a,department b  where a.bmid = b.id  and a.id = :id"),
+        {{QStringLiteral("id"), personId}}));
+}
+
+qint64 PersonStore::insert(const PersonValues &values)
+{
+    return m_database.insert(insertStatement(), fieldParams(values), Database::Reuse::Prepared);
+}
+
+bool PersonStore::update(int personId, const PersonValues &values)
+{
+    DbParams params = fieldParams(values);
+    params.append({QStringLiteral("id"), personId});
+    return m_database.execute(updateStatement(), params) > 0;
+}
+
+void PersonStore::remove(const QList<int> &ids)
+{
+    QStringList marks;
+    DbParams params;
+    for (int i = 0; i < ids.size(); ++i) {
+        marks.append(QStringLiteral(":id%1").arg(i));
+        params.append({QStringLiteral("id%1").arg(i), ids.at(i)});
+    }
+    m_database.execute(QStringLiteral(" delete from Person where id in(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                       params);
+}
+
+std::optional<QString> personRefusal(const QString &name, const QString &mobile)
+{
+    if (Text::trimmed(name).isEmpty())
+        return QStringLiteral("请输入员工的姓名！");
+    if (Text::trimmed(mobile).isEmpty())
+        return QStringLiteral("请输入员工的手机号！");
+    if (Text::gbkLength(mobile) != 11)
+        return QStringLiteral("您输入的手机号码不正确，请输入11位的手机号码！");
+    return std::nullopt;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "PersonRecord.h"
+
+#include "data/DbCursor.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+class Database;
+
+// One value per PersonFields::all() entry, in that order, as the columns store them.
+using PersonValues = QVector<QVariant>;
+
+// The employees: listing, searching, reading one, and writing.
+class PersonStore
+{
+public:
+    enum class SearchKind { Mobile = 0, Name = 1 };
+
+    explicit PersonStore(Database &database);
+
+    // The employees of one department, or with deptId 0 those of every department granted to
+    // the user, in the order of their names as the engine sorts them.
+    DbCursor departmentList(int deptId, const QString &userNum);
+    // Prefix search among the employees of the user's granted departments. The typed text is the
+    // start of the like pattern, so typed wildcards stay wildcards.
+    DbCursor search(const QString &userNum, SearchKind kind, const QString &typed);
+
+    // One employee together with the name of its department; nothing when either is gone.
+    std::optional<PersonRecord> load(int personId);
+    // The same for the record sheet, where the department's name is the column "班组名称".
+    std::optional<PersonRecord> loadForSheet(int personId);
+
+    // Returns the new employee's id.
+    qint64 insert(const PersonValues &values);
+    // Rewrites every column of one employee; false when it no longer exists.
+    bool update(int personId, const PersonValues &values);
+    // All ids in one statement.
+    void remove(const QList<int> &ids);
+
+private:
+    Database &m_database;
+};
+
+// What the editor requires of an employee before it is saved: the refusal's text, or nothing.
+// The mobile number is counted in GBK bytes as typed, blanks included.
+std::optional<QString> personRefusal(const QString &name, const QString &mobile);
