@@ -10,7 +10,7 @@ run_packages=(
   fonts-noto-cjk fonts-liberation
 )
 test_packages=(
-  xvfb xauth poppler-utils
+  poppler-utils
   python3 python3-xlwt python3-xlrd
   libssl-dev openssl
 )

@@ -1,5 +1,7 @@
 #include "TextHelpers.h"
 
+#include "AppError.h"
+
 #include <QStringEncoder>
 
 namespace Text {
@@ -18,10 +20,10 @@ QString trimmed(const QString &text)
 QByteArray toGbk(const QString &text)
 {
     QStringEncoder encoder("GBK", QStringConverter::Flag::Default);
+    // Lengths and stored passwords depend on these bytes; another encoding would give wrong ones.
     if (!encoder.isValid())
-        return text.toLocal8Bit();
-    QByteArray bytes = encoder.encode(text);
-    return bytes;
+        throw AppError(QStringLiteral("This Qt cannot encode text as GBK (code page 936); it needs ICU."));
+    return encoder.encode(text);
 }
 
 int gbkLength(const QString &text)

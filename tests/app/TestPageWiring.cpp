@@ -2,6 +2,7 @@
 // following a department rename or deletion.
 
 #include "AppFixture.h"
+#include "PageHelpers.h"
 #include "RecordingMessages.h"
 #include "app/MainUnt.h"
 #include "departments/DepartmentEditor.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <optional>
 
+using PageHelpers::rowOf;
+
 class TestPageWiring : public QObject
 {
     Q_OBJECT
@@ -38,7 +41,6 @@ private slots:
 
 private:
     PersonListView *listOf(const QString &name) const { return m_fixture->find<PersonListView>(name); }
-    QTreeWidgetItem *rowOf(QTreeWidget *list, int personId) const;
     // The name shown by the detail window opened by a double click, if it opened.
     std::optional<QString> doubleClickAndReadName(QTreeWidget *list, QTreeWidgetItem *row);
     void selectDepartment(int id);
@@ -73,16 +75,6 @@ void TestPageWiring::cleanup()
 {
     m_fixture.reset();
     m_messages.reset();
-}
-
-QTreeWidgetItem *TestPageWiring::rowOf(QTreeWidget *list, int personId) const
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = list->topLevelItem(i);
-        if (row->text(PersonFields::listIdColumn()) == QString::number(personId))
-            return row;
-    }
-    return nullptr;
 }
 
 std::optional<QString> TestPageWiring::doubleClickAndReadName(QTreeWidget *list, QTreeWidgetItem *row)

@@ -3,6 +3,7 @@
 #include "ReadOnlyFolder.h"
 #include "StatementLog.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "data/AppError.h"
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
@@ -19,12 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 PersonValues personNamed(const QString &name, int departmentId = 1)
 {
@@ -382,7 +377,7 @@ void TestEngine::movedFileIsNeitherReadNorWritten()
     other.addDepartment(1, QStringLiteral("别的公司的部门"));
     const QByteArray otherContents = [&] {
         other.close();
-        return contentsOf(other.path());
+        return TestFiles::contentsOf(other.path());
     }();
     if (replaced) {
         const QString incoming = path + QStringLiteral(".incoming");
@@ -402,12 +397,12 @@ void TestEngine::movedFileIsNeitherReadNorWritten()
 
     if (!replaced) {
         // Nothing is left that a file put here later would take for its own journal.
-        QVERIFY(!QFile::exists(path) || contentsOf(path).isEmpty());
-        QVERIFY(contentsOf(path + QStringLiteral("-wal")).isEmpty());
+        QVERIFY(!QFile::exists(path) || TestFiles::contentsOf(path).isEmpty());
+        QVERIFY(TestFiles::contentsOf(path + QStringLiteral("-wal")).isEmpty());
         return;
     }
-    QCOMPARE(contentsOf(path), otherContents);
-    QVERIFY(contentsOf(path + QStringLiteral("-wal")).isEmpty());
+    QCOMPARE(TestFiles::contentsOf(path), otherContents);
+    QVERIFY(TestFiles::contentsOf(path + QStringLiteral("-wal")).isEmpty());
     TDataModuleSMS reopened;
     reopened.setDatabasePath(path);
     reopened.reconnect();
@@ -446,7 +441,7 @@ void TestEngine::openRefusesFilesThatAreNotOurs()
     QVERIFY(!data.AC_SMS.isOpen());
     QCOMPARE(QFile::exists(path), exists);
     if (exists)
-        QCOMPARE(contentsOf(path), contents);
+        QCOMPARE(TestFiles::contentsOf(path), contents);
     for (const QString &companion : SqliteEngine::companionFiles(path))
         QVERIFY(!QFile::exists(companion));
 }
@@ -465,13 +460,13 @@ void TestEngine::openRefusesAForeignSqliteDatabaseUntouched()
         foreign.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    const QByteArray original = contentsOf(path);
+    const QByteArray original = TestFiles::contentsOf(path);
 
     TDataModuleSMS data;
     data.setDatabasePath(path);
     QVERIFY_THROWS_EXCEPTION(DbError, data.reconnect());
     QVERIFY(!data.AC_SMS.isOpen());
-    QCOMPARE(contentsOf(path), original);
+    QCOMPARE(TestFiles::contentsOf(path), original);
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
 }
 

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "PageHelpers.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
 #include "TypeText.h"
@@ -28,24 +29,7 @@
 
 namespace {
 
-QTreeWidgetItem *findNode(const QTreeWidget *tree, const QString &path)
-{
-    const QStringList names = path.split(QLatin1Char('/'));
-    QTreeWidgetItem *node = nullptr;
-    for (const QString &name : names) {
-        QTreeWidgetItem *found = nullptr;
-        const int count = node ? node->childCount() : tree->topLevelItemCount();
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem *candidate = node ? node->child(i) : tree->topLevelItem(i);
-            if (candidate->text(0) == name)
-                found = candidate;
-        }
-        if (!found)
-            return nullptr;
-        node = found;
-    }
-    return node;
-}
+using PageHelpers::findNode;
 
 QStringList childNames(const QTreeWidgetItem *node)
 {
@@ -85,6 +69,7 @@ private slots:
     void deleteAnsweredNo();
     void deleteRemovesEmployeesInOneTransaction();
     void deleteFailureChangesNothing();
+    void reloadFailureAfterTheDeletionIsNoFailedDeletion();
     void deleteParentAfterItsChild();
     void deleteFromImportPickerActsOnMainTree();
 
@@ -503,6 +488,30 @@ void TestDeptEditing::deleteFailureChangesNothing()
     QCOMPARE(db().count(QStringLiteral("Department"), QStringLiteral("id = ?"), {a}), 1);
     QCOMPARE(db().count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {a}), 1);
     QVERIFY(!data().AC_SMS.inTransaction());
+    QCOMPARE(deleted.count(), 0);
+}
+
+// The deletion is committed, then the trees cannot be read again (here a department row whose
+// parent is no number, added by a trigger): the user is told what failed, and not that the
+// deletion did.
+void TestDeptEditing::reloadFailureAfterTheDeletionIsNoFailedDeletion()
+{
+    const int a = addGranted(1, QStringLiteral("A"));
+    m_fixture->loginAsAdmin();
+    db().exec(QStringLiteral("create trigger spoil after delete on Department begin "
+                             "insert into Department(pid, name) values('不是数字', '坏'); "
+                             "insert into UserDept(userNum, deptID) values('admin', (select max(id) from Department)); end"));
+    QSignalSpy deleted(&m_fixture->mainFrm().departmentEditor(), &DepartmentEditor::departmentDeleted);
+    select(kRoot + QStringLiteral("/A"));
+    m_messages->answerNext(true);
+    menu().deleteAction()->trigger();
+
+    QCOMPARE(db().count(QStringLiteral("Department"), QStringLiteral("id = ?"), {a}), 0);
+    QVERIFY(panel() != QStringLiteral("删除A时发生未知错误！"));
+    QCOMPARE(m_messages->entries().size(), 2);
+    QCOMPARE(m_messages->entries().at(0).kind, Messages::Kind::Confirmation);
+    QCOMPARE(m_messages->entries().at(1).kind, Messages::Kind::ApplicationError);
+    QVERIFY2(m_messages->entries().at(1).text.contains(QStringLiteral("不是数字")), qPrintable(m_messages->entries().at(1).text));
     QCOMPARE(deleted.count(), 0);
 }
 

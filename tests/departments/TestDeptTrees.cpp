@@ -6,6 +6,7 @@
 #include "data/DMUnt.h"
 #include "departments/DeptTrees.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -80,6 +81,70 @@ void checkListMatchesTree(const QTreeWidget *tree, const TreeDataList &list)
     QVERIFY(std::adjacent_find(carried.begin(), carried.end()) == carried.end());
 }
 
+// A department as the loading reached it: its place in the tree and the record's fields.
+struct LoadedDepartment
+{
+    QString path;
+    int pid;
+    int id;
+    bool operator==(const LoadedDepartment &other) const
+    {
+        return path == other.path && pid == other.pid && id == other.id;
+    }
+};
+
+// The departments in the order a list holds their records.
+QList<LoadedDepartment> loadedOrder(const QTreeWidget *tree, const TreeDataList &list)
+{
+    QHash<const TTreeData *, QString> pathOf;
+    std::function<void(const QTreeWidgetItem *, const QString &)> walk = [&](const QTreeWidgetItem *node,
+                                                                             const QString &prefix) {
+        const QString path = prefix.isEmpty() ? node->text(0) : prefix + QLatin1Char('/') + node->text(0);
+        pathOf.insert(TreeNode::record(node), path);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), path);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), QString());
+    QList<LoadedDepartment> order;
+    for (const auto &record : list)
+        order.append({pathOf.value(record.get()), record->PID, record->ID});
+    return order;
+}
+
+// The loading as the trees were first built, one statement per node: the visibility query at
+// every node, its first pid-0 row the root, then the node's children (all read before any is
+// descended into) by the child query.
+void loadNodeByNode(Database &db, const QString &user, const LoadedDepartment *parent, QList<LoadedDepartment> &order)
+{
+    const DbRows visible = db.queryAll(
+        QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"),
+        {{QStringLiteral("userNum"), user}});
+    int root = -1;
+    for (int row = 0; row < visible.size() && root < 0; ++row) {
+        if (visible.integer(row, QStringLiteral("pid")) == 0)
+            root = row;
+    }
+    if (root < 0)
+        return;
+    if (!parent) {
+        order.append({visible.text(root, QStringLiteral("name")), 0, visible.integer(root, QStringLiteral("id"))});
+        const LoadedDepartment top = order.last();
+        loadNodeByNode(db, user, &top, order);
+        return;
+    }
+    const DbRows children = db.queryAll(
+        QStringLiteral("select * from Department where PID= :PNumber and (pid = 0 or id in(select deptID from UserDept where userNum = :userNum))"),
+        {{QStringLiteral("PNumber"), parent->id}, {QStringLiteral("userNum"), user}});
+    QList<LoadedDepartment> added;
+    for (int row = 0; row < children.size(); ++row)
+        added.append({parent->path + QLatin1Char('/') + children.text(row, QStringLiteral("name")),
+                      children.integer(row, QStringLiteral("pid")), children.integer(row, QStringLiteral("id"))});
+    order.append(added);
+    for (const LoadedDepartment &child : std::as_const(added))
+        loadNodeByNode(db, user, &child, order);
+}
+
 } // namespace
 
 class TestDeptTrees : public QObject
@@ -97,6 +162,9 @@ private slots:
     void reloadLeavesNothingSelected();
     void selectionHandlerNeverSeesReleasedRecord();
     void failedLoadStillEndsTheReloadWindow();
+    void showingTheWindowAgainLoadsEachTreeOnce();
+    void loadingMatchesTheNodeByNodeLoading_data();
+    void loadingMatchesTheNodeByNodeLoading();
 };
 
 void TestDeptTrees::visibleDepartments_data()
@@ -362,6 +430,84 @@ void TestDeptTrees::failedLoadStillEndsTheReloadWindow()
     QVERIFY_THROWS_EXCEPTION(DbError, trees.ReloadDeptTrees());
     QCOMPARE(started.count(), 1);
     QCOMPARE(finished.count(), 1);
+}
+
+// Hidden and shown again, the main window loads its trees anew: each department once in each.
+void TestDeptTrees::showingTheWindowAgainLoadsEachTreeOnce()
+{
+    RecordingMessages messages;
+    AppFixture fixture;
+    const int a = fixture.database().addDepartment(1, QStringLiteral("A"));
+    fixture.database().grant(TestDatabase::adminNumber(), a);
+    fixture.loginAsAdmin();
+    TMainFrm &main = fixture.mainFrm();
+    main.hide();
+    main.show();
+
+    DeptTrees &trees = main.deptTrees();
+    const QStringList expected{QStringLiteral("总公司"), QStringLiteral("总公司/A")};
+    QCOMPARE(nodePaths(trees.bmTree()), expected);
+    QCOMPARE(nodePaths(trees.importTree()), expected);
+    QCOMPARE(nodePaths(trees.lbTree()), expected);
+    checkListMatchesTree(trees.bmTree(), trees.BMTreeData);
+    checkListMatchesTree(trees.importTree(), trees.ImportTreeData);
+    checkListMatchesTree(trees.lbTree(), trees.LBTreeData);
+}
+
+// Department tables of every shape: the one reading of the visible departments builds exactly
+// the trees, and the lists in exactly the order, that the loading node by node built.
+void TestDeptTrees::loadingMatchesTheNodeByNodeLoading_data()
+{
+    // Rows (id, pid, name) added after the root (id 1); every one is granted unless listed in
+    // the second column.
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("ungranted");
+
+    QTest::newRow("orphans") << QStringLiteral("2,1,A;3,99,孤儿;4,3,孤儿之子;5,2,B") << QList<int>{};
+    QTest::newRow("two roots") << QStringLiteral("2,0,第二个根;3,2,第二根下;4,1,根下;5,0,第三个根") << QList<int>{};
+    QTest::newRow("ungranted branches") << QStringLiteral("2,1,A;3,2,A1;4,3,A11;5,1,B;6,5,B1;7,1,C")
+                                        << QList<int>{2, 6};
+    QTest::newRow("siblings added out of order") << QStringLiteral("9,1,后加;3,1,先加;12,9,孙;4,9,孙二;2,1,最先")
+                                                 << QList<int>{};
+    QTest::newRow("cycle apart from the root") << QStringLiteral("2,3,甲;3,2,乙;4,1,正常") << QList<int>{};
+    QString chain;
+    for (int id = 2; id <= 60; ++id)
+        chain += QStringLiteral("%1,%2,第%1层;").arg(id).arg(id - 1);
+    chain.chop(1);
+    QTest::newRow("deep chain") << chain << QList<int>{};
+    QTest::newRow("wide") << [] {
+        QStringList rows;
+        for (int id = 2; id <= 200; ++id)
+            rows << QStringLiteral("%1,%2,部门%1").arg(id).arg((id - 2) / 7 + 1);
+        return rows.join(QLatin1Char(';'));
+    }() << QList<int>{17, 40};
+}
+
+void TestDeptTrees::loadingMatchesTheNodeByNodeLoading()
+{
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, ungranted);
+
+    RecordingMessages messages;
+    AppFixture fixture;
+    TestDatabase &db = fixture.database();
+    for (const QString &row : rows.split(QLatin1Char(';'))) {
+        const QStringList fields = row.split(QLatin1Char(','));
+        const int id = fields.at(0).toInt();
+        db.exec(QStringLiteral("insert into Department(id, pid, name) values(?, ?, ?)"), {id, fields.at(1).toInt(), fields.at(2)});
+        if (!ungranted.contains(id))
+            db.grant(TestDatabase::adminNumber(), id);
+    }
+    fixture.loginAsAdmin();
+
+    QList<LoadedDepartment> expected;
+    loadNodeByNode(fixture.app().dataModule().AC_SMS, TestDatabase::adminNumber(), nullptr, expected);
+    QVERIFY(expected.size() > 1);
+    DeptTrees &trees = fixture.mainFrm().deptTrees();
+    QCOMPARE(loadedOrder(trees.bmTree(), trees.BMTreeData), expected);
+    QCOMPARE(loadedOrder(trees.importTree(), trees.ImportTreeData), expected);
+    QCOMPARE(loadedOrder(trees.lbTree(), trees.LBTreeData), expected);
+    QCOMPARE(messages.log(), QStringList());
 }
 
 QTEST_MAIN(TestDeptTrees)

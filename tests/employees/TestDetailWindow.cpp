@@ -92,7 +92,6 @@ private slots:
     void databaseErrorOnPrintShowsNoPreview();
     void failedPdfSaveShowsAnErrorBox();
 
-    void writeWindowForInspection();
 
 private:
     TDisFrm &disFrm() { return m_fixture->app().disFrm(); }
@@ -480,23 +479,6 @@ void TestDetailWindow::failedPdfSaveShowsAnErrorBox()
     sheet().setPreviewRunner({});
     QVERIFY(!FileDialog::nextFileNamePending());
     QCOMPARE(m_messages->log(), QStringList{QStringLiteral("error:无法保存PDF文件：") + path});
-}
-
-// Saves a picture of the filled window where EMPLOYEE_DETAIL_PNG says, for a person to look at.
-void TestDetailWindow::writeWindowForInspection()
-{
-    const QString path = qEnvironmentVariable("EMPLOYEE_DETAIL_PNG");
-    if (path.isEmpty())
-        QSKIP("EMPLOYEE_DETAIL_PNG is not set");
-    TestDatabase &db = m_fixture->database();
-    db.exec(QStringLiteral("update Person set 家庭成员情况 = ? where id = ?"),
-            {QStringLiteral("父亲：张建国，退休\n母亲：李秀英，教师\n妻子：王芳，会计\n儿子：张小明，学生\n女儿：张小红\n第六行"),
-             m_personId});
-    disFrm().loadPerson(m_personId);
-    disFrm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&disFrm()));
-    QVERIFY(disFrm().grab().save(path));
-    disFrm().hide();
 }
 
 QTEST_MAIN(TestDetailWindow)

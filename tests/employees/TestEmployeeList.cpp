@@ -1,4 +1,4 @@
-#include "EmployeePages.h"
+#include "PageHelpers.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
 
@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-using namespace EmployeePages;
+using namespace PageHelpers;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "EmployeePages.h"
+#include "PageHelpers.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
 
@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace EmployeePages;
+using namespace PageHelpers;
 
 namespace {
 

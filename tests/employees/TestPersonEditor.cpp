@@ -1,4 +1,4 @@
-#include "EmployeePages.h"
+#include "PageHelpers.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
 
@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
-using namespace EmployeePages;
+using namespace PageHelpers;
 using PersonFields::Field;
 using PersonFields::Kind;
 

@@ -337,7 +337,6 @@ private slots:
     void previewSavesPdf_data();
     void previewSavesPdf();
 
-    void writeSheetForInspection();
 
 private:
     QString writeFixturePdf(const QString &name, const std::function<void(TPrintFrm &)> &fill);
@@ -782,16 +781,6 @@ void TestRecordSheet::previewSavesPdf()
         const PdfReading saved(path);
         QCOMPARE(saved.allText(), m_fixture->allText());
     }
-}
-
-// Writes the fixture sheet where EMPLOYEE_SHEET_PDF says, for a person to look at.
-void TestRecordSheet::writeSheetForInspection()
-{
-    const QString path = qEnvironmentVariable("EMPLOYEE_SHEET_PDF");
-    if (path.isEmpty())
-        QSKIP("EMPLOYEE_SHEET_PDF is not set");
-    QFile::remove(path);
-    QVERIFY2(QFile::copy(m_fixturePdf, path), qPrintable(path));
 }
 
 QTEST_MAIN(TestRecordSheet)

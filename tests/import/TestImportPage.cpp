@@ -1,5 +1,7 @@
-#include "../employees/EmployeePages.h"
+#include "PageHelpers.h"
 #include "BiffTestWorkbook.h"
+#include "FullDisk.h"
+#include "OtherProcessLock.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
 #include "XlsOracle.h"
@@ -25,7 +27,7 @@
 #include <QTimer>
 #include <QtTest>
 
-using namespace EmployeePages;
+using namespace PageHelpers;
 using PersonFields::Field;
 
 namespace {
@@ -274,6 +276,8 @@ private slots:
     void rowLoopFailureStoresNothing();
     void unreadableWorkbookReachesDefaultErrorBox_data();
     void unreadableWorkbookReachesDefaultErrorBox();
+    void firstImportWaitsForAnotherProcessesLock();
+    void databaseFailureIsNoFormatError();
 
     void undoRemovesExactlyTheImport();
     void secondImportIsUndoneAlone();
@@ -288,6 +292,7 @@ private:
 
 void TestImportPage::initTestCase()
 {
+    FullDisk::install();
     QVERIFY(m_dir.isValid());
     QString output;
     QString problem;
@@ -619,6 +624,62 @@ void TestImportPage::unreadableWorkbookReachesDefaultErrorBox()
     messages.clear();
     d.undo();
     QCOMPARE(messages.log(), kNothingToUndoLog);
+}
+
+// Another program holds the write lock for a moment when the session's first import starts: the
+// import waits for it, as later imports always did, instead of failing at once.
+void TestImportPage::firstImportWaitsForAnotherProcessesLock()
+{
+    AppFixture f;
+    const Company company = seed(f.database());
+    f.loginAsAdmin();
+    ImportDriver d(f);
+    d.open();
+    d.chooseWorkbook(fixture(QStringLiteral("employees.xls")));
+    d.chooseDepartment(QStringLiteral("研发部"));
+    RecordingMessages messages;
+    OtherProcessLock lock(f.database().path(), 1500);
+    QVERIFY2(lock.ok(), "the other process did not get the lock");
+    d.import();
+
+    QCOMPARE(messages.log(), kFinishedLog);
+    QVERIFY(lock.waitReleased());
+    QCOMPARE(d.idsAbove(company.veteran).size(), 3);
+    QCOMPARE(d.page()->importedCount(), 3);
+}
+
+// The disk is full when the rows are committed: the user sees the engine's reason in the
+// default error box, not the message about the workbook's format, and nothing is stored.
+void TestImportPage::databaseFailureIsNoFormatError()
+{
+    AppFixture f;
+    const Company company = seed(f.database());
+    f.loginAsAdmin();
+    ImportDriver d(f);
+    d.open();
+    d.chooseWorkbook(fixture(QStringLiteral("employees.xls")));
+    d.chooseDepartment(QStringLiteral("研发部"));
+    RecordingMessages messages;
+    {
+        const FullDisk::Scope full;
+        d.import();
+    }
+
+    QCOMPARE(messages.entries().size(), 1);
+    QCOMPARE(messages.entries().first().kind, Messages::Kind::ApplicationError);
+    QVERIFY2(messages.entries().first().text.contains(QStringLiteral("full")), qPrintable(messages.log().join('|')));
+    QVERIFY(!d.status().contains(QStringLiteral("rollback")));
+    QVERIFY(d.status() != kBadFormat);
+    QVERIFY(d.idsAbove(company.veteran).isEmpty());
+    QCOMPARE(d.page()->importedCount(), 0);
+    QVERIFY(!d.page()->isImporting());
+    QVERIFY(!f.app().dataModule().AC_SMS.inTransaction());
+
+    // The next import, with room on the disk again, stores the rows.
+    messages.clear();
+    d.import();
+    QCOMPARE(messages.log(), kFinishedLog);
+    QCOMPARE(d.idsAbove(company.veteran).size(), 3);
 }
 
 void TestImportPage::undoRemovesExactlyTheImport()

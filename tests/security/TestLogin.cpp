@@ -1,11 +1,15 @@
 #include "AppFixture.h"
+#include "ReadOnlyFolder.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
+#include "TestFiles.h"
 #include "TestDatabase.h"
 
 #include "app/MainUnt.h"
 #include "data/DMUnt.h"
 #include "accounts/CurrentUser.h"
+#include "employees/PersonEditorPage.h"
+#include "employees/PersonForm.h"
 #include "security/LoginUnt.h"
 
 #include <QApplication>
@@ -20,6 +24,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -84,20 +90,6 @@ public:
     QStringList fieldsAtBox;
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<unreadable>");
-    return file.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A database of some other program: no AppSettings, no UserInfo.
 void writeForeignSqlite(const QString &path, bool wal)
 {
@@ -139,6 +131,8 @@ private slots:
     void fileOfAnotherKindLeftUntouched_data();
     void fileOfAnotherKindLeftUntouched();
     void engineErrorInCheckLoginReachesDefaultBox();
+    void readOnlyFolderShowsTheConnectionMessage();
+    void vanishedDatabaseEndsTheSessionWithoutWriting();
     void closingEndsTheApplication_data();
     void closingEndsTheApplication();
 };
@@ -360,6 +354,71 @@ void TestLogin::authorityOfTheUserRow()
     QCOMPARE(window.fixture.find<QPushButton>(QStringLiteral("TeBtn_UserInfo"))->isEnabled(), editing);
 }
 
+// The file is writable, its folder is not: SQLite cannot make its -wal and -shm files there.
+void TestLogin::readOnlyFolderShowsTheConnectionMessage()
+{
+    LoginWindow window;
+    ReadOnlyFolder folder(QFileInfo(window.fixture.database().path()).absolutePath());
+    if (!folder.ok())
+        QSKIP("this machine cannot make a folder read-only for this user");
+    QVERIFY(window.show());
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+
+    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kConnectFailed}));
+    QVERIFY(!window.data().AC_SMS.isOpen());
+    QVERIFY(window.login.isVisible());
+    QVERIFY(!window.mainFrm().isVisible());
+}
+
+// While the user works, Employee.mdb is replaced by another database (a backup put back).
+// Adding an employee then writes nothing anywhere, says why, and the login window comes back;
+// logging in again opens the file now in place.
+void TestLogin::vanishedDatabaseEndsTheSessionWithoutWriting()
+{
+    LoginWindow window;
+    TestDatabase &database = window.fixture.database();
+    const int research = database.addDepartment(1, QStringLiteral("研发部"));
+    database.grant(TestDatabase::adminNumber(), research);
+    QVERIFY(window.show());
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    QVERIFY(window.mainFrm().isVisible());
+    window.mainFrm().editorPage()->prepareAdd(research, QStringLiteral("研发部"));
+    window.mainFrm().showPage(window.mainFrm().editorPage());
+    window.mainFrm().editorPage()->form()->findChild<QLineEdit *>(QStringLiteral("TEName"))->setText(QStringLiteral("张三"));
+    window.mainFrm().editorPage()->form()->findChild<QLineEdit *>(QStringLiteral("TeMobile"))->setText(QStringLiteral("13800138000"));
+
+    TestDatabase backup;
+    backup.close();
+    const QString path = database.path();
+    database.close();
+    const QString incoming = path + QStringLiteral(".incoming");
+    QVERIFY(QFile::copy(backup.path(), incoming));
+    QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()), 0);
+    const QByteArray replacementBytes = TestFiles::contentsOf(path);
+
+    window.messages.clear();
+    QTest::mouseClick(window.fixture.find<QPushButton>(QStringLiteral("TBMyLXCommit")), Qt::LeftButton);
+    QCOMPARE(window.messages.entries().size(), 1);
+    QCOMPARE(window.messages.entries().first().kind, Messages::Kind::ApplicationError);
+    QVERIFY2(window.messages.entries().first().text.contains(QStringLiteral("请重新登录")),
+             qPrintable(window.messages.entries().first().text));
+    QTRY_VERIFY(window.login.isVisible());
+    QVERIFY(!window.mainFrm().isVisible());
+    QCOMPARE(window.password->text(), QString());
+    QCOMPARE(window.number->text(), TestDatabase::adminNumber());
+
+    QCOMPARE(TestFiles::contentsOf(path), replacementBytes);
+    QVERIFY(TestFiles::contentsOf(path + QStringLiteral("-wal")).isEmpty());
+
+    // The user logs in again and works on the file now in place, which has no such employee.
+    window.messages.clear();
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    QCOMPARE(window.messages.log(), QStringList());
+    QVERIFY(window.mainFrm().isVisible());
+    QCOMPARE(window.data().AC_SMS.queryAll(QStringLiteral("select * from Person")).size(), 0);
+    QCOMPARE(window.data().AC_SMS.queryAll(QStringLiteral("select * from Department")).size(), 1);
+}
+
 void TestLogin::missingDatabaseThenPutInPlace()
 {
     LoginWindow window;
@@ -417,16 +476,16 @@ void TestLogin::fileOfAnotherKindLeftUntouched()
     for (char &byte : garbage)
         byte = char(random.bounded(256));
     if (kind == QLatin1String("random"))
-        QVERIFY(writeFile(path, garbage));
+        QVERIFY(TestFiles::write(path, garbage));
     else if (kind == QLatin1String("empty"))
-        QVERIFY(writeFile(path, QByteArray()));
+        QVERIFY(TestFiles::write(path, QByteArray()));
     else if (kind == QLatin1String("header"))
-        QVERIFY(writeFile(path, QByteArray("SQLite format 3\0", 16) + garbage));
+        QVERIFY(TestFiles::write(path, QByteArray("SQLite format 3\0", 16) + garbage));
     else
         writeForeignSqlite(path, kind == QLatin1String("sqlite-wal"));
     if (QTest::currentTestFailed())
         return;
-    const QByteArray before = readAll(path);
+    const QByteArray before = TestFiles::contentsOf(path);
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
 
     LoginWindow window;
@@ -440,7 +499,7 @@ void TestLogin::fileOfAnotherKindLeftUntouched()
     QCOMPARE(window.number->text(), TestDatabase::adminNumber());
     QCOMPARE(window.password->text(), TestDatabase::adminPassword());
     QVERIFY(!window.data().AC_SMS.isOpen());
-    QVERIFY(readAll(path) == before);
+    QVERIFY(TestFiles::contentsOf(path) == before);
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
     QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
     QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));

@@ -34,5 +34,12 @@ OtherProcessLock::~OtherProcessLock()
 
 bool OtherProcessLock::waitReleased()
 {
-    return m_process.waitForFinished(15000) && m_process.exitCode() == 0;
+    // An event loop that ran meanwhile may have seen it end already.
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.waitForFinished(15000);
+    const bool released = m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+        && m_process.exitCode() == 0;
+    if (!released)
+        qWarning("the process holding the lock failed: %s", m_process.readAllStandardError().constData());
+    return released;
 }

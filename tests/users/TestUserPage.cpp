@@ -56,6 +56,7 @@ private slots:
     void add_data();
     void add();
     void newUserLogsInWithTheNewUserPassword();
+    void noteNamesTheDatabasesNewUserPassword();
     void deleteUser_data();
     void deleteUser();
     void change_data();
@@ -339,6 +340,18 @@ void TestUserPage::newUserLogsInWithTheNewUserPassword()
     const QString expected = accounts.encryptPassword(DefaultSettings::newUserPassword());
     QCOMPARE(m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u7'")).toString(), expected);
     QCOMPARE(accounts.CheckLogin(QStringLiteral("u7"), expected), 0);
+}
+
+// The new-user password is a setting of each database; the note tells the one this database uses.
+void TestUserPage::noteNamesTheDatabasesNewUserPassword()
+{
+    m_fixture->database().exec(QStringLiteral("update AppSettings set value = '777000' where key = 'new_user_password'"));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("tefxButton4")), Qt::LeftButton);
+    openPage();
+    const QStringList lines = find<QPlainTextEdit>(QStringLiteral("TeRichEdit3"))->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(lines.contains(QStringLiteral("5、所有添加的新用户的默认登录密码为777000")));
+    QVERIFY(lines.contains(QStringLiteral("6、用户使用777000密码登录之后，请立即修改原来的密码，以防密码被")));
+    QVERIFY(!find<QPlainTextEdit>(QStringLiteral("TeRichEdit3"))->toPlainText().contains(QStringLiteral("526413")));
 }
 
 void TestUserPage::deleteUser_data()

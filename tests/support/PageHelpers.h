@@ -1,6 +1,6 @@
 #pragma once
 
-// Small helpers the employee page tests share: finding rows and nodes, ticking, clicking.
+// Small helpers the page tests share: finding rows and nodes, ticking, clicking.
 
 #include "AppFixture.h"
 #include "app/MainUnt.h"
@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-namespace EmployeePages {
+namespace PageHelpers {
 
 inline QStringList columnTexts(const QTreeWidget *list, int column = 0)
 {
@@ -39,6 +39,25 @@ inline void tick(QTreeWidget *list, const QList<int> &personIds)
         QVERIFY2(row, qPrintable(QStringLiteral("no row for id %1").arg(id)));
         row->setCheckState(0, Qt::Checked);
     }
+}
+
+// The node at a path of captions from the top, "总公司/研发部/一组"; nullptr when there is none.
+inline QTreeWidgetItem *findNode(const QTreeWidget *tree, const QString &path)
+{
+    QTreeWidgetItem *node = nullptr;
+    for (const QString &name : path.split(QLatin1Char('/'))) {
+        QTreeWidgetItem *found = nullptr;
+        const int count = node ? node->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem *candidate = node ? node->child(i) : tree->topLevelItem(i);
+            if (candidate->text(0) == name)
+                found = candidate;
+        }
+        if (!found)
+            return nullptr;
+        node = found;
+    }
+    return node;
 }
 
 inline QTreeWidgetItem *nodeNamed(const QTreeWidget *tree, const QString &name)
@@ -82,4 +101,4 @@ inline QString currentPageName(AppFixture &fixture)
     return fixture.mainFrm().currentPage()->objectName();
 }
 
-} // namespace EmployeePages
+} // namespace PageHelpers

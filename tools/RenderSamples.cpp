@@ -1,0 +1,134 @@
+// employee-samples FOLDER: writes what a person checks by eye after changing how the program
+// looks, from a sample employee in a throwaway database: the record sheet as a PDF, and the
+// login window, the main window with its employee list and the detail window as PNG pictures.
+
+#include "app/EmployeeApplication.h"
+#include "app/MainUnt.h"
+#include "accounts/CurrentUser.h"
+#include "data/DMUnt.h"
+#include "data/DefaultSettings.h"
+#include "data/PersonFields.h"
+#include "employees/DisUnt.h"
+#include "printing/PrintUnt.h"
+#include "records/PersonStore.h"
+#include "security/LoginUnt.h"
+#include "setup/DatabaseCreator.h"
+#include "ui/ChineseFont.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin");
+
+// Every column of the sample employee by name; BMID is set apart.
+QHash<QString, QString> sampleEmployee()
+{
+    return {
+        {QStringLiteral("姓名"), QStringLiteral("张伟")},
+        {QStringLiteral("性别"), QStringLiteral("女")},
+        {QStringLiteral("民族"), QStringLiteral("汉族")},
+        {QStringLiteral("政治面貌"), QStringLiteral("中共党员")},
+        {QStringLiteral("出生日期"), QStringLiteral("1985-03-07")},
+        {QStringLiteral("最高学历"), QStringLiteral("本科")},
+        {QStringLiteral("户口所在地"), QStringLiteral("北京市海淀区")},
+        {QStringLiteral("籍贯"), QStringLiteral("山东济南")},
+        {QStringLiteral("身份证号码"), QStringLiteral("11010819850307002X")},
+        {QStringLiteral("现居住地址"), QStringLiteral("朝阳区建国路88号")},
+        {QStringLiteral("联系方式"), QStringLiteral("13800138000")},
+        {QStringLiteral("第二联系方式"), QStringLiteral("010-65001234")},
+        {QStringLiteral("家庭成员情况"), QStringLiteral("父亲：张建国，退休教师\n母亲：李秀英，会计\n女儿：张小红，学生")},
+        {QStringLiteral("职位"), QStringLiteral("人事专员")},
+        {QStringLiteral("职级"), QStringLiteral("三级")},
+        {QStringLiteral("工作履历"), QStringLiteral("2007年至2012年在华北机械厂任技术员\n2012年起在本单位工作")},
+        {QStringLiteral("个人荣誉"), QStringLiteral("2016年度先进工作者\n2018年度优秀员工\n2020年度岗位能手\n2021年度先进工作者")},
+        {QStringLiteral("学历信息"), QStringLiteral("2003年9月至2007年7月 北京理工大学 机械工程及自动化专业 本科")},
+        {QStringLiteral("培训信息"), QStringLiteral("2015年 安全生产管理培训")},
+        {QStringLiteral("级别"), QStringLiteral("高级")},
+        {QStringLiteral("证书编号"), QStringLiteral("ZS-2019-0042")},
+        {QStringLiteral("发证日期"), QStringLiteral("2019-06-30")},
+    };
+}
+
+int addSampleEmployees(Database &database, int departmentId)
+{
+    PersonStore people(database);
+    const QHash<QString, QString> sample = sampleEmployee();
+    PersonValues values;
+    for (const PersonFields::Field &field : PersonFields::all())
+        values.append(field.column == PersonFields::departmentColumn() ? QVariant(departmentId)
+                                                                        : PersonFields::storedValue(field, sample.value(field.column)));
+    const int id = int(people.insert(values));
+    const QStringList others{QStringLiteral("李娜"), QStringLiteral("王强"), QStringLiteral("赵敏"), QStringLiteral("陈静")};
+    for (int i = 0; i < others.size(); ++i) {
+        values[0] = others.at(i);
+        values[int(PersonFields::find(PersonFields::mobileColumn()) - PersonFields::all().constData())] =
+            QStringLiteral("1390000000%1").arg(i);
+        people.insert(values);
+    }
+    return id;
+}
+
+bool save(QWidget &window, const QString &path)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    QTest::qWait(100);
+    const bool saved = window.grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    ChineseFont::install(app);
+    if (app.arguments().size() != 2) {
+        std::fprintf(stderr, "usage: employee-samples FOLDER\n");
+        return 2;
+    }
+    const QDir out(app.arguments().at(1));
+    if (!out.exists() && !QDir().mkpath(out.path()))
+        return 1;
+
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("Employee.mdb"));
+    DatabaseCreator::createFile(path, {QStringLiteral("总公司"), kAdmin, QStringLiteral("管理员"), QStringLiteral("sample"),
+                                       DefaultSettings::desKey(), DefaultSettings::newUserPassword()});
+
+    EmployeeApplication employees;
+    TDataModuleSMS &data = employees.dataModule();
+    data.setDatabasePath(path);
+    bool ok = save(employees.loginFrm(), out.filePath(QStringLiteral("login-window.png")));
+    employees.loginFrm().hide();
+
+    data.reconnect();
+    const int department = int(data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
+                                                  {{QStringLiteral("name"), QStringLiteral("生产一组")}}));
+    data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
+                        {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
+    const int personId = addSampleEmployees(data.AC_SMS, department);
+    CurrentUser::set(kAdmin, 1);
+    ok = save(employees.mainFrm(), out.filePath(QStringLiteral("main-window.png"))) && ok;
+
+    employees.disFrm().loadPerson(personId);
+    ok = save(employees.disFrm(), out.filePath(QStringLiteral("detail-window.png"))) && ok;
+
+    const std::optional<PersonRecord> person = PersonStore(data.AC_SMS).loadForSheet(personId);
+    TPrintFrm &sheet = employees.printFrm();
+    const auto longText = [&](const char *column) { return person->text(QString::fromUtf8(column)); };
+    sheet.setLongTexts({longText("家庭成员情况"), longText("工作履历"), longText("个人荣誉"), longText("学历信息"), longText("培训信息")});
+    sheet.setRecord(TPrintFrm::shortValuesOf(&*person));
+    const QString pdf = out.filePath(QStringLiteral("record-sheet.pdf"));
+    const bool written = sheet.writePdf(pdf);
+    std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(pdf));
+    return ok && written ? 0 : 1;
+}
