@@ -28,7 +28,8 @@ void initialise()
         gsf_init();
         const auto levels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
                                            | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
-        for (const char *domain : {"libgsf", "libgsf:msole", "libgsf:zip"})
+        // Some of libgsf's remarks carry no domain of their own.
+        for (const char *domain : {"libgsf", "libgsf:msole", "libgsf:zip", static_cast<const char *>(nullptr)})
             g_log_set_handler(domain, levels, forwardGsfMessage, nullptr);
         return true;
     }();
