@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""Times python3-openpyxl on an .xlsx workbook, inside the python process:
+openpyxl_time.py WORKBOOK RUNS -> best time of RUNS, in milliseconds, for load_workbook(read_only=True)
+iterating every cell's value (dates already turned into datetimes by openpyxl)."""
+import sys
+import time
+
+import openpyxl
+
+
+def best_of(runs, work):
+    best = float('inf')
+    for _ in range(runs):
+        start = time.perf_counter()
+        work()
+        best = min(best, time.perf_counter() - start)
+    return best * 1000.0
+
+
+def main():
+    path, runs = sys.argv[1], int(sys.argv[2])
+
+    def values():
+        book = openpyxl.load_workbook(path, read_only=True, data_only=True)
+        for sheet in book.worksheets:
+            for row in sheet.iter_rows():
+                for cell in row:
+                    cell.value
+        book.close()
+
+    print('%.1f' % best_of(runs, values))
+
+
+if __name__ == '__main__':
+    main()
