@@ -2,19 +2,12 @@
 """Times python3-openpyxl on an .xlsx workbook, inside the python process:
 openpyxl_time.py WORKBOOK RUNS -> best time of RUNS, in milliseconds, for load_workbook(read_only=True)
 iterating every cell's value (dates already turned into datetimes by openpyxl)."""
+import os
 import sys
-import time
 
-import openpyxl
-
-
-def best_of(runs, work):
-    best = float('inf')
-    for _ in range(runs):
-        start = time.perf_counter()
-        work()
-        best = min(best, time.perf_counter() - start)
-    return best * 1000.0
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import openpyxl  # noqa: E402
+from python_timing import best_of  # noqa: E402
 
 
 def main():

@@ -79,47 +79,39 @@ XlsSheet CsvReader::readText(const QString &sheetName, QStringView text)
             state = RecordStart;
             continue;
         }
+        if (state != InQuotes && c == separator) {
+            cells.endField();
+            state = FieldStart;
+            continue;
+        }
         switch (state) {
         case RecordStart:
         case FieldStart:
             if (c == u'"') {
                 state = InQuotes;
-            } else if (c == separator) {
-                cells.endField();
-                state = FieldStart;
-            } else {
-                cells.addCharacter(c);
-                state = InField;
-            }
-            break;
-        case InField:
-            if (c == separator) {
-                cells.endField();
-                state = FieldStart;
-            } else {
-                cells.addCharacter(c);
+                continue;
             }
             break;
         case InQuotes:
-            if (c == u'"')
+            if (c == u'"') {
                 state = QuoteInQuotes;
-            else
-                cells.addCharacter(c);
+                continue;
+            }
             break;
         case QuoteInQuotes:
+            // A doubled quote is one quote; text after a closing quote belongs to the same field.
             if (c == u'"') {
                 cells.addCharacter(c);
                 state = InQuotes;
-            } else if (c == separator) {
-                cells.endField();
-                state = FieldStart;
-            } else {
-                // Text after a closing quote belongs to the same field.
-                cells.addCharacter(c);
-                state = InField;
+                continue;
             }
             break;
+        case InField:
+            break;
         }
+        cells.addCharacter(c);
+        if (state != InQuotes)
+            state = InField;
     }
     if (state != RecordStart)
         cells.endField();

@@ -232,11 +232,17 @@ void TestTableWriter::csvReadsBackInPythonCsv()
     QVERIFY2(theirs == expected, qPrintable(XlsOracle::firstDifference(theirs, expected)));
 }
 
-void TestTableWriter::ourReadersReadBackWhatWasWritten_data()
+// One row per format, each with a file name of that format.
+void addFormatRows(const QString &baseName)
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow(".xlsx") << QStringLiteral("round trip.xlsx");
-    QTest::newRow(".csv") << QStringLiteral("round trip.csv");
+    QTest::newRow(".xlsx") << baseName + QStringLiteral(".xlsx");
+    QTest::newRow(".csv") << baseName + QStringLiteral(".csv");
+}
+
+void TestTableWriter::ourReadersReadBackWhatWasWritten_data()
+{
+    addFormatRows(QStringLiteral("round trip"));
 }
 
 void TestTableWriter::ourReadersReadBackWhatWasWritten()
@@ -258,9 +264,7 @@ void TestTableWriter::progressEveryNRowsAndAtTheEnd()
 
 void TestTableWriter::replacesAnExistingFile_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow(".xlsx") << QStringLiteral("again.xlsx");
-    QTest::newRow(".csv") << QStringLiteral("again.csv");
+    addFormatRows(QStringLiteral("again"));
 }
 
 void TestTableWriter::replacesAnExistingFile()
