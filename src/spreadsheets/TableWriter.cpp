@@ -25,7 +25,7 @@ void writeTable(ReplacingFile &file, TableSink &sink, const QList<TableColumn> &
     }
     sink.finish();
     file.commit();
-    if (progress.report)
+    if (progress.report && (progress.every <= 0 || written % progress.every != 0 || written == 0))
         progress.report(written);
 }
 

@@ -260,6 +260,11 @@ void TestTableWriter::progressEveryNRowsAndAtTheEnd()
     TableWriter::writeCsv(path(QStringLiteral("progress.csv")), Columns, generatedRows(5),
                           {[&](qint64 rows) { reports.append(rows); }, 2});
     QCOMPARE(reports, QList<qint64>({2, 4, 5}));
+    // A last row that falls on the step is reported once.
+    reports.clear();
+    TableWriter::writeCsv(path(QStringLiteral("progress.csv")), Columns, generatedRows(4),
+                          {[&](qint64 rows) { reports.append(rows); }, 2});
+    QCOMPARE(reports, QList<qint64>({2, 4}));
 }
 
 void TestTableWriter::replacesAnExistingFile_data()
