@@ -15,14 +15,10 @@ GIVEN = "伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英"
 DATE = xlwt.easyxf(num_format_str='yyyy-mm-dd')
 
 
-def main():
-    path, rows = sys.argv[1], int(sys.argv[2])
+def employee_rows(rows):
+    """ROWS employees, the same every time: lists of texts, numbers (the mobile) and dates."""
     rng = random.Random(5150)
-    book = xlwt.Workbook(encoding='utf-8')
-    sheet = book.add_sheet('员工')
-    for column, name in enumerate(COLUMNS):
-        sheet.write(0, column, name)
-    for row in range(1, rows + 1):
+    for _ in range(rows):
         born = datetime.date(1960, 1, 1) + datetime.timedelta(days=rng.randrange(16000))
         values = [
             rng.choice(SURNAMES) + rng.choice(GIVEN) + rng.choice(GIVEN),
@@ -36,6 +32,16 @@ def main():
             "某某大学 计算机科学与技术 本科", "安全生产培训；质量管理培训", rng.choice(["A", "B", "C"]),
             "ZS%010d" % rng.randrange(10**10), (born + datetime.timedelta(days=9000)).isoformat(),
         ]
+        yield values
+
+
+def main():
+    path, rows = sys.argv[1], int(sys.argv[2])
+    book = xlwt.Workbook(encoding='utf-8')
+    sheet = book.add_sheet('员工')
+    for column, name in enumerate(COLUMNS):
+        sheet.write(0, column, name)
+    for row, values in enumerate(employee_rows(rows), 1):
         for column, value in enumerate(values):
             if isinstance(value, datetime.date):
                 sheet.write(row, column, value, DATE)

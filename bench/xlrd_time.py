@@ -4,20 +4,12 @@ xlrd_time.py WORKBOOK RUNS -> best time of RUNS for open_workbook alone and for 
 turning every cell into text by the rules of tests/spreadsheets/xlrd_dump.py, in milliseconds."""
 import os
 import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'import'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'spreadsheets'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xlrd  # noqa: E402
 import xlrd_dump  # noqa: E402
-
-
-def best_of(runs, work):
-    best = float('inf')
-    for _ in range(runs):
-        start = time.perf_counter()
-        work()
-        best = min(best, time.perf_counter() - start)
-    return best * 1000.0
+from python_timing import best_of  # noqa: E402
 
 
 def main():

@@ -1,7 +1,8 @@
 # Finds a python3 that has xlrd and xlwt, the independent reader and writer the .xls tests and
-# benchmark compare against. A python3 earlier on PATH without them (a pyenv shim, a venv) is passed over.
+# benchmark compare against, and openpyxl and xlsxwriter, the same for .xlsx. A python3 earlier on
+# PATH without them (a pyenv shim, a venv) is passed over.
 function(employee_python_has_xlrd result candidate)
-  execute_process(COMMAND "${candidate}" -c "import xlrd, xlwt"
+  execute_process(COMMAND "${candidate}" -c "import xlrd, xlwt, openpyxl, xlsxwriter"
                   RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
   if(NOT status EQUAL 0)
     set(${result} FALSE PARENT_SCOPE)
@@ -9,8 +10,8 @@ function(employee_python_has_xlrd result candidate)
 endfunction()
 
 find_program(EMPLOYEE_XLRD_PYTHON NAMES python3 VALIDATOR employee_python_has_xlrd
-             DOC "python3 with xlrd and xlwt")
+             DOC "python3 with xlrd, xlwt, openpyxl and xlsxwriter")
 if(NOT EMPLOYEE_XLRD_PYTHON)
-  message(WARNING "No python3 with xlrd and xlwt found; the .xls reader tests will fail and the benchmark cannot run")
+  message(WARNING "No python3 with xlrd, xlwt, openpyxl and xlsxwriter found; the spreadsheet tests will fail and the benchmarks cannot run")
   set(EMPLOYEE_XLRD_PYTHON "python3-with-xlrd-not-found")
 endif()

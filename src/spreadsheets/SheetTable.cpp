@@ -1,6 +1,6 @@
 #include "SheetTable.h"
 
-#include "XlsReader.h"
+#include "WorkbookReader.h"
 #include "data/AppError.h"
 
 SheetTable::SheetTable(XlsSheet sheet)
@@ -12,7 +12,7 @@ SheetTable::SheetTable(XlsSheet sheet)
     m_headerRow = cells.first().row;
     m_rowCount = m_sheet.rowCount() - m_headerRow - 1;
     for (const XlsSheet::Cell &cell : cells) {
-        if (cell.row != m_headerRow)
+        if (int(cell.row) != m_headerRow)
             break;
         while (m_columnNames.size() < cell.column)
             m_columnNames.append(QString());
@@ -25,7 +25,7 @@ SheetTable::SheetTable(XlsSheet sheet)
 
 SheetTable SheetTable::ofFirstSheet(const QString &path)
 {
-    QList<XlsSheet> sheets = XlsReader::readFile(path);
+    QList<XlsSheet> sheets = WorkbookReader::readFile(path);
     if (sheets.isEmpty())
         throw AppError(QStringLiteral("工作簿中没有工作表。"));
     return SheetTable(std::move(sheets.first()));

@@ -14,7 +14,8 @@ class SheetTable
 {
 public:
     explicit SheetTable(XlsSheet sheet);
-    // The first worksheet of the workbook at path; fails when the workbook has none.
+    // The first worksheet of the workbook (.xls, .xlsx) or CSV file at path, read by
+    // WorkbookReader; fails when the workbook has none.
     static SheetTable ofFirstSheet(const QString &path);
 
     const QString &sheetName() const { return m_sheet.name(); }

@@ -2,61 +2,15 @@
 
 #include "data/AppError.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QLoggingCategory>
+#include "GsfSupport.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
-
-#include <memory>
 
 namespace XlsContainer {
 
 namespace {
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template<typename T>
-using GsfPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorHolder
-{
-    GError *error = nullptr;
-    ~GErrorHolder()
-    {
-        if (error)
-            g_error_free(error);
-    }
-    QString message() const { return error ? QString::fromUtf8(error->message) : QString(); }
-};
-
-Q_LOGGING_CATEGORY(lcGsf, "employee.import.gsf", QtWarningMsg)
-
-// libgsf writes what it finds wrong in a damaged container to stderr and works around it; the
-// reader reports damage to the user itself, so libgsf's remarks go to a debug category instead.
-void forwardGsfMessage(const gchar *domain, GLogLevelFlags, const gchar *message, gpointer)
-{
-    qCDebug(lcGsf, "%s: %s", domain, message);
-}
-
-void initialiseGsf()
-{
-    static const bool initialised = [] {
-        gsf_init();
-        const auto levels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
-                                           | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
-        for (const char *domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(domain, levels, forwardGsfMessage, nullptr);
-        return true;
-    }();
-    Q_UNUSED(initialised);
-}
 
 // Names what the file is when it is not a compound document, so the user learns why.
 [[noreturn]] void failNotCompoundDocument(QByteArrayView head, qint64 size)
@@ -82,11 +36,11 @@ void initialiseGsf()
     throw AppError(QStringLiteral("文件不是 OLE 复合文档（可能是改了扩展名的其他文件）"));
 }
 
-// The index of the workbook stream among the container's children, or -1.
-int workbookChildIndex(GsfInfile *container)
+// The index of the first of the named streams among the container's children, or -1. Stream
+// names are compared without regard to case, as Excel does.
+int childIndex(GsfInfile *container, std::initializer_list<const char *> names)
 {
-    // Stream names are compared without regard to case, as Excel does.
-    for (const char *wanted : {"Workbook", "Book"}) {
+    for (const char *wanted : names) {
         const int count = gsf_infile_num_children(container);
         for (int i = 0; i < count; ++i) {
             const char *name = gsf_infile_name_by_index(container, i);
@@ -96,6 +50,8 @@ int workbookChildIndex(GsfInfile *container)
     }
     return -1;
 }
+
+const char EncryptedPackage[] = "EncryptedPackage";
 
 QByteArray workbookStreamOf(GsfInput *input)
 {
@@ -109,14 +65,16 @@ QByteArray workbookStreamOf(GsfInput *input)
     if (gsf_input_seek(input, 0, G_SEEK_SET))
         throw AppError(QStringLiteral("文件无法读取"));
 
-    GErrorHolder error;
-    GsfPtr<GsfInfile> container(gsf_infile_msole_new(input, &error.error));
+    Gsf::ErrorHolder error;
+    Gsf::Ptr<GsfInfile> container(gsf_infile_msole_new(input, &error.error));
     if (!container)
         throw AppError(QStringLiteral("复合文档已损坏（%1）").arg(error.message()));
-    const int streamIndex = workbookChildIndex(container.get());
+    const int streamIndex = childIndex(container.get(), {"Workbook", "Book"});
+    if (streamIndex < 0 && childIndex(container.get(), {EncryptedPackage}) >= 0)
+        throw AppError(encryptedPackageReason());
     if (streamIndex < 0)
         throw AppError(QStringLiteral("复合文档中没有 Workbook 数据流，这不是 Excel 工作簿"));
-    GsfPtr<GsfInput> stream(gsf_infile_child_by_index(container.get(), streamIndex));
+    Gsf::Ptr<GsfInput> stream(gsf_infile_child_by_index(container.get(), streamIndex));
     if (!stream)
         throw AppError(QStringLiteral("Workbook 数据流已损坏，无法打开"));
 
@@ -136,21 +94,30 @@ QByteArray workbookStreamOf(GsfInput *input)
 
 QByteArray workbookStreamOfFile(const QString &path)
 {
-    // libgsf opens a folder as an empty file; say what it is instead.
-    if (QFileInfo(path).isDir())
-        throw AppError(QStringLiteral("文件无法打开（这是一个文件夹）"));
-    initialiseGsf();
-    GErrorHolder error;
-    GsfPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error.error));
-    if (!input)
-        throw AppError(QStringLiteral("文件无法打开（%1）").arg(error.message()));
-    return workbookStreamOf(input.get());
+    return workbookStreamOf(Gsf::openFile(path).get());
+}
+
+bool holdsEncryptedPackage(const QString &path)
+{
+    try {
+        Gsf::Ptr<GsfInput> input = Gsf::openFile(path);
+        Gsf::ErrorHolder error;
+        Gsf::Ptr<GsfInfile> container(gsf_infile_msole_new(input.get(), &error.error));
+        return container && childIndex(container.get(), {EncryptedPackage}) >= 0;
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
+QString encryptedPackageReason()
+{
+    return QStringLiteral("工作簿设有打开密码（已加密）。请在 Excel 中打开它，取消密码后另存，再选择另存的文件");
 }
 
 QByteArray workbookStreamOfBytes(const QByteArray &bytes)
 {
-    initialiseGsf();
-    GsfPtr<GsfInput> input(
+    Gsf::initialise();
+    Gsf::Ptr<GsfInput> input(
         gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()), bytes.size(), FALSE));
     if (!input)
         throw AppError(QStringLiteral("数据无法读取"));

@@ -11,4 +11,11 @@ namespace XlsContainer {
 QByteArray workbookStreamOfFile(const QString &path);
 QByteArray workbookStreamOfBytes(const QByteArray &bytes);
 
+// True for a compound document that holds an encrypted package: what Excel 2007 and later save
+// when the workbook has a password to open. False for anything else, readable or not.
+bool holdsEncryptedPackage(const QString &path);
+
+// Why such a workbook cannot be read, in the words the user is shown.
+QString encryptedPackageReason();
+
 } // namespace XlsContainer

@@ -3,30 +3,17 @@
 #include "BiffRecordCursor.h"
 #include "WorkbookGlobals.h"
 #include "WorksheetReader.h"
+#include "Unreadable.h"
 #include "XlsContainer.h"
 #include "data/AppError.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-QString unreadable(const QString &what, const QString &reason)
-{
-    return QStringLiteral("%1不是可读取的 Excel 97-2003 工作簿（.xls）：%2。").arg(what, reason);
-}
-
-} // namespace
-
 QList<XlsSheet> XlsReader::readFile(const QString &path)
 {
-    try {
-        return readWorkbookStream(XlsContainer::workbookStreamOfFile(path));
-    } catch (const AppError &reason) {
-        throw AppError(unreadable(QStringLiteral("“%1”").arg(QFileInfo(path).fileName()), reason.message()));
-    }
+    return Unreadable::naming(path, Unreadable::Format::Xls,
+                              [&] { return readWorkbookStream(XlsContainer::workbookStreamOfFile(path)); });
 }
 
 QList<XlsSheet> XlsReader::readBytes(const QByteArray &bytes)
@@ -34,7 +21,7 @@ QList<XlsSheet> XlsReader::readBytes(const QByteArray &bytes)
     try {
         return readWorkbookStream(XlsContainer::workbookStreamOfBytes(bytes));
     } catch (const AppError &reason) {
-        throw AppError(unreadable(QStringLiteral("数据"), reason.message()));
+        throw AppError(Unreadable::message(QStringLiteral("数据"), Unreadable::Format::Xls, reason.message()));
     }
 }
 

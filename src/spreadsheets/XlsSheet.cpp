@@ -14,7 +14,8 @@ bool before(const XlsSheet::Cell &a, const XlsSheet::Cell &b)
 XlsSheet::XlsSheet(QString name, QList<Cell> cells)
     : m_name(std::move(name))
 {
-    std::stable_sort(cells.begin(), cells.end(), before);
+    if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
+        std::stable_sort(cells.begin(), cells.end(), before);
     m_cells.reserve(cells.size());
     for (Cell &cell : cells) {
         if (!m_cells.isEmpty() && m_cells.last().row == cell.row && m_cells.last().column == cell.column)
@@ -23,24 +24,26 @@ XlsSheet::XlsSheet(QString name, QList<Cell> cells)
             m_cells.append(std::move(cell));
     }
     m_cells.removeIf([](const Cell &cell) { return cell.text.isEmpty(); });
+    m_cells.squeeze();
 
-    if (!m_cells.isEmpty())
-        m_rowStarts.resize(m_cells.last().row + 2);
-    qsizetype next = 0;
-    for (int row = 0; row < rowCount(); ++row) {
-        m_rowStarts[row] = next;
-        while (next < m_cells.size() && m_cells.at(next).row == row)
-            ++next;
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        if (m_rowStarts.isEmpty() || m_rowStarts.last().row != m_cells.at(i).row)
+            m_rowStarts.append({m_cells.at(i).row, i});
     }
-    m_rowStarts.last() = m_cells.size();
+    if (!m_cells.isEmpty())
+        m_rowStarts.append({m_cells.last().row + 1, m_cells.size()});
 }
 
 QString XlsSheet::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount())
         return QString();
-    const auto first = m_cells.cbegin() + m_rowStarts.at(row);
-    const auto last = m_cells.cbegin() + m_rowStarts.at(row + 1);
+    const auto start = std::lower_bound(m_rowStarts.cbegin(), m_rowStarts.cend(), quint32(row),
+                                        [](const RowStart &entry, quint32 wanted) { return entry.row < wanted; });
+    if (start->row != quint32(row))
+        return QString();
+    const auto first = m_cells.cbegin() + start->firstCell;
+    const auto last = m_cells.cbegin() + (start + 1)->firstCell;
     const auto found = std::lower_bound(first, last, column,
                                         [](const Cell &cell, int wanted) { return cell.column < wanted; });
     return found != last && found->column == column ? found->text : QString();

@@ -8,9 +8,10 @@
 class XlsSheet
 {
 public:
+    // Room for the largest sheet Excel makes: 1,048,576 rows by 16,384 columns.
     struct Cell
     {
-        quint16 row = 0;
+        quint32 row = 0;
         quint16 column = 0;
         QString text;
     };
@@ -23,7 +24,7 @@ public:
     const QString &name() const { return m_name; }
 
     // Rows up to the last one with text; 0 for an empty sheet.
-    int rowCount() const { return int(m_rowStarts.size()) - 1; }
+    int rowCount() const { return m_cells.isEmpty() ? 0 : int(m_cells.last().row) + 1; }
     int cellCount() const { return int(m_cells.size()); }
 
     // "" outside the sheet and for empty cells.
@@ -33,8 +34,15 @@ public:
     const QList<Cell> &cells() const { return m_cells; }
 
 private:
+    struct RowStart
+    {
+        quint32 row;
+        qsizetype firstCell;
+    };
+
     QString m_name;
     QList<Cell> m_cells;
-    // Index into m_cells of the first cell of each row, and one past the last cell at the end.
-    QList<qsizetype> m_rowStarts{0};
+    // Only rows that hold text have an entry, so an empty stretch of rows costs nothing; the
+    // last entry stands one past the last row and its last cell.
+    QList<RowStart> m_rowStarts;
 };

@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "spreadsheets/XlsReader.h"
+#include "spreadsheets/XlsxReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,19 +32,37 @@ const QHash<QString, QString> &ourRefusals()
     return refusals;
 }
 
-// The first lines where two dumps part, for a failure message that shows the difference.
+Dump dumpOfScript(const QString &script, const QString &workbookPath, QString *problem)
+{
+    Dump dump;
+    QString output;
+    if (!runScript(script, {QStringLiteral("workbook"), workbookPath}, {}, &output, problem))
+        return dump;
+    QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("REJECTED\t"))) {
+        dump.rejected = true;
+        dump.reason = lines.first().mid(9);
+    } else if (!lines.isEmpty() && (lines.first() == QLatin1String("OK") || lines.first().startsWith(QLatin1String("OK\t")))) {
+        dump.note = lines.takeFirst().mid(3);
+        dump.lines = lines;
+    } else {
+        *problem = QStringLiteral("unexpected %1 output: ").arg(script) + output.left(200);
+    }
+    return dump;
+}
+
+} // namespace
+
 QString firstDifference(const QStringList &ours, const QStringList &theirs)
 {
     for (qsizetype i = 0; i < qMax(ours.size(), theirs.size()); ++i) {
         const QString a = ours.value(i, QStringLiteral("<none>"));
         const QString b = theirs.value(i, QStringLiteral("<none>"));
         if (a != b)
-            return QStringLiteral("line %1: ours \"%2\", xlrd \"%3\"").arg(i).arg(a.left(120), b.left(120));
+            return QStringLiteral("line %1: ours \"%2\", python \"%3\"").arg(i).arg(a.left(120), b.left(120));
     }
     return QString();
 }
-
-} // namespace
 
 QString unreadablePhrase()
 {
@@ -76,21 +95,22 @@ bool runScript(const QString &script, const QStringList &arguments, const QByteA
 
 Dump xlrdDump(const QString &workbookPath, QString *problem)
 {
-    Dump dump;
+    return dumpOfScript(QStringLiteral("xlrd_dump.py"), workbookPath, problem);
+}
+
+Dump openpyxlDump(const QString &workbookPath, QString *problem)
+{
+    return dumpOfScript(QStringLiteral("xlsx_dump.py"), workbookPath, problem);
+}
+
+QStringList csvDump(const QString &path, const QString &codec, QChar separator, QString *problem)
+{
     QString output;
-    if (!runScript(QStringLiteral("xlrd_dump.py"), {QStringLiteral("workbook"), workbookPath}, {}, &output, problem))
-        return dump;
-    QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("REJECTED\t"))) {
-        dump.rejected = true;
-        dump.reason = lines.first().mid(9);
-    } else if (!lines.isEmpty() && (lines.first() == QLatin1String("OK") || lines.first().startsWith(QLatin1String("OK\t")))) {
-        dump.note = lines.takeFirst().mid(3);
-        dump.lines = lines;
-    } else {
-        *problem = QStringLiteral("unexpected xlrd_dump output: ") + output.left(200);
-    }
-    return dump;
+    if (!runScript(QStringLiteral("csv_dump.py"),
+                   {path, codec, separator == QLatin1Char('\t') ? QStringLiteral("tab") : QStringLiteral("comma")}, {},
+                   &output, problem))
+        return {};
+    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QStringList dumpOf(const QList<XlsSheet> &sheets)
@@ -108,6 +128,12 @@ bool writeXlwtFixtures(const QString &dir, QString *problem)
 {
     QString output;
     return runScript(QStringLiteral("xlwt_fixtures.py"), {dir}, {}, &output, problem);
+}
+
+bool writeXlsxFixtures(const QString &dir, QString *problem)
+{
+    QString output;
+    return runScript(QStringLiteral("xlsx_fixtures.py"), {dir}, {}, &output, problem);
 }
 
 QStringList pythonTexts(const QList<double> &values, QString *problem)
@@ -161,6 +187,29 @@ void compareWithXlrd(const QString &path)
                                           [](const QString &line) { return !line.startsWith(QLatin1String("SHEET\t")); });
     qInfo("%s: %d sheets, %d cells identical to xlrd%s", qPrintable(fileName), int(sheets.size()), int(cells),
           qPrintable(theirs.note.isEmpty() ? QString() : QStringLiteral(" (xlrd ") + theirs.note + QLatin1Char(')')));
+}
+
+} // namespace XlsOracle
+
+namespace XlsOracle {
+
+void compareWithOpenpyxl(const QString &path)
+{
+    QString problem;
+    const Dump theirs = openpyxlDump(path, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString fileName = QFileInfo(path).fileName();
+    QVERIFY2(!theirs.rejected, qPrintable(QStringLiteral("openpyxl rejects %1: %2").arg(fileName, theirs.reason)));
+    QList<XlsSheet> sheets;
+    try {
+        sheets = XlsxReader::readFile(path);
+    } catch (const AppError &error) {
+        QFAIL(qPrintable(QStringLiteral("openpyxl reads %1 but we fail: %2").arg(fileName, error.message())));
+    }
+    const QStringList ours = dumpOf(sheets);
+    QVERIFY2(ours == theirs.lines, qPrintable(fileName + QStringLiteral(": ") + firstDifference(ours, theirs.lines)));
+    qInfo("%s: %d sheets, %d cells identical to openpyxl", qPrintable(fileName), int(sheets.size()),
+          int(ours.size() - sheets.size()));
 }
 
 } // namespace XlsOracle

@@ -6,24 +6,34 @@
 #include <QString>
 #include <QStringList>
 
-// The independent side of the reader tests: python3-xlrd reading a workbook (xlrd_dump.py),
-// python3-xlwt writing fixtures (xlwt_fixtures.py), and our reader's result in the same dump form.
+// The independent side of the reader and writer tests: python3-xlrd reading a workbook
+// (xlrd_dump.py), python3-xlwt writing fixtures (xlwt_fixtures.py), python3-openpyxl reading an
+// .xlsx (xlsx_dump.py), python3-xlsxwriter and openpyxl writing .xlsx fixtures (xlsx_fixtures.py),
+// Python's csv module reading a CSV file (csv_dump.py), and our readers' results in the same dump form.
 namespace XlsOracle {
 
 struct Dump
 {
     bool rejected = false;
-    QString reason;    // why xlrd refused the file
-    QString note;      // how xlrd had to be helped to read it, if it had to
+    QString reason;    // why the python reader refused the file
+    QString note;      // how the python reader had to be helped to read it, if it had to
     QStringList lines; // "SHEET\t<name>" and "<row>\t<column>\t<text>" lines
 };
 
 // Empty when python could not be run; `problem` then says why.
 Dump xlrdDump(const QString &workbookPath, QString *problem);
+// The same for python3-openpyxl reading an .xlsx workbook.
+Dump openpyxlDump(const QString &workbookPath, QString *problem);
+// The cells of our sheets as the dumps print them.
 QStringList dumpOf(const QList<XlsSheet> &sheets);
+// "<row>\t<column>\t<text>" lines of Python's csv module reading the file with the given codec
+// and separator (',' or '\t').
+QStringList csvDump(const QString &path, const QString &codec, QChar separator, QString *problem);
 
 // Writes the xlwt fixtures into dir; false (with the reason) when python failed.
 bool writeXlwtFixtures(const QString &dir, QString *problem);
+// Writes the .xlsx fixtures (xlsxwriter, openpyxl and packages put together part by part) into dir.
+bool writeXlsxFixtures(const QString &dir, QString *problem);
 
 // "<number text>\t<date 1900>\t<date 1904>" for every value, computed by python.
 QStringList pythonTexts(const QList<double> &values, QString *problem);
@@ -41,5 +51,10 @@ QString unreadablePhrase();
 // every cell alike, or both refusing it (or we refusing it on purpose, for a stated reason).
 // Says in one line what was compared.
 void compareWithXlrd(const QString &path);
+// The same for an .xlsx workbook, our XlsxReader against openpyxl; both must read it.
+void compareWithOpenpyxl(const QString &path);
+
+// The first line where two dumps part, for a failure message that shows the difference.
+QString firstDifference(const QStringList &ours, const QStringList &theirs);
 
 } // namespace XlsOracle

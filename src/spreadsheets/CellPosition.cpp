@@ -1,0 +1,63 @@
+#include "CellPosition.h"
+
+std::optional<CellPosition> CellPosition::fromReference(QStringView reference)
+{
+    qsizetype i = 0;
+    quint64 column = 0;
+    while (i < reference.size() && i < 3) {
+        const char16_t c = reference.at(i).toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            break;
+        column = column * 26 + (c - u'A' + 1);
+        ++i;
+    }
+    quint64 row = 0;
+    const qsizetype digitsStart = i;
+    while (i < reference.size() && i - digitsStart < 8) {
+        const char16_t c = reference.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            break;
+        row = row * 10 + (c - u'0');
+        ++i;
+    }
+    if (column == 0 || i == digitsStart || i != reference.size() || row == 0 || row > RowLimit || column > ColumnLimit)
+        return std::nullopt;
+    return CellPosition{quint32(row - 1), quint32(column - 1)};
+}
+
+QString CellPosition::reference() const
+{
+    QString letters;
+    for (quint32 n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+bool CellPositionTracker::startRow(QStringView number)
+{
+    m_column = -1;
+    if (number.isEmpty()) {
+        ++m_row;
+        return m_row < qint64(CellPosition::RowLimit);
+    }
+    bool ok = false;
+    const qint64 row = number.toLongLong(&ok);
+    if (!ok || row < 1 || row > qint64(CellPosition::RowLimit))
+        return false;
+    m_row = row - 1;
+    return true;
+}
+
+std::optional<CellPosition> CellPositionTracker::nextCell(QStringView reference)
+{
+    if (!reference.isEmpty()) {
+        const std::optional<CellPosition> position = CellPosition::fromReference(reference);
+        if (position)
+            m_column = position->column;
+        return position;
+    }
+    ++m_column;
+    if (m_row < 0 || m_column >= qint64(CellPosition::ColumnLimit))
+        return std::nullopt;
+    return CellPosition{quint32(m_row), quint32(m_column)};
+}

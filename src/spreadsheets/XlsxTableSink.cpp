@@ -1,0 +1,169 @@
+#include "XlsxTableSink.h"
+
+#include "CellPosition.h"
+#include "GsfSupport.h"
+#include "ReplacingFile.h"
+
+#include <QFile>
+
+#include <gsf/gsf-infile-zip.h>
+#include <gsf/gsf-infile.h>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int TextFormatIndex = 49; // Excel's built-in "@"
+
+double columnWidth(const TableColumn &column)
+{
+    return qMax(column.isDate ? 12.0 : 10.0, column.name.size() * 2.2 + 2);
+}
+
+// How many rows the written worksheet part holds, or -1 when it is cut short. libxlsxwriter keeps
+// the rows in a temporary file while it writes and does not notice when writing that file fails
+// (a full disk): the package then holds a worksheet cut off part way, and says nothing.
+qint64 rowsInWrittenSheet(const QString &path)
+{
+    Gsf::Ptr<GsfInput> file = Gsf::openFile(path);
+    Gsf::ErrorHolder error;
+    Gsf::Ptr<GsfInfile> archive(gsf_infile_zip_new(file.get(), &error.error));
+    if (!archive)
+        return -1;
+    Gsf::Ptr<GsfInput> sheet(gsf_infile_child_by_vname(archive.get(), "xl", "worksheets", "sheet1.xml", nullptr));
+    if (!sheet)
+        return -1;
+    static const QByteArray rowEnd("</row>");
+    static const QByteArray sheetEnd("</worksheet>");
+    QByteArray window; // the end of the previous piece and the current piece
+    qint64 rows = 0;
+    while (gsf_input_remaining(sheet.get()) > 0) {
+        const auto size = size_t(qMin<gsf_off_t>(gsf_input_remaining(sheet.get()), 1 << 20));
+        const guint8 *piece = gsf_input_read(sheet.get(), size, nullptr);
+        if (!piece)
+            return -1;
+        window = window.right(sheetEnd.size()) + QByteArray::fromRawData(reinterpret_cast<const char *>(piece), qsizetype(size));
+        for (qsizetype at = window.indexOf(rowEnd, qMax<qsizetype>(0, sheetEnd.size() - rowEnd.size() + 1)); at >= 0;
+             at = window.indexOf(rowEnd, at + rowEnd.size()))
+            ++rows;
+    }
+    return window.trimmed().endsWith(sheetEnd) ? rows : -1;
+}
+
+} // namespace
+
+XlsxTableSink::XlsxTableSink(ReplacingFile &file, const QString &sheetName)
+    : m_file(file)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    m_workbook = workbook_new_opt(QFile::encodeName(file.temporaryPath()).constData(), &options);
+    if (!m_workbook)
+        m_file.fail(QStringLiteral("无法创建 Excel 工作簿"));
+    m_worksheet = workbook_add_worksheet(m_workbook, validSheetName(sheetName).toUtf8().constData());
+    if (!m_worksheet)
+        m_file.fail(QStringLiteral("无法创建工作表“%1”").arg(sheetName));
+    m_headerFormat = workbook_add_format(m_workbook);
+    format_set_bold(m_headerFormat);
+    m_dateFormat = workbook_add_format(m_workbook);
+    format_set_num_format(m_dateFormat, "yyyy-mm-dd");
+    m_textFormat = workbook_add_format(m_workbook);
+    format_set_num_format_index(m_textFormat, TextFormatIndex);
+}
+
+XlsxTableSink::~XlsxTableSink()
+{
+    // A table that failed half way is dropped unwritten; its file goes with the ReplacingFile.
+    if (m_workbook)
+        lxw_workbook_free(m_workbook);
+}
+
+QString XlsxTableSink::validSheetName(const QString &name)
+{
+    QString valid = name;
+    for (QChar forbidden : QStringLiteral("[]:*?/\\"))
+        valid.replace(forbidden, QLatin1Char('_'));
+    valid = valid.left(31).trimmed();
+    if (valid.startsWith(QLatin1Char('\'')) || valid.endsWith(QLatin1Char('\'')))
+        valid.replace(QLatin1Char('\''), QLatin1Char('_'));
+    return valid.isEmpty() ? QStringLiteral("Sheet1") : valid;
+}
+
+void XlsxTableSink::check(int error, qint64 sheetRow, int column) const
+{
+    if (error == LXW_NO_ERROR)
+        return;
+    const QString where = QStringLiteral("第 %1 行“%2”列").arg(sheetRow + 1).arg(m_columns.value(column).name);
+    switch (error) {
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        m_file.fail(QStringLiteral("%1的文字超过了 Excel 单元格最多 32767 个字符的限制").arg(where));
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        m_file.fail(QStringLiteral("行数超过了 Excel 工作表最多 %1 行的限制").arg(CellPosition::RowLimit));
+    default:
+        m_file.fail(QStringLiteral("%1写入失败（%2）").arg(where, QString::fromUtf8(lxw_strerror(lxw_error(error)))));
+    }
+}
+
+void XlsxTableSink::writeHeader(const QList<TableColumn> &columns)
+{
+    m_columns = columns;
+    for (int c = 0; c < columns.size(); ++c) {
+        const TableColumn &column = columns.at(c);
+        check(worksheet_set_column(m_worksheet, lxw_col_t(c), lxw_col_t(c), columnWidth(column),
+                                   column.isDate ? m_dateFormat : m_textFormat),
+              0, c);
+        check(worksheet_write_string(m_worksheet, 0, lxw_col_t(c), column.name.toUtf8().constData(), m_headerFormat), 0, c);
+    }
+}
+
+void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
+{
+    const qint64 sheetRow = row + 1;
+    if (sheetRow >= qint64(CellPosition::RowLimit))
+        check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, sheetRow, 0);
+    bool rowHasCells = false;
+    for (int c = 0; c < cells.size(); ++c) {
+        const TableCell &cell = cells.at(c);
+        int error = LXW_NO_ERROR;
+        const QString *text = std::get_if<QString>(&cell);
+        const bool hasText = text && !text->isEmpty();
+        const QDate *date = std::get_if<QDate>(&cell);
+        const bool isDate = date && date->isValid();
+        if (hasText) {
+            error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), text->toUtf8().constData(), nullptr);
+        } else if (isDate) {
+            // Excel's calendar starts in 1900; an earlier date can only be shown as text.
+            if (date->year() < 1900 || date->year() > 9999) {
+                error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c),
+                                               date->toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), nullptr);
+            } else {
+                lxw_datetime value = {date->year(), date->month(), date->day(), 0, 0, 0};
+                error = worksheet_write_datetime(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), &value, m_dateFormat);
+            }
+        }
+        check(error, sheetRow, c);
+        if (error == LXW_NO_ERROR && (hasText || isDate))
+            rowHasCells = true;
+    }
+    if (rowHasCells)
+        ++m_rowsWritten;
+}
+
+void XlsxTableSink::finish()
+{
+    errno = 0;
+    const lxw_error error = workbook_close(m_workbook);
+    m_workbook = nullptr;
+    const int cause = errno;
+    if (error == LXW_NO_ERROR) {
+        if (rowsInWrittenSheet(m_file.temporaryPath()) != m_rowsWritten + 1)
+            m_file.fail(QStringLiteral("工作表没有完整写入（磁盘空间可能不足）"));
+        return;
+    }
+    if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG)
+        m_file.failWithErrno(cause);
+    m_file.fail(QStringLiteral("生成 Excel 工作簿失败（%1）").arg(QString::fromUtf8(lxw_strerror(error))));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+class ZipPackage;
+
+// One XML part of a package, streamed: only the piece being parsed is held, however large the
+// part. Elements and attributes are matched by their local names, so a package written with
+// other namespace prefixes (or the strict namespaces) reads the same.
+class XmlPart
+{
+public:
+    XmlPart(ZipPackage &package, const QString &name);
+    ~XmlPart();
+
+    const QString &name() const { return m_name; }
+
+    // Moves to the next start element anywhere below the current one; false at the end of the
+    // document. Fails when the XML is broken or the part cannot be inflated.
+    bool nextStartElement();
+    // Moves to the start of the next child of the element being read; false once that element
+    // ends. Every child found must be read to its end (elementText(), skipElement() or nextChild()
+    // until false) before the next call.
+    bool nextChild();
+    // The text of the element whose start was just read (its children's text joined), leaving
+    // the reader at its end.
+    QString elementText();
+    // Skips the rest of the element whose start was just read.
+    void skipElement();
+
+    bool isElement(QStringView localName) const { return m_xml.name() == localName; }
+    QStringView attribute(QStringView localName) const;
+    // The r:id of a sheet or part reference: an "id" attribute in any namespace.
+    QStringView relationshipId() const;
+
+    // The reason, naming the part and the line, for something wrong in its content.
+    [[noreturn]] void fail(const QString &reason) const;
+
+private:
+    [[noreturn]] void failBroken() const;
+    QXmlStreamReader::TokenType next();
+
+    QString m_name;
+    ZipPackage &m_package;
+    std::unique_ptr<QIODevice> m_device;
+    QXmlStreamReader m_xml;
+};
