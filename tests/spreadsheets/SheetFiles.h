@@ -3,11 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Small file helpers the spreadsheet tests share.
+// How much memory the process took at most, for the tests that bound a reader's memory.
 namespace SheetFiles {
-
-bool write(const QString &path, const QByteArray &bytes);
-QByteArray read(const QString &path);
 
 // The process's peak resident memory (VmHWM) in kB, after resetPeakMemory() set it back to
 // what is resident now; -1 where the system does not tell.

@@ -1,4 +1,4 @@
-#include "SheetFiles.h"
+#include "TestFiles.h"
 #include "XlsOracle.h"
 
 #include "data/AppError.h"
@@ -80,7 +80,7 @@ void TestCsvReader::matchesPythonCsv()
     QFETCH(QString, codec);
     QFETCH(QChar, separator);
     const QString path = fixture(QStringLiteral("oracle.csv"));
-    QVERIFY(SheetFiles::write(path, bytes));
+    QVERIFY(TestFiles::write(path, bytes));
     QString problem;
     const QStringList theirs = XlsOracle::csvDump(path, codec, separator, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -118,14 +118,14 @@ void TestCsvReader::cellTexts()
     QFETCH(int, column);
     QFETCH(QString, expected);
     const QString path = fixture(QStringLiteral("texts.csv"));
-    QVERIFY(SheetFiles::write(path, bytes));
+    QVERIFY(TestFiles::write(path, bytes));
     QCOMPARE(CsvReader::readFile(path).text(row, column), expected);
 }
 
 void TestCsvReader::sheetIsNamedAfterTheFile()
 {
     const QString path = fixture(QStringLiteral("员工名单.2024.csv"));
-    QVERIFY(SheetFiles::write(path, "a\n"));
+    QVERIFY(TestFiles::write(path, "a\n"));
     QCOMPARE(CsvReader::readFile(path).name(), QStringLiteral("员工名单.2024"));
 }
 
@@ -133,8 +133,8 @@ void TestCsvReader::refusedFiles_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
-    QVERIFY(SheetFiles::write(fixture(QStringLiteral("binary.csv")), QByteArray("a,b\n\0\x01\x02", 7)));
-    QVERIFY(SheetFiles::write(fixture(QStringLiteral("wide.csv")), QByteArray(16384, ',') + "\n"));
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("binary.csv")), QByteArray("a,b\n\0\x01\x02", 7)));
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("wide.csv")), QByteArray(16384, ',') + "\n"));
     QTest::newRow("binary data") << "binary.csv" << QStringLiteral("文件中有二进制数据，不是文本文件");
     QTest::newRow("missing file") << "no such file.csv" << QStringLiteral("文件无法打开");
     QTest::newRow("more columns than a sheet has") << "wide.csv" << QStringLiteral("第 1 行的字段超过了 16384 个");

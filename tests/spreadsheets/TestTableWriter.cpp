@@ -1,4 +1,4 @@
-#include "SheetFiles.h"
+#include "TestFiles.h"
 #include "XlsOracle.h"
 
 #include "data/AppError.h"
@@ -224,7 +224,7 @@ void TestTableWriter::csvReadsBackInPythonCsv()
 {
     const QString file = path(QStringLiteral("hostile.csv"));
     TableWriter::writeCsv(file, Columns, rowsOf(HostileRows));
-    QVERIFY(SheetFiles::read(file).startsWith("\xEF\xBB\xBF\xE5\xA7\x93\xE5\x90\x8D,")); // BOM, then 姓名
+    QVERIFY(TestFiles::contentsOf(file).startsWith("\xEF\xBB\xBF\xE5\xA7\x93\xE5\x90\x8D,")); // BOM, then 姓名
     QString problem;
     const QStringList theirs = XlsOracle::csvDump(file, QStringLiteral("utf-8-sig"), QLatin1Char(','), &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -275,7 +275,7 @@ void TestTableWriter::replacesAnExistingFile_data()
 void TestTableWriter::replacesAnExistingFile()
 {
     QFETCH(QString, name);
-    QVERIFY(SheetFiles::write(path(name), "old content"));
+    QVERIFY(TestFiles::write(path(name), "old content"));
     TableWriter::writeFile(path(name), QStringLiteral("表"), Columns, rowsOf(HostileRows.first(1)));
     QCOMPARE(WorkbookReader::readFile(path(name)).first().text(1, 0), QStringLiteral("张三"));
     const mode_t mask = umask(0);
@@ -314,7 +314,7 @@ void TestTableWriter::failedWritesLeaveNothingBehind()
         target = folder.filePath(QStringLiteral("gone/") + name);
         reason = reason.arg(QDir::toNativeSeparators(folder.filePath(QStringLiteral("gone"))));
     } else {
-        QVERIFY(SheetFiles::write(target, "old content"));
+        QVERIFY(TestFiles::write(target, "old content"));
     }
     if (failure == u"rows fail") {
         rows = [count = 0](TableRow &row) mutable {
@@ -357,7 +357,7 @@ void TestTableWriter::failedWritesLeaveNothingBehind()
         QCOMPARE(left, QStringList());
     } else {
         QCOMPARE(left, QStringList({name}));
-        QCOMPARE(SheetFiles::read(target), QByteArray("old content"));
+        QCOMPARE(TestFiles::contentsOf(target), QByteArray("old content"));
     }
 }
 

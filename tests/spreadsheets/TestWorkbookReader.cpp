@@ -1,5 +1,5 @@
 #include "BiffTestWorkbook.h"
-#include "SheetFiles.h"
+#include "TestFiles.h"
 #include "XlsOracle.h"
 
 #include "data/AppError.h"
@@ -45,7 +45,7 @@ void TestWorkbookReader::initTestCase()
     QString problem;
     QVERIFY2(XlsOracle::writeXlwtFixtures(m_dir.path(), &problem), qPrintable(problem));
     QVERIFY2(XlsOracle::writeXlsxFixtures(m_dir.path(), &problem), qPrintable(problem));
-    QVERIFY(SheetFiles::write(fixture(QStringLiteral("people.csv")),
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("people.csv")),
                               QStringLiteral("姓名,联系方式\r\n张三,13800138000\r\n\r\n李四,\r\n").toUtf8()));
     // What Excel saves for a workbook with a password to open: a compound document holding the
     // encrypted package (and no Workbook stream).
@@ -81,9 +81,9 @@ void TestWorkbookReader::refusals_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QVERIFY(SheetFiles::write(fixture(QStringLiteral("empty.xls")), {}));
-    QVERIFY(SheetFiles::write(fixture(QStringLiteral("notes.pdf")), "%PDF-1.4"));
-    QVERIFY(SheetFiles::write(fixture(QStringLiteral("text.xls")), "姓名,联系方式\n"));
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("empty.xls")), {}));
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("notes.pdf")), "%PDF-1.4"));
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("text.xls")), "姓名,联系方式\n"));
 
     QTest::newRow("password-protected workbook")
         << fixture(QStringLiteral("encrypted.xlsx"))

@@ -1,6 +1,6 @@
 #include "BiffTestWorkbook.h"
 #include "CraftedWorkbooks.h"
-#include "SheetFiles.h"
+#include "TestFiles.h"
 #include "XlsOracle.h"
 
 #include "data/AppError.h"
@@ -21,8 +21,6 @@ namespace {
 
 const QString UnreadablePhrase = XlsOracle::unreadablePhrase();
 
-using SheetFiles::read;
-using SheetFiles::write;
 
 } // namespace
 
@@ -197,7 +195,7 @@ void TestXlsReader::sheetsInWorkbookOrder()
     QCOMPARE(namesOf(XlsReader::readFile(fixture(QStringLiteral("people.xls")))),
              QStringList({QStringLiteral("员工名单"), QStringLiteral("数值与公式")}));
     // Reading from memory gives the same as reading the file.
-    const QByteArray bytes = read(fixture(QStringLiteral("people.xls")));
+    const QByteArray bytes = TestFiles::contentsOf(fixture(QStringLiteral("people.xls")));
     QCOMPARE(XlsOracle::dumpOf(XlsReader::readBytes(bytes)),
              XlsOracle::dumpOf(XlsReader::readFile(fixture(QStringLiteral("people.xls")))));
 }
@@ -357,7 +355,7 @@ void TestXlsReader::damagedFilesFail_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    const QByteArray valid = read(fixture(QStringLiteral("people.xls")));
+    const QByteArray valid = TestFiles::contentsOf(fixture(QStringLiteral("people.xls")));
     QVERIFY(valid.size() > 4096);
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("文件是空的");
     QTest::newRow("text file named .xls") << QByteArray("姓名,联系方式\n张三,13800138000\n") << QStringLiteral("不是 OLE 复合文档");
@@ -375,7 +373,7 @@ void TestXlsReader::damagedFilesFail()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     const QString path = fixture(QStringLiteral("damaged file.xls"));
-    QVERIFY(write(path, bytes));
+    QVERIFY(TestFiles::write(path, bytes));
     for (const bool fromMemory : {false, true}) {
         try {
             fromMemory ? XlsReader::readBytes(bytes) : XlsReader::readFile(path);
@@ -408,7 +406,7 @@ void TestXlsReader::unopenableFilesFail()
 
 void TestXlsReader::flippedBytesReadOrFailClearly()
 {
-    const QByteArray valid = read(fixture(QStringLiteral("crafted_biff8.xls")));
+    const QByteArray valid = TestFiles::contentsOf(fixture(QStringLiteral("crafted_biff8.xls")));
     QRandomGenerator random(7);
     int failed = 0;
     for (int round = 0; round < 400; ++round) {

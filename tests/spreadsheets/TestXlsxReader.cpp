@@ -1,4 +1,5 @@
 #include "SheetFiles.h"
+#include "TestFiles.h"
 #include "XlsOracle.h"
 
 #include "data/AppError.h"
@@ -181,8 +182,8 @@ void TestXlsxReader::refusedFiles_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
-    QVERIFY(SheetFiles::write(fixture(QStringLiteral("empty.xlsx")), {}));
-    QVERIFY(SheetFiles::write(fixture(QStringLiteral("text.xlsx")), "姓名,联系方式\n"));
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("empty.xlsx")), {}));
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("text.xlsx")), "姓名,联系方式\n"));
 
     QTest::newRow("empty file") << "empty.xlsx" << QStringLiteral("文件是空的");
     QTest::newRow("text named .xlsx") << "text.xlsx" << QStringLiteral("不是 ZIP 压缩包");
@@ -243,7 +244,7 @@ void TestXlsxReader::inflatingFarBeyondTheFileStopsEarly()
 
 void TestXlsxReader::flippedBytesReadOrFailClearly()
 {
-    const QByteArray valid = SheetFiles::read(fixture(QStringLiteral("people.xlsx")));
+    const QByteArray valid = TestFiles::contentsOf(fixture(QStringLiteral("people.xlsx")));
     QVERIFY(!valid.isEmpty());
     const QString path = fixture(QStringLiteral("flipped.xlsx"));
     QRandomGenerator random(11);
@@ -253,7 +254,7 @@ void TestXlsxReader::flippedBytesReadOrFailClearly()
         const int flips = 1 + int(random.bounded(8));
         for (int i = 0; i < flips; ++i)
             damaged[random.bounded(int(damaged.size()))] ^= char(1 + random.bounded(255));
-        QVERIFY(SheetFiles::write(path, damaged));
+        QVERIFY(TestFiles::write(path, damaged));
         try {
             XlsxReader::readFile(path);
         } catch (const AppError &error) {
