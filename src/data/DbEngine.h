@@ -19,6 +19,8 @@ public:
     // Where the records are, as the user would name it in a message: a file's path, or a server
     // and a database.
     virtual QString location() const = 0;
+    // The file that holds the records, for the engines that keep them in one; empty for a server.
+    virtual QString databaseFile() const = 0;
 
     // Lets `check` look at an existing database before the program opens it to work: on a file,
     // read-only and without touching the file or its journals, so that a foreign file is refused

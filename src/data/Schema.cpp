@@ -48,6 +48,30 @@ QStringList tableStatements(const DbEngine &engine, const NewDatabase &setup)
     };
 }
 
+// One step of the schema, from the version before it to `version`.
+struct Upgrade
+{
+    int version;
+    void (*apply)(Database &database);
+};
+
+// Every change of the schema since version 1, in order.
+const QList<Upgrade> &upgrades()
+{
+    static const QList<Upgrade> steps{};
+    return steps;
+}
+
+void applyUpgradesFrom(Database &database, int found)
+{
+    for (const Upgrade &step : upgrades()) {
+        if (step.version <= found)
+            continue;
+        step.apply(database);
+        DbSettings::setValue(database, DbSettings::schemaVersionKey(), QString::number(step.version));
+    }
+}
+
 } // namespace
 
 void create(Database &database, const NewDatabase &setup)
@@ -58,7 +82,7 @@ void create(Database &database, const NewDatabase &setup)
     database.writeTransaction([&] {
         for (const QString &statement : tableStatements(database.engine(), setup))
             database.execute(statement);
-        DbSettings::setValue(database, DbSettings::schemaVersionKey(), QString::number(kCurrentVersion));
+        DbSettings::setValue(database, DbSettings::schemaVersionKey(), QStringLiteral("1"));
         DbSettings::setValue(database, DbSettings::desKeyKey(), setup.desKey);
         DbSettings::setValue(database, DbSettings::newUserPasswordKey(), setup.newUserPassword);
         database.execute(QStringLiteral("insert into Department(id, pid, name) values(1, 0, :name)"),
@@ -67,6 +91,7 @@ void create(Database &database, const NewDatabase &setup)
                          {{QStringLiteral("num"), setup.adminNumber},
                           {QStringLiteral("name"), setup.adminName},
                           {QStringLiteral("pass"), setup.storedAdminPassword}});
+        applyUpgradesFrom(database, 1);
     });
 }
 
@@ -82,8 +107,22 @@ int version(Database &database)
 void checkIsOurs(Database &database)
 {
     const int found = version(database);
-    if (found < 1 || found > kCurrentVersion)
+    if (found > kCurrentVersion)
+        throw DbError(QStringLiteral("数据库由较新版本的程序建立（结构版本%1），本程序只能打开版本%2及以前的数据库。")
+                          .arg(found)
+                          .arg(kCurrentVersion));
+    if (found < 1)
         throw DbError(QStringLiteral("The database's schema version %1 is not one this program reads").arg(found));
+}
+
+void bringUpToDate(Database &database)
+{
+    if (version(database) >= kCurrentVersion)
+        return;
+    database.writeTransaction([&] {
+        // Read again under the write lock: another program may have brought it up meanwhile.
+        applyUpgradesFrom(database, version(database));
+    });
 }
 
 } // namespace Schema

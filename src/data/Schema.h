@@ -4,7 +4,9 @@
 
 class Database;
 
-// The tables of the records and their version.
+// The tables of the records and their version. A new database is made at version 1 and brought
+// up to the current version by the same steps that bring an older database up to date, so every
+// change of the schema is written once.
 namespace Schema {
 
 constexpr int kCurrentVersion = 1;
@@ -24,8 +26,12 @@ struct NewDatabase
 // Creates the tables, settings, root department and first administrator in one transaction.
 void create(Database &database, const NewDatabase &setup);
 
-// Raises DbError unless the open database holds this program's schema at a version it reads.
+// Raises DbError unless the open database holds this program's schema at a version it reads:
+// one from a newer program is refused, and left as it is.
 void checkIsOurs(Database &database);
+
+// Brings an open database of an older version up to the current one, in one transaction.
+void bringUpToDate(Database &database);
 
 int version(Database &database);
 

@@ -14,6 +14,7 @@ public:
 
     QString driverName() const override;
     QString location() const override { return m_path; }
+    QString databaseFile() const override { return m_path; }
     void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const override;
     void connect(QSqlDatabase &db) const override;
     void connectForCreation(QSqlDatabase &db) const override;

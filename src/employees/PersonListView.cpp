@@ -153,6 +153,15 @@ int PersonListView::personId(const QTreeWidgetItem *row)
     return row->text(PersonFields::listIdColumn()).toInt();
 }
 
+QList<int> PersonListView::shownIds() const
+{
+    QList<int> ids;
+    ids.reserve(topLevelItemCount());
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        ids.append(personId(topLevelItem(i)));
+    return ids;
+}
+
 QList<int> PersonListView::checkedIds() const
 {
     QList<int> ids;

@@ -19,6 +19,8 @@ public:
     // Replaces every row by the rows the cursor has left; returns the number of rows.
     int fill(DbCursor &rows);
 
+    // The ids of every row, top to bottom, as the list shows them.
+    QList<int> shownIds() const;
     // The ids of the ticked rows, top to bottom.
     QList<int> checkedIds() const;
     std::optional<int> firstCheckedId() const;

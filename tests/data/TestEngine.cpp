@@ -8,6 +8,7 @@
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "data/Schema.h"
 #include "data/SqliteEngine.h"
 #include "records/PersonStore.h"
 
@@ -71,6 +72,7 @@ private slots:
     void openRefusesFilesThatAreNotOurs_data();
     void openRefusesFilesThatAreNotOurs();
     void openRefusesAForeignSqliteDatabaseUntouched();
+    void openRefusesANewerSchemaUntouched();
 
 private:
     Database &db() { return m_data->AC_SMS; }
@@ -468,6 +470,24 @@ void TestEngine::openRefusesAForeignSqliteDatabaseUntouched()
     QVERIFY(!data.AC_SMS.isOpen());
     QCOMPARE(TestFiles::contentsOf(path), original);
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+}
+
+// A database a newer program made: refused with a message that says so, byte for byte as it was.
+void TestEngine::openRefusesANewerSchemaUntouched()
+{
+    m_data->AC_SMS.close();
+    m_db->exec(QStringLiteral("update AppSettings set value = '%1' where key = 'schema_version'").arg(Schema::kCurrentVersion + 1));
+    m_db->close();
+    const QByteArray before = TestFiles::contentsOf(m_db->path());
+    try {
+        m_data->reconnect();
+        QFAIL("a newer schema was opened");
+    } catch (const DbError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("较新版本")), qPrintable(error.message()));
+    }
+    QVERIFY(!db().isOpen());
+    QCOMPARE(TestFiles::contentsOf(m_db->path()), before);
+    QVERIFY(!QFile::exists(m_db->path() + QStringLiteral("-wal")));
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
