@@ -202,7 +202,7 @@ public:
         QStringList lines;
         for (const Field &field : PersonFields::all())
             lines.append(field.column + QLatin1Char('=')
-                         + shown(db().scalar(QStringLiteral("select \"%1\" from Person where id = ?").arg(field.column), {id})));
+                         + shown(db().scalar(QStringLiteral("select %1 from Person where id = ?").arg(field.column), {id})));
         return lines;
     }
     QList<QStringList> storedRows(const QList<int> &ids)
@@ -630,6 +630,7 @@ void TestImportPage::unreadableWorkbookReachesDefaultErrorBox()
 // import waits for it, as later imports always did, instead of failing at once.
 void TestImportPage::firstImportWaitsForAnotherProcessesLock()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     AppFixture f;
     const Company company = seed(f.database());
     f.loginAsAdmin();
@@ -652,6 +653,7 @@ void TestImportPage::firstImportWaitsForAnotherProcessesLock()
 // default error box, not the message about the workbook's format, and nothing is stored.
 void TestImportPage::databaseFailureIsNoFormatError()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     AppFixture f;
     const Company company = seed(f.database());
     f.loginAsAdmin();
