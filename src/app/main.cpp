@@ -2,7 +2,10 @@
 #include "EmployeeApplication.h"
 #include "ui/HandlerGuard.h"
 
+#include "data/DMUnt.h"
+
 #include <QApplication>
+#include <QFileInfo>
 
 namespace {
 // Last line of defence: an error that escaped a handler still ends in the default error box
@@ -28,6 +31,9 @@ int main(int argc, char *argv[])
     ChineseFont::install(app);
 
     EmployeeApplication employees;
+    // Employee.ini beside the program names the database when it is there; Employee.mdb otherwise.
+    if (QFileInfo::exists(TDataModuleSMS::defaultSettingsPath()))
+        employees.dataModule().setDatabaseFromSettingsFile(TDataModuleSMS::defaultSettingsPath());
     employees.start();
     return app.exec();
 }

@@ -76,7 +76,7 @@ DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QStr
 {
     const QString condition = kind == SearchKind::Mobile ? QStringLiteral(" and 联系方式 like :pattern")
                                                          : QStringLiteral(" and 姓名 like :pattern");
-    return m_database.query(grantedDepartments() + condition,
+    return m_database.query(grantedDepartments() + condition + m_database.engine().likeEscapeClause(),
                             {{QStringLiteral("userNum"), userNum}, {QStringLiteral("pattern"), typed + QLatin1Char('%')}});
 }
 
