@@ -135,8 +135,10 @@ void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
         if (hasText) {
             error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), text->toUtf8().constData(), nullptr);
         } else if (isDate) {
-            // Excel's calendar starts in 1900; an earlier date can only be shown as text.
-            if (date->year() < 1900 || date->year() > 9999) {
+            // Excel's calendar starts in 1900, and its first 60 days (up to its 29 February 1900,
+            // a day that never was) read back as plain numbers, in this program's readers as in
+            // xlrd: a date before 1 March 1900 can only be kept as text.
+            if (*date < QDate(1900, 3, 1) || date->year() > 9999) {
                 error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c),
                                                date->toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), nullptr);
             } else {
