@@ -23,8 +23,9 @@ const QList<TableColumn> Columns = {
 };
 
 // Texts that break careless writers: separators, quotes, line breaks, a four-byte emoji, digits
-// that must not become numbers, a text that looks like a formula, empty cells and rows, and a
-// date Excel's calendar cannot hold, and one it holds as a number that reads back as no date.
+// that must not become numbers, a text that looks like a formula, texts that look like Office's
+// character escapes, empty cells and rows, a date Excel's calendar cannot hold, and one it holds
+// as a number that reads back as no date.
 const QList<TableRow> HostileRows = {
     {QStringLiteral("张三"), QStringLiteral("110101198503030012"), QDate(1985, 3, 3), QStringLiteral("13800138000"),
      QStringLiteral("引号\"与,逗号"), QDate(2010, 1, 1)},
@@ -34,7 +35,7 @@ const QList<TableRow> HostileRows = {
      QDate(1899, 12, 31)},
     {std::monostate(), std::monostate(), std::monostate(), std::monostate(), std::monostate(), std::monostate()},
     {QStringLiteral("末行"), QStringLiteral("11010119900101123X"), QDate(9999, 12, 31), QStringLiteral("+86 138"),
-     QStringLiteral("tab\there"), QDate(1900, 3, 1)},
+     QStringLiteral("tab\there _x000D_ _x005F_x0041_"), QDate(1900, 3, 1)},
 };
 
 NextTableRow rowsOf(const QList<TableRow> &rows)
