@@ -142,6 +142,14 @@ QStringList shownRows(PersonExporter &exporter, const QList<int> &ids)
     return rows;
 }
 
+// One row per format the export writes, each with a file name of that format.
+void addFormatRows(const QString &baseName)
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("xlsx") << baseName + QStringLiteral(".xlsx");
+    QTest::newRow("csv") << baseName + QStringLiteral(".csv");
+}
+
 } // namespace
 
 class TestPersonExporter : public QObject
@@ -219,9 +227,7 @@ void TestPersonExporter::longListsAreReadInChunks()
 
 void TestPersonExporter::stoppedExportLeavesTheFileAsItWas_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("xlsx") << QStringLiteral("名单.xlsx");
-    QTest::newRow("csv") << QStringLiteral("名单.csv");
+    addFormatRows(QStringLiteral("名单"));
 }
 
 void TestPersonExporter::stoppedExportLeavesTheFileAsItWas()
@@ -253,9 +259,7 @@ void TestPersonExporter::stoppedExportLeavesTheFileAsItWas()
 
 void TestPersonExporter::hostileEmployeesComeBackUnchanged_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("xlsx") << QStringLiteral("员工.xlsx");
-    QTest::newRow("csv") << QStringLiteral("员工.csv");
+    addFormatRows(QStringLiteral("员工"));
 }
 
 // 1,000 employees with hostile texts, exported in an order of their own: an independent reader

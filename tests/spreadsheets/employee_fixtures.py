@@ -41,20 +41,24 @@ NO_NAME_LAST = {'姓名': '', '联系方式': 13900000003, '出生日期': '不�
 EMPLOYEES = [NO_NAME_FIRST, ZHANG, LI, NO_NAME_MIDDLE, WANG, NO_NAME_LAST]
 
 
+def cells(header, rows, first_row):
+    """The header's cells, then every value a row names, as (row, column, value)."""
+    for column, name in enumerate(header):
+        yield first_row, column, name
+    for index, values in enumerate(rows, start=first_row + 1):
+        for column, name in enumerate(header):
+            if name in values:
+                yield index, column, values[name]
+
+
 def write_xls(path, header, rows, first_row):
     book = xlwt.Workbook(encoding='utf-8')
     sheet = book.add_sheet('员工')
-    for column, name in enumerate(header):
-        sheet.write(first_row, column, name)
-    for index, values in enumerate(rows, start=first_row + 1):
-        for column, name in enumerate(header):
-            if name not in values:
-                continue
-            value = values[name]
-            if isinstance(value, datetime.date):
-                sheet.write(index, column, value, DATE)
-            else:
-                sheet.write(index, column, value)
+    for row, column, value in cells(header, rows, first_row):
+        if isinstance(value, datetime.date):
+            sheet.write(row, column, value, DATE)
+        else:
+            sheet.write(row, column, value)
     book.save(path)
 
 
@@ -62,19 +66,13 @@ def write_xlsx(path, header, rows, first_row):
     book = xlsxwriter.Workbook(path)
     sheet = book.add_worksheet('员工')
     date = book.add_format({'num_format': 'yyyy-mm-dd'})
-    for column, name in enumerate(header):
-        sheet.write_string(first_row, column, name)
-    for index, values in enumerate(rows, start=first_row + 1):
-        for column, name in enumerate(header):
-            if name not in values:
-                continue
-            value = values[name]
-            if isinstance(value, datetime.date):
-                sheet.write_datetime(index, column, value, date)
-            elif isinstance(value, str):
-                sheet.write_string(index, column, value)
-            else:
-                sheet.write_number(index, column, value)
+    for row, column, value in cells(header, rows, first_row):
+        if isinstance(value, datetime.date):
+            sheet.write_datetime(row, column, value, date)
+        elif isinstance(value, str):
+            sheet.write_string(row, column, value)
+        else:
+            sheet.write_number(row, column, value)
     book.close()
 
 
