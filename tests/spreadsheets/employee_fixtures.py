@@ -66,13 +66,10 @@ def write_xlsx(path, header, rows, first_row):
     book = xlsxwriter.Workbook(path)
     sheet = book.add_worksheet('员工')
     date = book.add_format({'num_format': 'yyyy-mm-dd'})
+    # write() stores a date as a date, a number as a number and any other text as text (no
+    # fixture text starts with "=" or looks like a link, which it would take for a formula or a URL).
     for row, column, value in cells(header, rows, first_row):
-        if isinstance(value, datetime.date):
-            sheet.write_datetime(row, column, value, date)
-        elif isinstance(value, str):
-            sheet.write_string(row, column, value)
-        else:
-            sheet.write_number(row, column, value)
+        sheet.write(row, column, value, date if isinstance(value, datetime.date) else None)
     book.close()
 
 
