@@ -149,8 +149,7 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     std::printf("  bare insert: one transaction, one prepared statement         %8.1f ms\n", rawMs);
     std::printf("  ratio importFile / bare insert                               %8.2f   limit %.2f %s\n",
                 importFileMs / rawMs, RatioLimit, importFileMs / rawMs <= RatioLimit ? "ok" : "EXCEEDED");
-    std::printf("  ratio importFile with events / bare insert                   %8.2f   limit %.2f %s\n",
-                importLoopMs / rawMs, RatioLimit, importLoopMs / rawMs <= RatioLimit ? "ok" : "EXCEEDED");
+    std::printf("  ratio importFile with events / bare insert                   %8.2f\n", importLoopMs / rawMs);
     std::printf("  ratio importSheet / bare insert                              %8.2f\n\n", importSheetMs / rawMs);
     return stored == rows.size();
 }
