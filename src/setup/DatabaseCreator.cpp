@@ -1,11 +1,11 @@
 #include "DatabaseCreator.h"
 
-#include "accounts/Des.h"
+#include "accounts/PasswordHash.h"
 #include "data/AppError.h"
 #include "data/Database.h"
+#include "data/PrivateFile.h"
 #include "data/Schema.h"
 #include "data/SqliteEngine.h"
-#include "data/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +19,6 @@ void removeFileAndCompanions(const QString &path)
     QFile::remove(path);
     for (const QString &companion : SqliteEngine::companionFiles(path))
         QFile::remove(companion);
-}
-
-QString stored(const QString &password, const QString &key)
-{
-    return Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(key));
 }
 
 int g_creationSerial = 0;
@@ -43,17 +38,12 @@ void createFile(const QString &path, const DatabaseSetup &setup)
     schema.rootDepartmentName = setup.rootDepartmentName;
     schema.adminNumber = setup.adminNumber;
     schema.adminName = setup.adminName;
-    schema.desKey = setup.desKey;
     schema.newUserPassword = setup.newUserPassword;
-    schema.storedAdminPassword = stored(setup.adminPassword, setup.desKey);
-    schema.storedNewUserPassword = stored(setup.newUserPassword, setup.desKey);
+    schema.storedAdminPassword = PasswordHash::hash(setup.adminPassword);
 
-    // Claim the path atomically so that a file appearing meanwhile is not overwritten.
-    {
-        QFile claim(path);
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, claim.errorString()));
-    }
+    // Claimed atomically so that a file appearing meanwhile is not overwritten, and private
+    // before SQLite writes to it, so that its journals are made private too.
+    PrivateFile::createEmpty(path);
     try {
         Database database(QStringLiteral("employee-create-%1").arg(++g_creationSerial));
         database.setEngine(std::make_unique<SqliteEngine>(path));

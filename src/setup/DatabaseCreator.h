@@ -9,12 +9,12 @@ struct DatabaseSetup
     QString adminNumber;
     QString adminName;
     QString adminPassword;
-    QString desKey;
     QString newUserPassword;
 };
 
-// Makes a new database file: schema, root department, first administrator. Refuses a path where
-// any file already is, and leaves nothing behind when a step fails.
+// Makes a new database file: schema, root department, first administrator (whose password is
+// stored as an Argon2id hash). The file and its journals are readable by their owner only.
+// Refuses a path where any file already is, and leaves nothing behind when a step fails.
 namespace DatabaseCreator {
 
 void createFile(const QString &path, const DatabaseSetup &setup);
