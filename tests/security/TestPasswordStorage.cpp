@@ -1,3 +1,4 @@
+#include "StoredPassword.h"
 #include "TestDatabase.h"
 
 #include "accounts/AccountStore.h"
@@ -8,22 +9,7 @@
 
 #include <QTest>
 
-#include <sodium.h>
-
 #include <memory>
-
-namespace {
-
-// Checked with libsodium itself, apart from the program's own verification.
-bool isArgon2idOf(const QString &stored, const QString &password)
-{
-    const QByteArray hashed = stored.toLatin1();
-    const QByteArray bytes = password.toUtf8();
-    return stored.startsWith(QLatin1String("$argon2id$"))
-           && crypto_pwhash_str_verify(hashed.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0;
-}
-
-} // namespace
 
 // How passwords are stored: Argon2id for every new or changed one, DES-hex values of older
 // databases accepted once and replaced, and a wrong password never changing anything.
@@ -32,7 +18,6 @@ class TestPasswordStorage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -57,11 +42,6 @@ private:
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
 };
-
-void TestPasswordStorage::initTestCase()
-{
-    QVERIFY(sodium_init() >= 0);
-}
 
 void TestPasswordStorage::init()
 {
@@ -102,12 +82,12 @@ void TestPasswordStorage::legacyValueIsReplacedAtLogin()
     QCOMPARE(outcome.result, LoginOutcome::Result::LoggedIn);
     QCOMPARE(outcome.authority, 0);
     const QString replaced = stored(QStringLiteral("u7"));
-    QVERIFY2(isArgon2idOf(replaced, password), qPrintable(replaced));
+    QVERIFY2(StoredPassword::isArgon2idOf(replaced, password), qPrintable(replaced));
     QCOMPARE(m_database->count(QStringLiteral("UserInfo"), QStringLiteral("pass = ?"), {legacy}), 0);
     // Only the user who logged in; the other keeps the older form until logging in.
     QCOMPARE(stored(QStringLiteral("u8")), otherLegacy);
     QCOMPARE(accounts().login(QStringLiteral("u8"), QStringLiteral("other")).authority, 1);
-    QVERIFY(isArgon2idOf(stored(QStringLiteral("u8")), QStringLiteral("other")));
+    QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u8")), QStringLiteral("other")));
 
     // Logging in again checks the hash and leaves it as it is.
     QCOMPARE(accounts().login(QStringLiteral("u7"), password).result, LoginOutcome::Result::LoggedIn);
@@ -156,7 +136,7 @@ void TestPasswordStorage::legacyValueNeverReappears()
     QCOMPARE(accounts().changeOwnPassword(QStringLiteral("u7"), QStringLiteral("pw7"), QStringLiteral("pw7"), QStringLiteral("pw7")),
              std::nullopt);
     QCOMPARE(legacyRows(), 0);
-    QVERIFY(isArgon2idOf(stored(QStringLiteral("u7")), QStringLiteral("pw7")));
+    QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u7")), QStringLiteral("pw7")));
     QCOMPARE(accounts().login(QStringLiteral("u7"), QStringLiteral("pw7")).authority, 1);
     QCOMPARE(legacyRows(), 0);
 }
@@ -165,18 +145,18 @@ void TestPasswordStorage::addedChangedAndResetPasswordsAreArgon2id()
 {
     m_database->exec(QStringLiteral("update AppSettings set value = '777000' where key = 'new_user_password'"));
     users().addUser(QStringLiteral("u1"), QStringLiteral("张三"), 0, {});
-    QVERIFY(isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("777000")));
+    QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("777000")));
     QCOMPARE(accounts().login(QStringLiteral("u1"), QStringLiteral("777000")).result, LoginOutcome::Result::LoggedIn);
 
     QCOMPARE(accounts().changeOwnPassword(QStringLiteral("u1"), QStringLiteral("777000"), QStringLiteral(" 新口令 "),
                                           QStringLiteral("新口令")),
              std::nullopt);
-    QVERIFY(isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("新口令")));
+    QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("新口令")));
     QVERIFY(!accounts().authenticate(QStringLiteral("u1"), QStringLiteral("777000")));
 
     const QString changed = stored(QStringLiteral("u1"));
     QVERIFY(users().resetPassword(QStringLiteral("U1")));
-    QVERIFY(isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("777000")));
+    QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("777000")));
     QVERIFY(stored(QStringLiteral("u1")) != changed);
     QVERIFY(!users().resetPassword(QStringLiteral("nobody")));
     QCOMPARE(m_database->count(QStringLiteral("UserInfo"), QStringLiteral("num = 'nobody'")), 0);
@@ -187,15 +167,15 @@ void TestPasswordStorage::samePasswordIsStoredDifferently()
     users().addUser(QStringLiteral("u1"), QString(), 0, {});
     users().addUser(QStringLiteral("u2"), QString(), 0, {});
     QVERIFY(stored(QStringLiteral("u1")) != stored(QStringLiteral("u2")));
-    QVERIFY(isArgon2idOf(stored(QStringLiteral("u2")), DefaultSettings::newUserPassword()));
+    QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u2")), DefaultSettings::newUserPassword()));
 
     for (const QString &number : {QStringLiteral("u1"), QStringLiteral("u2")})
         QCOMPARE(accounts().changeOwnPassword(number, DefaultSettings::newUserPassword(), QStringLiteral("same"),
                                               QStringLiteral("same")),
                  std::nullopt);
     QVERIFY(stored(QStringLiteral("u1")) != stored(QStringLiteral("u2")));
-    QVERIFY(isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("same")));
-    QVERIFY(isArgon2idOf(stored(QStringLiteral("u2")), QStringLiteral("same")));
+    QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("same")));
+    QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u2")), QStringLiteral("same")));
 }
 
 void TestPasswordStorage::everyAttemptVerifiesOnce_data()
