@@ -51,6 +51,7 @@ bool AccountStore::matchesLegacyValue(const QString &stored, const QString &pass
 
 std::optional<int> AccountStore::authenticate(const QString &userNum, const QString &password)
 {
+    PasswordHash::prepareNobody();
     const DbRows users = m_database.queryAll(QStringLiteral(" select id, pass, authen from UserInfo where num = :un order by id"),
                                              {{QStringLiteral("un"), userNum}});
     if (users.size() == 0) {

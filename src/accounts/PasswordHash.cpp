@@ -68,6 +68,11 @@ void verifyAgainstNobody(const QString &password)
     verify(hashOfNobody(), password);
 }
 
+void prepareNobody()
+{
+    hashOfNobody();
+}
+
 int verificationsRun()
 {
     return g_verifications.load();

@@ -17,6 +17,9 @@ bool isHash(const QString &stored);
 // Verifies the password against a hash of no one's password, made once per process: a login
 // for a number no user has takes as long as one for a number that exists.
 void verifyAgainstNobody(const QString &password);
+// Makes that hash now, so that the first login for a number no user has does not take longer
+// by the making of it.
+void prepareNobody();
 
 // How many verifications this process has run; tests count the work a login does.
 int verificationsRun();

@@ -201,9 +201,6 @@ void TestPasswordStorage::everyAttemptVerifiesOnce()
 
     m_database->addUser(QStringLiteral("u7"), QStringLiteral("pw7"), 0);
     m_database->addLegacyUser(QStringLiteral("old"), QStringLiteral("pw7"), 0);
-    // The hash of no one's password is made once per process, before the attempt counted.
-    accounts().authenticate(QStringLiteral("nobody"), QString());
-
     const int before = PasswordHash::verificationsRun();
     QCOMPARE(accounts().authenticate(number, password).has_value(), loggedIn);
     QCOMPARE(PasswordHash::verificationsRun() - before, 1);
