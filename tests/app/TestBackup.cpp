@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -164,17 +165,18 @@ void TestBackup::backupHoldsEveryCommittedRowWhileAnotherSeatWrites()
         }
         sqlite3_close(db);
     });
+    const auto stopWriter = [&] {
+        if (writer.joinable()) {
+            stop = true;
+            writer.join();
+        }
+    };
+    const auto stopOnFailure = qScopeGuard(stopWriter);
+    // The copy starts once the other seat is writing.
+    QTRY_VERIFY(written > 0);
     const QString copy = m_elsewhere.filePath(QStringLiteral("copy.mdb"));
-    try {
-        DatabaseBackup(connection()).backupTo(copy);
-    } catch (...) {
-        stop = true;
-        writer.join();
-        throw;
-    }
-    stop = true;
-    writer.join();
-    QVERIFY(written > 0);
+    DatabaseBackup(connection()).backupTo(copy);
+    stopWriter();
 
     QCOMPARE(modeOf(copy), 0600);
     QCOMPARE(filesIn(m_elsewhere.path()), QStringList{QStringLiteral("copy.mdb")});
