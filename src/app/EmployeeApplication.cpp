@@ -28,6 +28,8 @@ EmployeeApplication::EmployeeApplication()
         MainFrm->setMessage(QStringLiteral("欢迎您,") + number);
     });
     QObject::connect(MainFrm.get(), &TMainFrm::closed, LoginFrm.get(), [this] { LoginFrm->close(); });
+    QObject::connect(MainFrm.get(), &TMainFrm::databaseReplaced, LoginFrm.get(), [this] { returnToLogin(); },
+                     Qt::QueuedConnection);
     QObject::connect(LoginFrm.get(), &TLoginFrm::closed, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     // Queued, so that the handler that met the error ends before its window goes.
     HandlerGuard::setDatabaseMovedHandler([this] {

@@ -28,8 +28,8 @@ public:
     void start();
 
 private:
-    // The database is gone from its place: the windows close, the connection too, and the login
-    // window opens whatever is at that place now.
+    // The database is gone from its place, or a backup was restored over it: the windows close,
+    // the connection too, and the login window opens whatever is at that place now.
     void returnToLogin();
 
     std::unique_ptr<TDataModuleSMS> DataModuleSMS;

@@ -3,6 +3,7 @@
 #include "accounts/Des.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
+#include "accounts/PasswordHash.h"
 #include "setup/DatabaseCreator.h"
 
 #include <QCoreApplication>
@@ -71,7 +72,6 @@ TestDatabase::TestDatabase()
     setup.adminNumber = adminNumber();
     setup.adminName = QStringLiteral("管理员");
     setup.adminPassword = adminPassword();
-    setup.desKey = DefaultSettings::desKey();
     setup.newUserPassword = DefaultSettings::newUserPassword();
 
     QSqlDatabase db;
@@ -162,8 +162,18 @@ void TestDatabase::grant(const QString &userNumber, int departmentId)
 
 void TestDatabase::addUser(const QString &number, const QString &password, int authen, const QString &name)
 {
-    const QString pass = Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(DefaultSettings::desKey()));
+    exec(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(?, ?, ?, ?)"),
+         {number, name, PasswordHash::hash(password), authen});
+}
+
+QString TestDatabase::addLegacyUser(const QString &number, const QString &password, int authen, const QString &name)
+{
+    if (count(QStringLiteral("AppSettings"), QStringLiteral("key = 'des_key'")) == 0)
+        exec(QStringLiteral("insert into AppSettings(key, value) values('des_key', ?)"), {legacyDesKey()});
+    const QString key = scalar(QStringLiteral("select value from AppSettings where key = 'des_key'")).toString();
+    const QString pass = Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(key));
     exec(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(?, ?, ?, ?)"), {number, name, pass, authen});
+    return pass;
 }
 
 int TestDatabase::addPerson(const QVariantMap &columns)

@@ -46,8 +46,14 @@ public:
 
     int addDepartment(int pid, const QString &name);
     void grant(const QString &userNumber, int departmentId);
-    // An ordinary user (authen 0) or administrator (1) with the given password.
+    // An ordinary user (authen 0) or administrator (1) with the given password, stored as the
+    // program stores it (Argon2id).
     void addUser(const QString &number, const QString &password, int authen, const QString &name = QString());
+    // A user as a database made before Argon2id holds one: the password's DES under the
+    // database's key, in hexadecimal (the key, legacyDesKey(), is set when the database has none).
+    // Returns the stored value.
+    QString addLegacyUser(const QString &number, const QString &password, int authen, const QString &name = QString());
+    static QString legacyDesKey() { return QStringLiteral("qelmordavin"); }
     // Columns by Person column name; returns the new id.
     int addPerson(const QVariantMap &columns);
 
