@@ -147,6 +147,7 @@ QString TestBackup::takeBackup(const QString &name)
 
 void TestBackup::backupHoldsEveryCommittedRowWhileAnotherSeatWrites()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     // Committed by another seat and still in its -wal file, not yet in Employee.mdb itself.
     for (int i = 0; i < 200; ++i)
         database().addDepartment(1, QStringLiteral("部门%1").arg(i));
@@ -193,6 +194,7 @@ void TestBackup::backupHoldsEveryCommittedRowWhileAnotherSeatWrites()
 
 void TestBackup::suggestedNameCarriesTheDateAndTime()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     const QDateTime when(QDate(2024, 6, 1), QTime(15, 30, 5));
     QCOMPARE(DatabaseBackup(connection()).suggestedBackupPath(when),
              QDir(folder()).filePath(QStringLiteral("Employee-备份-20240601-153005.mdb")));
@@ -212,6 +214,7 @@ void TestBackup::backupButton_data()
 
 void TestBackup::backupButton()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QFETCH(QString, target);
     QFETCH(bool, written);
 
@@ -247,6 +250,7 @@ void TestBackup::backupButton()
 // user logs in again on the restored records.
 void TestBackup::restorePutsTheBackupBack()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     const QString backup = takeBackup(QStringLiteral("backup.mdb"));
     const QByteArray backupBytes = TestFiles::contentsOf(backup);
     // Another seat changes the records after the backup, its changes still in the -wal file.
@@ -302,6 +306,7 @@ void TestBackup::restoreAbandoned_data()
 
 void TestBackup::restoreAbandoned()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QFETCH(bool, chosen);
     const QString backup = takeBackup(QStringLiteral("backup.mdb"));
     database().addDepartment(1, QStringLiteral("市场部"));
@@ -332,6 +337,7 @@ void TestBackup::restoreRefusesWhatIsNotOurs_data()
 
 void TestBackup::restoreRefusesWhatIsNotOurs()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QFETCH(QString, kind);
 
     QString source = m_elsewhere.filePath(QStringLiteral("chosen.mdb"));
@@ -399,9 +405,12 @@ void TestBackup::serverEngineSaysToUseItsTools_data()
 void TestBackup::serverEngineSaysToUseItsTools()
 {
     QFETCH(QString, button);
-    connection().close();
-    connection().setEngine(std::make_unique<ServerLikeEngine>(database().path()));
-    connection().open(Schema::checkIsOurs);
+    // The run on a server has one; the run on a file stands one in.
+    if (!TestDatabase::onServer()) {
+        connection().close();
+        connection().setEngine(std::make_unique<ServerLikeEngine>(database().path()));
+        connection().open(Schema::checkIsOurs);
+    }
     const QStringList files = filesIn(folder());
 
     FileDialog::setNextFileName(m_elsewhere.filePath(QStringLiteral("copy.mdb")));

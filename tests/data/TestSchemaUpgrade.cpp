@@ -45,7 +45,7 @@ QStringList contents(TestDatabase &database)
 
 bool hasLoginFailures(TestDatabase &database)
 {
-    return database.db().tables().contains(QStringLiteral("LoginFailure"));
+    return database.db().tables().contains(QStringLiteral("LoginFailure"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
     QVERIFY(!hasLoginFailures(database));
 
     TDataModuleSMS data;
-    data.setDatabasePath(database.path());
+    data.setDatabase(database.settings());
     StatementLog statements(data.AC_SMS);
     data.reconnect();
 
@@ -96,7 +96,7 @@ void TestSchemaUpgrade::failureHalfwayLeavesVersionOne()
     const QStringList before = contents(database);
 
     TDataModuleSMS data;
-    data.setDatabasePath(database.path());
+    data.setDatabase(database.settings());
     // The engine fails right after the new table is made, before the version is written.
     const int failing = data.AC_SMS.addObserver([](const ExecutedStatement &statement) {
         if (statement.sql.startsWith(QLatin1String("create table LoginFailure")))

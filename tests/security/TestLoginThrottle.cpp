@@ -22,7 +22,7 @@ using Result = LoginOutcome::Result;
 std::unique_ptr<TDataModuleSMS> seatOn(const TestDatabase &database)
 {
     auto seat = std::make_unique<TDataModuleSMS>();
-    seat->setDatabasePath(database.path());
+    seat->setDatabase(database.settings());
     seat->reconnect();
     return seat;
 }

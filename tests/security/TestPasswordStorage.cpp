@@ -47,7 +47,7 @@ void TestPasswordStorage::init()
 {
     m_database = std::make_unique<TestDatabase>();
     m_data = std::make_unique<TDataModuleSMS>();
-    m_data->setDatabasePath(m_database->path());
+    m_data->setDatabase(m_database->settings());
     m_data->reconnect();
 }
 

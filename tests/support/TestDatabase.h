@@ -9,8 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
-// A fresh database made by the creation code: root department "总公司" (id 1) and administrator
-// "admin" with password "admin123". It is a file, or, when EMPLOYEE_TEST_ENGINE=postgresql, a
+// A fresh database as the creation code makes it (a copy of one it made for this test program):
+// root department "总公司" (id 1) and administrator "admin" with password "admin123". It is a file, or, when EMPLOYEE_TEST_ENGINE=postgresql, a
 // new database on the PostgreSQL server the libpq environment names (PGHOST, PGPORT, …), dropped
 // afterwards. Its own connection stands for another seat that has the database open.
 class TestDatabase
