@@ -67,7 +67,7 @@ int addSampleEmployees(Database &database, int departmentId)
     const QStringList others{QStringLiteral("李娜"), QStringLiteral("王强"), QStringLiteral("赵敏"), QStringLiteral("陈静")};
     for (int i = 0; i < others.size(); ++i) {
         values[0] = others.at(i);
-        values[int(PersonFields::find(PersonFields::mobileColumn()) - PersonFields::all().constData())] =
+        values[PersonFields::indexOf(PersonFields::mobileColumn())] =
             QStringLiteral("1390000000%1").arg(i);
         people.insert(values);
     }

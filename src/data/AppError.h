@@ -29,11 +29,27 @@ public:
     using AppError::AppError;
 };
 
+// What the user meant to work on is no longer there (another seat deleted it meanwhile).
+class RecordGoneError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 // Every failure of the database engine, carrying the engine's own message.
 class DbError : public AppError
 {
 public:
     using AppError::AppError;
+};
+
+// The connection to the database broke (a server restarted, a network went away) while a
+// statement ran. The statement and its transaction did not happen; the connection is opened
+// again by the next statement.
+class ConnectionLostError : public DbError
+{
+public:
+    using DbError::DbError;
 };
 
 // The database the program opened is no longer the one at its place (the file was deleted,

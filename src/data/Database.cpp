@@ -93,14 +93,15 @@ void Database::close()
     m_inTransaction = false;
 }
 
-DbError Database::failure(const QSqlError &error)
+void Database::fail(const QSqlError &error)
 {
-    if (!m_engine->connectionLost(handle()))
-        return DbError(error.text());
+    if (!m_engine->connectionLost(handle(), error))
+        throw DbError(error.text());
     m_connectionLost = true;
     m_inTransaction = false;
-    return DbError(QStringLiteral("与数据库的连接已经断开，本次操作没有完成，也没有写入任何数据；下一次操作时将重新连接。（%1）")
-                       .arg(error.text()));
+    throw ConnectionLostError(
+        QStringLiteral("与数据库的连接已经断开，本次操作没有完成，也没有写入任何数据；下一次操作时将重新连接。（%1）")
+            .arg(error.text()));
 }
 
 void Database::checkUsable()
@@ -130,6 +131,22 @@ void Database::checkUsable()
 
 QSqlQuery *Database::run(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned)
 {
+    const bool inTransaction = m_inTransaction;
+    try {
+        return runOnce(sql, params, reuse, owned);
+    } catch (const ConnectionLostError &) {
+        // A read outside a transaction changed nothing: on a connection opened anew it runs once
+        // more, so a server restarted between two operations costs the user nothing. A write
+        // may have happened before the connection broke, and is not tried again.
+        if (inTransaction || !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            throw;
+        owned.reset();
+        return runOnce(sql, params, reuse, owned);
+    }
+}
+
+QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned)
+{
     checkUsable();
     QSqlQuery *query = nullptr;
     if (reuse == Reuse::Prepared) {
@@ -139,7 +156,7 @@ QSqlQuery *Database::run(const QString &sql, const DbParams &params, Reuse reuse
             auto prepared = std::make_unique<QSqlQuery>(handle());
             prepared->setForwardOnly(true);
             if (!prepared->prepare(sql))
-                throw failure(prepared->lastError());
+                fail(prepared->lastError());
             kept = std::move(prepared);
         }
         query = kept.get();
@@ -154,20 +171,20 @@ QSqlQuery *Database::run(const QString &sql, const DbParams &params, Reuse reuse
             if (!query->exec(sql)) {
                 const QSqlError error = query->lastError();
                 query->finish();
-                throw failure(error);
+                fail(error);
             }
             notifyObservers(sql, params);
             return query;
         }
         if (!owned->prepare(sql))
-            throw failure(owned->lastError());
+            fail(owned->lastError());
     }
     for (const DbParam &param : params)
         query->bindValue(QLatin1Char(':') + param.name, param.value);
     if (!query->exec()) {
         const QSqlError error = query->lastError();
         query->finish();
-        throw failure(error);
+        fail(error);
     }
     notifyObservers(sql, params);
     return query;
@@ -219,13 +236,19 @@ void Database::execControl(const QString &statement)
 {
     QSqlQuery query(handle());
     if (!query.exec(statement))
-        throw failure(query.lastError());
+        fail(query.lastError());
 }
 
 void Database::beginWrite()
 {
     checkUsable();
-    execControl(m_engine->beginWriteStatement());
+    try {
+        execControl(m_engine->beginWriteStatement());
+    } catch (const ConnectionLostError &) {
+        // Nothing of the transaction has run yet.
+        checkUsable();
+        execControl(m_engine->beginWriteStatement());
+    }
     m_inTransaction = true;
 }
 

@@ -80,8 +80,10 @@ private:
     QSqlQuery *run(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned);
     void checkUsable();
     void notifyObservers(const QString &sql, const DbParams &params) const;
-    // The engine's reason for a failed statement; a broken connection is noted for reopening.
-    DbError failure(const QSqlError &error);
+    // Raises the engine's reason for a failed statement; a broken connection is noted for
+    // reopening and raised as ConnectionLostError.
+    [[noreturn]] void fail(const QSqlError &error);
+    QSqlQuery *runOnce(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned);
     void beginWrite();
     void commit();
     void abandonTransaction();

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QSqlDatabase;
+class QSqlError;
 
 // Everything that differs between the database engines the program can keep its records in.
 // The connection, the schema and every store are written once against this.
@@ -40,7 +41,7 @@ public:
     virtual void checkStillInPlace(const QSqlDatabase &db) const = 0;
     // Whether the connection behind db broke (a server restarted, a network went away), so that
     // it must be opened again before the next statement.
-    virtual bool connectionLost(const QSqlDatabase &db) const = 0;
+    virtual bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const = 0;
 
     // What a row read before writing must carry so that no other seat can delete it until this
     // transaction ends (appended to the select); empty where writers take turns anyway.

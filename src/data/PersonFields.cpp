@@ -80,6 +80,12 @@ const Field *find(const QString &column)
     return nullptr;
 }
 
+int indexOf(const QString &column)
+{
+    const Field *field = find(column);
+    return field ? int(field - all().constData()) : -1;
+}
+
 QStringList businessColumns()
 {
     QStringList columns;

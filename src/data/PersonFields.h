@@ -31,6 +31,8 @@ struct Field
 const QVector<Field> &all();
 // nullptr when Person has no such column
 const Field *find(const QString &column);
+// Where the column stands in all(); -1 when Person has no such column.
+int indexOf(const QString &column);
 
 // The 22 business columns, in field order: the columns of a workbook and of the record sheet.
 QStringList businessColumns();

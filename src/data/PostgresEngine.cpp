@@ -75,8 +75,13 @@ QString PostgresEngine::beginWriteStatement() const
     return QStringLiteral("BEGIN");
 }
 
-bool PostgresEngine::connectionLost(const QSqlDatabase &db) const
+bool PostgresEngine::connectionLost(const QSqlDatabase &db, const QSqlError &error) const
 {
+    // The server ended the session (shut down, restarted, an administrator's command: class
+    // 57P), the connection failed (class 08), or libpq found the socket closed.
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08")))
+        return true;
     PGconn *connection = handleOf(db);
     return connection && PQstatus(connection) != CONNECTION_OK;
 }

@@ -19,7 +19,7 @@ public:
     void connectForCreation(QSqlDatabase &db) const override;
     QString beginWriteStatement() const override;
     void checkStillInPlace(const QSqlDatabase &) const override {}
-    bool connectionLost(const QSqlDatabase &db) const override;
+    bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const override;
     QString keepRowClause() const override;
     QString likeEscapeClause() const override;
     QString idColumn() const override;

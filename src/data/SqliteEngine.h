@@ -20,7 +20,7 @@ public:
     void connectForCreation(QSqlDatabase &db) const override;
     QString beginWriteStatement() const override;
     void checkStillInPlace(const QSqlDatabase &db) const override;
-    bool connectionLost(const QSqlDatabase &) const override { return false; }
+    bool connectionLost(const QSqlDatabase &, const QSqlError &) const override { return false; }
     QString keepRowClause() const override { return {}; }
     QString likeEscapeClause() const override { return {}; }
     QString idColumn() const override;

@@ -1,23 +1,33 @@
 #include "ImportedRows.h"
 
 #include "data/Database.h"
-
-void ImportedRows::add(qint64 id)
-{
-    if (m_count == 0)
-        m_firstId = id;
-    m_lastId = id;
-    ++m_count;
-}
+#include "data/DbIdList.h"
 
 DbRows ImportedRows::read(Database &database) const
 {
-    return database.queryAll(QStringLiteral("select * from Person where id >= :firstId and id <= :lastId"),
-                             {{QStringLiteral("firstId"), m_firstId}, {QStringLiteral("lastId"), m_lastId}});
+    if (m_ids.isEmpty())
+        return database.queryAll(QStringLiteral("select * from Person where id < 0"));
+    DbRows rows;
+    for (qsizetype first = 0; first < m_ids.size(); first += DbIdList::kChunk) {
+        const QList<int> chunk = m_ids.mid(first, DbIdList::kChunk);
+        const DbRows part = database.queryAll(
+            QStringLiteral("select * from Person where id in(%1) order by id").arg(DbIdList::marks(chunk.size())),
+            DbIdList::params(chunk));
+        if (first == 0)
+            rows = DbRows(part.columnNames());
+        for (int row = 0; row < part.size(); ++row)
+            rows.append(part.row(row));
+    }
+    return rows;
 }
 
 void ImportedRows::remove(Database &database) const
 {
-    database.execute(QStringLiteral(" delete from Person where id >= :firstId and id <= :lastId"),
-                     {{QStringLiteral("firstId"), m_firstId}, {QStringLiteral("lastId"), m_lastId}});
+    database.writeTransaction([&] {
+        for (qsizetype first = 0; first < m_ids.size(); first += DbIdList::kChunk) {
+            const QList<int> chunk = m_ids.mid(first, DbIdList::kChunk);
+            database.execute(QStringLiteral(" delete from Person where id in(%1)").arg(DbIdList::marks(chunk.size())),
+                             DbIdList::params(chunk));
+        }
+    });
 }

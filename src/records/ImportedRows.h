@@ -2,32 +2,30 @@
 
 #include "data/DbRows.h"
 
+#include <QList>
 #include <QtGlobal>
 
 class Database;
 
-// The Person rows that one import stored, named by their ids. An import stores its rows in one
-// transaction, and SQLite lets one writer at a time hold the file from its first insert to its
-// commit; with AUTOINCREMENT the import's ids are therefore consecutive, and no row another
-// process adds, before or after, falls between the first and the last of them.
+// The Person rows that one import stored, named by their own ids. Another seat may add employees
+// while the import runs, and a server numbers rows as they come, so the import's ids need not be
+// consecutive: they are kept one by one, never as a range.
 class ImportedRows
 {
 public:
     // Ids come in the order the rows were stored.
-    void add(qint64 id);
+    void add(qint64 id) { m_ids.append(int(id)); }
 
-    int count() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
-    qint64 firstId() const { return m_firstId; }
-    qint64 lastId() const { return m_lastId; }
+    int count() const { return int(m_ids.size()); }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    const QList<int> &ids() const { return m_ids; }
 
-    // The rows as stored now, for the import grid; with no rows the result has Person's columns.
+    // The rows as stored now, in the order of their ids, for the import grid; with no rows the
+    // result still has Person's columns.
     DbRows read(Database &database) const;
-    // Removes exactly these rows.
+    // Removes exactly these rows, all or none.
     void remove(Database &database) const;
 
 private:
-    qint64 m_firstId = 1;
-    qint64 m_lastId = 0;
-    int m_count = 0;
+    QList<int> m_ids;
 };

@@ -1,6 +1,7 @@
 #include "PersonExporter.h"
 
 #include "data/Database.h"
+#include "data/DbIdList.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 
@@ -36,11 +37,8 @@ QString chunkStatement(int idCount)
     QStringList selected{QStringLiteral("a.id")};
     for (const Field &field : PersonFields::all())
         selected.append(isDepartment(field) ? QStringLiteral("b.name") : QStringLiteral("a.") + field.column);
-    QStringList marks;
-    for (int i = 0; i < idCount; ++i)
-        marks.append(QStringLiteral(":id%1").arg(i));
     return QStringLiteral("select %1 from Person a left join Department b on b.id = a.BMID where a.id in (%2)")
-        .arg(selected.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        .arg(selected.join(QLatin1Char(',')), DbIdList::marks(idCount));
 }
 
 TableCell cellOf(const Field &field, const QVariant &value)
@@ -93,10 +91,7 @@ private:
     {
         const QList<int> chunk = m_ids.mid(m_nextChunk, PersonExporter::ChunkSize);
         m_nextChunk += chunk.size();
-        DbParams params;
-        params.reserve(chunk.size());
-        for (int i = 0; i < chunk.size(); ++i)
-            params.append({QStringLiteral("id%1").arg(i), chunk.at(i)});
+        const DbParams params = DbIdList::params(chunk);
         // Every full chunk runs the same statement.
         const Database::Reuse reuse =
             chunk.size() == PersonExporter::ChunkSize ? Database::Reuse::Prepared : Database::Reuse::No;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DbIdList.h"
 #include "spreadsheets/TableWriter.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ class PersonExporter
 {
 public:
     // Ids are looked up this many at a time: a long list is never read whole into memory.
-    static constexpr int ChunkSize = 500;
+    static constexpr int ChunkSize = int(DbIdList::kChunk);
 
     explicit PersonExporter(Database &database);
 

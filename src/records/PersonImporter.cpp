@@ -1,23 +1,13 @@
 #include "PersonImporter.h"
 
-#include "spreadsheets/SheetTable.h"
-#include "data/AppError.h"
 #include "PersonStore.h"
+#include "data/AppError.h"
 #include "data/Database.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
+#include "spreadsheets/SheetTable.h"
 
 namespace {
-
-int fieldIndex(const QString &column)
-{
-    const QVector<PersonFields::Field> &fields = PersonFields::all();
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields.at(i).column == column)
-            return i;
-    }
-    throw AppError(QStringLiteral("Person has no column %1").arg(column));
-}
 
 // A column of the sheet, looked up once. One the header lacks is read by name, so that the
 // sheet's own error names it, and only when a row needs it.
@@ -68,8 +58,14 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
         progress->start(sheet.rowCount());
     Position at;
     try {
-        m_database.writeTransaction([&] { storeRows(sheet, departmentId, progress, at, outcome.rows); });
+        m_database.writeTransaction([&] {
+            // The department stays while the rows go in: a seat deleting it meanwhile waits.
+            PersonStore(m_database).requireDepartment(departmentId);
+            storeRows(sheet, departmentId, progress, at, outcome.rows);
+        });
     } catch (const DbError &) {
+        throw;
+    } catch (const RecordGoneError &) {
         throw;
     } catch (const AppError &error) {
         outcome.rows = ImportedRows();
@@ -86,9 +82,9 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
     QList<SheetColumn> cells;
     for (const PersonFields::Field &field : fields)
         cells.append(SheetColumn(sheet, field.column));
-    const int nameAt = fieldIndex(PersonFields::nameColumn());
-    const int mobileAt = fieldIndex(PersonFields::mobileColumn());
-    const int departmentAt = fieldIndex(PersonFields::departmentColumn());
+    const int nameAt = PersonFields::indexOf(PersonFields::nameColumn());
+    const int mobileAt = PersonFields::indexOf(PersonFields::mobileColumn());
+    const int departmentAt = PersonFields::indexOf(PersonFields::departmentColumn());
 
     const int firstSheetRow = sheet.headerRow() + 2;
     PersonValues values(fields.size());
@@ -114,7 +110,7 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
             at.column.clear();
             if (progress)
                 progress->storing(name);
-            rows.add(people.insert(values));
+            rows.add(people.insertAfterCheck(values));
         }
         if (progress)
             progress->update(row + 1);

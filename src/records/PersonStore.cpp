@@ -2,6 +2,8 @@
 
 #include "data/AppError.h"
 #include "data/Database.h"
+#include "data/DbIdList.h"
+#include "data/DbValues.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
 
@@ -93,7 +95,24 @@ std::optional<PersonRecord> PersonStore::loadForSheet(int personId)
         {{QStringLiteral("id"), personId}}));
 }
 
+void PersonStore::requireDepartment(int departmentId)
+{
+    const DbRows department = m_database.queryAll(
+        QStringLiteral("select id from Department where id = :id") + m_database.engine().keepRowClause(),
+        {{QStringLiteral("id"), departmentId}}, Database::Reuse::Prepared);
+    if (department.isEmpty())
+        throw RecordGoneError(QStringLiteral("该班组已经不存在（可能刚被删除），员工没有保存。"));
+}
+
 qint64 PersonStore::insert(const PersonValues &values)
+{
+    return m_database.writeTransaction([&] {
+        requireDepartment(DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
+        return insertAfterCheck(values);
+    });
+}
+
+qint64 PersonStore::insertAfterCheck(const PersonValues &values)
 {
     return m_database.insert(insertStatement(), fieldParams(values), Database::Reuse::Prepared);
 }
@@ -102,19 +121,22 @@ bool PersonStore::update(int personId, const PersonValues &values)
 {
     DbParams params = fieldParams(values);
     params.append({QStringLiteral("id"), personId});
-    return m_database.execute(updateStatement(), params) > 0;
+    return m_database.writeTransaction([&] {
+        requireDepartment(DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
+        return m_database.execute(updateStatement(), params) > 0;
+    });
 }
 
 void PersonStore::remove(const QList<int> &ids)
 {
-    QStringList marks;
-    DbParams params;
-    for (int i = 0; i < ids.size(); ++i) {
-        marks.append(QStringLiteral(":id%1").arg(i));
-        params.append({QStringLiteral("id%1").arg(i), ids.at(i)});
-    }
-    m_database.execute(QStringLiteral(" delete from Person where id in(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                       params);
+    // A whole list may be ticked; the engines take a bounded number of values per statement.
+    m_database.writeTransaction([&] {
+        for (qsizetype first = 0; first < ids.size(); first += DbIdList::kChunk) {
+            const QList<int> chunk = ids.mid(first, DbIdList::kChunk);
+            m_database.execute(QStringLiteral(" delete from Person where id in(") + DbIdList::marks(chunk.size()) + QLatin1Char(')'),
+                               DbIdList::params(chunk));
+        }
+    });
 }
 
 std::optional<QString> personRefusal(const QString &name, const QString &mobile)

@@ -36,11 +36,19 @@ public:
     // The same for the record sheet, where the department's name is the column "班组名称".
     std::optional<PersonRecord> loadForSheet(int personId);
 
-    // Returns the new employee's id.
+    // Returns the new employee's id. Raises RecordGoneError when the employee's department no
+    // longer exists: no employee is ever stored whose department is gone.
     qint64 insert(const PersonValues &values);
-    // Rewrites every column of one employee; false when it no longer exists.
+    // Rewrites every column of one employee; false when it no longer exists. Raises
+    // RecordGoneError as insert() does.
     bool update(int personId, const PersonValues &values);
-    // All ids in one statement.
+    // insert() for a row whose department this transaction has already required (an import's
+    // rows, all of one department).
+    qint64 insertAfterCheck(const PersonValues &values);
+    // Raises RecordGoneError unless the department exists. In a write transaction the department
+    // then stays until it ends: another seat deleting it waits, or has already finished.
+    void requireDepartment(int departmentId);
+    // All ids in one statement (a long list in several, in one transaction).
     void remove(const QList<int> &ids);
 
 private:

@@ -201,7 +201,7 @@ void TestEngine::fieldTextsBecomeColumnValues()
         return;
     }
     PersonValues values = personNamed(QStringLiteral("测试"));
-    values[int(field - PersonFields::all().constData())] = PersonFields::storedValue(*field, text);
+    values[PersonFields::indexOf(column)] = PersonFields::storedValue(*field, text);
     const qint64 id = PersonStore(db()).insert(values);
     const QVariant read = m_db->scalar(QStringLiteral("select %1 from Person where id = ?").arg(column), {id});
     QCOMPARE(read.isNull(), stored.isNull());
@@ -218,8 +218,8 @@ void TestEngine::keptStatementsStoreEachRowsOwnValues()
         PersonValues values = personNamed(name);
         rows.append(values);
     }
-    rows[0][int(PersonFields::find(QStringLiteral("民族")) - PersonFields::all().constData())] = QStringLiteral("汉族");
-    rows[2][int(PersonFields::find(QStringLiteral("籍贯")) - PersonFields::all().constData())] = QStringLiteral("河北");
+    rows[0][PersonFields::indexOf(QStringLiteral("民族"))] = QStringLiteral("汉族");
+    rows[2][PersonFields::indexOf(QStringLiteral("籍贯"))] = QStringLiteral("河北");
     StatementLog log(db());
     QList<qint64> ids;
     for (const PersonValues &values : rows)
@@ -227,7 +227,7 @@ void TestEngine::keptStatementsStoreEachRowsOwnValues()
     QCOMPARE(log.statements().size(), 3);
     for (int i = 0; i < rows.size(); ++i) {
         for (const QString &column : {QStringLiteral("姓名"), QStringLiteral("民族"), QStringLiteral("籍贯")}) {
-            const QVariant expected = rows.at(i).at(int(PersonFields::find(column) - PersonFields::all().constData()));
+            const QVariant expected = rows.at(i).at(PersonFields::indexOf(column));
             const QVariant read = m_db->scalar(QStringLiteral("select %1 from Person where id = ?").arg(column), {ids.at(i)});
             QVERIFY2(read.isNull() == expected.isNull(), qPrintable(QStringLiteral("row %1 %2").arg(i).arg(column)));
             QCOMPARE(read.toString(), expected.toString());

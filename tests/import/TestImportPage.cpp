@@ -872,16 +872,15 @@ void TestImportPage::undoRemovesExactlyTheImport()
     QCOMPARE(d.personIds(), QList<int>({company.veteran, outsider}));
     QCOMPARE(d.grid()->model()->rowCount(), 0);
     QCOMPARE(d.page()->importedCount(), 0);
-    // One statement, bounded by the import's own ids.
+    // One statement naming exactly the import's own ids, in one transaction.
     const QList<ExecutedStatement> deletes = statements.starting(QStringLiteral("delete"));
     QCOMPARE(deletes.size(), 1);
-    QCOMPARE(deletes.first().sql, QStringLiteral(" delete from Person where id >= :firstId and id <= :lastId"));
-    const DbParams &params = deletes.first().params;
-    QCOMPARE(params.size(), 2);
-    QCOMPARE(params.at(0).name, QStringLiteral("firstId"));
-    QCOMPARE(params.at(0).value.toInt(), imported.first());
-    QCOMPARE(params.at(1).name, QStringLiteral("lastId"));
-    QCOMPARE(params.at(1).value.toInt(), imported.last());
+    QCOMPARE(deletes.first().sql, QStringLiteral(" delete from Person where id in(:id0,:id1,:id2)"));
+    QVERIFY(deletes.first().inTransaction);
+    QList<int> named;
+    for (const DbParam &param : deletes.first().params)
+        named.append(param.value.toInt());
+    QCOMPARE(named, imported);
 
     messages.clear();
     d.undo();

@@ -320,7 +320,7 @@ void TestPersonExporter::hostileEmployeesComeBackUnchanged()
     for (int i = 0; i < exported.size(); ++i) {
         QVariantMap expectedRow = exported.at(i);
         expectedRow.insert(QStringLiteral("BMID"), target);
-        const QVariantMap got = imported.value(int(outcome.rows.firstId()) + i);
+        const QVariantMap got = imported.value(outcome.rows.ids().at(i));
         for (const Field &field : PersonFields::all()) {
             const QVariant want = expectedRow.value(field.column);
             const QVariant have = got.value(field.column);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DbParams.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A list of ids as `in(...)` takes it: one bound value each, named :id0, :id1, …
+namespace DbIdList {
+
+inline QString marks(qsizetype count)
+{
+    QStringList marks;
+    marks.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        marks.append(QStringLiteral(":id%1").arg(i));
+    return marks.join(QLatin1Char(','));
+}
+
+inline DbParams params(const QList<int> &ids)
+{
+    DbParams params;
+    params.reserve(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        params.append({QStringLiteral("id%1").arg(i), ids.at(i)});
+    return params;
+}
+
+// Long lists go this many at a time: an engine takes a bounded number of values per statement.
+constexpr qsizetype kChunk = 500;
+
+} // namespace DbIdList

@@ -1,0 +1,249 @@
+#include "OtherSeat.h"
+#include "TestDatabase.h"
+
+#include "data/AppError.h"
+#include "data/DMUnt.h"
+#include "data/PersonFields.h"
+#include "records/PersonImporter.h"
+#include "records/PersonStore.h"
+#include "spreadsheets/SheetTable.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+// A sheet of employees named prefix1, prefix2, … with mobile numbers, under the import's header.
+SheetTable sheetOf(const QString &prefix, int rows)
+{
+    const QStringList header = PersonFields::businessColumns();
+    const quint32 nameAt = quint32(header.indexOf(PersonFields::nameColumn()));
+    const quint32 mobileAt = quint32(header.indexOf(PersonFields::mobileColumn()));
+    QList<XlsSheet::Cell> cells;
+    for (int column = 0; column < header.size(); ++column)
+        cells.append({0, quint32(column), header.at(column)});
+    for (int row = 1; row <= rows; ++row) {
+        cells.append({quint32(row), nameAt, prefix + QString::number(row)});
+        cells.append({quint32(row), mobileAt, QStringLiteral("1380000%1").arg(row, 4, 10, QLatin1Char('0'))});
+    }
+    return SheetTable(XlsSheet(QStringLiteral("员工"), cells));
+}
+
+PersonValues employee(const QString &name, int departmentId)
+{
+    PersonValues values(PersonFields::all().size());
+    values[PersonFields::indexOf(PersonFields::nameColumn())] = name;
+    values[PersonFields::indexOf(PersonFields::mobileColumn())] = QStringLiteral("13800000000");
+    values[PersonFields::indexOf(PersonFields::departmentColumn())] = departmentId;
+    return values;
+}
+
+// Calls back after a given row of an import.
+class AfterRow : public ImportProgress
+{
+public:
+    AfterRow(int row, std::function<void()> then) : m_row(row), m_then(std::move(then)) {}
+    void start(int) override {}
+    void storing(const QString &) override {}
+    void update(int rowsDone) override
+    {
+        if (rowsDone == m_row)
+            m_then();
+    }
+
+private:
+    int m_row;
+    std::function<void()> m_then;
+};
+
+// Restarts the PostgreSQL server of the tests (pg_virtualenv's), as an administrator would.
+bool restartServer(TestDatabase &database)
+{
+    const QStringList cluster = database.scalar(QStringLiteral("show cluster_name")).toString().split(QLatin1Char('/'));
+    if (cluster.size() != 2)
+        return false;
+    QProcess restart;
+    restart.start(QStringLiteral("pg_ctlcluster"), {cluster.at(0), cluster.at(1), QStringLiteral("restart")});
+    return restart.waitForFinished(60000) && restart.exitStatus() == QProcess::NormalExit && restart.exitCode() == 0;
+}
+
+} // namespace
+
+// Several seats on one database at the same moment: what one does never spoils what another did.
+class TestSeats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void importsAtTheSameTimeAreEachUndoneAlone();
+    void employeeAddedWhileItsDepartmentIsDeletedIsRefused();
+    void employeeAddedBeforeTheDeletionGoesWithIt();
+    void serverRestartedBetweenTwoOperations();
+    void connectionDroppedDuringAnImportStoresNothing();
+
+private:
+    Database &db() { return m_data->AC_SMS; }
+
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<TDataModuleSMS> m_data;
+    int m_department = 0;
+};
+
+void TestSeats::init()
+{
+    m_database = std::make_unique<TestDatabase>();
+    m_department = m_database->addDepartment(1, QStringLiteral("研发部"));
+    m_database->addPerson({{PersonFields::nameColumn(), QStringLiteral("老员工")}, {PersonFields::departmentColumn(), m_department}});
+    m_data = std::make_unique<TDataModuleSMS>();
+    m_data->setDatabase(m_database->settings());
+    m_data->reconnect();
+}
+
+void TestSeats::cleanup()
+{
+    m_data.reset();
+    m_database.reset();
+}
+
+// While this seat's import runs, another seat imports too. On a server the two imports' ids
+// interleave; each undo still removes exactly its own rows.
+void TestSeats::importsAtTheSameTimeAreEachUndoneAlone()
+{
+    OtherSeat other(m_database->settings());
+    ImportedRows theirs;
+    std::atomic<bool> theirsDone{false};
+    AfterRow meanwhile(2, [&] {
+        other.start([&](Database &database) {
+            theirs = PersonImporter(database).importSheet(sheetOf(QStringLiteral("乙"), 5), m_department).rows;
+            theirsDone = true;
+        });
+        // A server takes the other import at once; a file makes it wait for this one.
+        for (int waited = 0; waited < 40 && !theirsDone; ++waited)
+            QThread::msleep(50);
+    });
+    const ImportOutcome mine = PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &meanwhile);
+    QVERIFY(!mine.failure);
+    QCOMPARE(other.finish(), QString());
+    QCOMPARE(mine.rows.count(), 6);
+    QCOMPARE(theirs.count(), 5);
+    if (TestDatabase::onServer())
+        QVERIFY2(theirs.ids().first() < mine.rows.ids().last(), "the imports' ids did not interleave");
+
+    mine.rows.remove(db());
+    QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("姓名 like '甲%'")), 0);
+    QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("姓名 like '乙%'")), 5);
+    QCOMPARE(m_database->count(QStringLiteral("Person")), 6);
+    theirs.remove(db());
+    QCOMPARE(m_database->count(QStringLiteral("Person")), 1);
+    QCOMPARE(m_database->scalar(QStringLiteral("select 姓名 from Person")).toString(), QStringLiteral("老员工"));
+}
+
+// Another seat deletes the department (its row, then its employees) and commits a moment later;
+// this seat adds an employee to it meanwhile. The add waits for the deletion and is refused, so
+// no employee is left whose department is gone.
+void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
+{
+    OtherSeat other(m_database->settings());
+    std::atomic<bool> deleted{false};
+    other.start([&](Database &database) {
+        database.writeTransaction([&] {
+            database.execute(QStringLiteral(" delete from Department where id = :id"), {{QStringLiteral("id"), m_department}});
+            database.execute(QStringLiteral(" delete from Person where BMID = :id"), {{QStringLiteral("id"), m_department}});
+            deleted = true;
+            QThread::msleep(1000);
+        });
+    });
+    while (!deleted)
+        QThread::msleep(10);
+
+    QString refusal;
+    try {
+        PersonStore(db()).insert(employee(QStringLiteral("迟到者"), m_department));
+    } catch (const RecordGoneError &error) {
+        refusal = error.message();
+    }
+    QCOMPARE(other.finish(), QString());
+    QCOMPARE(refusal, QStringLiteral("该班组已经不存在（可能刚被删除），员工没有保存。"));
+    QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {m_department}), 0);
+    QCOMPARE(m_database->count(QStringLiteral("Department"), QStringLiteral("id = ?"), {m_department}), 0);
+
+    // An update that moves an employee into a department that is gone is refused the same way.
+    const int other2 = m_database->addDepartment(1, QStringLiteral("财务部"));
+    const qint64 kept = PersonStore(db()).insert(employee(QStringLiteral("留下者"), other2));
+    QVERIFY_THROWS_EXCEPTION(RecordGoneError, PersonStore(db()).update(int(kept), employee(QStringLiteral("留下者"), m_department)));
+    QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {other2}), 1);
+}
+
+void TestSeats::employeeAddedBeforeTheDeletionGoesWithIt()
+{
+    OtherSeat other(m_database->settings());
+    std::atomic<bool> added{false};
+    std::atomic<bool> mayCommit{false};
+    other.start([&](Database &database) {
+        database.writeTransaction([&] {
+            PersonStore(database).insert(employee(QStringLiteral("早到者"), m_department));
+            added = true;
+            while (!mayCommit)
+                QThread::msleep(10);
+        });
+    });
+    while (!added)
+        QThread::msleep(10);
+    mayCommit = true;
+    // The deletion waits for the add and then takes its employee along.
+    db().writeTransaction([&] {
+        db().execute(QStringLiteral(" delete from Department where id = :id"), {{QStringLiteral("id"), m_department}});
+        db().execute(QStringLiteral(" delete from Person where BMID = :id"), {{QStringLiteral("id"), m_department}});
+    });
+    QCOMPARE(other.finish(), QString());
+    QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {m_department}), 0);
+}
+
+// The server is stopped and started between two operations: the next operation opens the
+// connection again by itself and works.
+void TestSeats::serverRestartedBetweenTwoOperations()
+{
+    if (!TestDatabase::onServer())
+        QSKIP("about a database server");
+    PersonStore(db()).insert(employee(QStringLiteral("重启前"), m_department));
+    QVERIFY2(restartServer(*m_database), "the test server could not be restarted");
+    m_database->db().close();
+    QVERIFY(m_database->db().open());
+
+    PersonStore(db()).insert(employee(QStringLiteral("重启后"), m_department));
+    QCOMPARE(db().queryAll(QStringLiteral("select * from Person where BMID = :id"), {{QStringLiteral("id"), m_department}}).size(), 3);
+    QCOMPARE(m_database->count(QStringLiteral("Person")), 3);
+}
+
+// The connection drops while an import is storing its rows: the import fails with a message
+// that says so, nothing of it is stored, and the next import works on a connection opened anew.
+void TestSeats::connectionDroppedDuringAnImportStoresNothing()
+{
+    if (!TestDatabase::onServer())
+        QSKIP("about a database server");
+    const int backend = db().queryAll(QStringLiteral("select pg_backend_pid() as pid")).integer(0, QStringLiteral("pid"));
+    AfterRow dropped(3, [&] { m_database->exec(QStringLiteral("select pg_terminate_backend(?)"), {backend}); });
+    QString reason;
+    try {
+        PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &dropped);
+        QFAIL("the import went on over a dropped connection");
+    } catch (const ConnectionLostError &error) {
+        reason = error.message();
+    }
+    QVERIFY2(reason.contains(QStringLiteral("连接已经断开")), qPrintable(reason));
+    QCOMPARE(m_database->count(QStringLiteral("Person")), 1);
+
+    const ImportOutcome again = PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department);
+    QVERIFY(!again.failure);
+    QCOMPARE(m_database->count(QStringLiteral("Person")), 7);
+}
+
+QTEST_GUILESS_MAIN(TestSeats)
+#include "TestSeats.moc"
