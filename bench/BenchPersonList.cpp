@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     });
 
     std::printf("rows read by the raw query   %8d\n", rawRows);
-    std::printf("rows listed by FillPersonList %7d (widget holds %d)\n", listed, page.personList()->topLevelItemCount());
+    std::printf("rows listed by FillPersonList %7d (widget holds %d)\n", listed, page.personList()->model()->rowCount());
     std::printf("raw query, best of %d         %8.1f ms\n", runs, rawMs);
     std::printf("FillPersonList, best of %d    %8.1f ms\n", runs, fillMs);
     std::printf("ratio fill / raw              %8.2f\n", fillMs / rawMs);

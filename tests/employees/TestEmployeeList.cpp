@@ -68,6 +68,9 @@ private slots:
     void emptyDepartmentCountsZero();
     void rowsFollowPinyinOrder();
     void rowLayout();
+    void datesShowAsYearMonthDay_data();
+    void datesShowAsYearMonthDay();
+    void storedNonDateKeepsTheList();
     void doubleClickAsksForTheHighlightedRow();
     void deletesTickedRowsInOneStatement();
     void answeringNoChangesNothing();
@@ -149,10 +152,10 @@ void TestEmployeeList::emptyDepartmentCountsZero()
     const Company c = seed(f.database());
     addPerson(f.database(), QStringLiteral("张三"), c.research);
     f.loginAsAdmin();
-    QCOMPARE(personList(f)->topLevelItemCount(), 1);
+    QCOMPARE(rowCount(personList(f)), 1);
 
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("市场部")));
-    QCOMPARE(personList(f)->topLevelItemCount(), 0);
+    QCOMPARE(rowCount(personList(f)), 0);
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到0条记录！"));
 }
 
@@ -189,9 +192,9 @@ void TestEmployeeList::rowLayout()
     PersonListView *list = personList(f);
 
     const auto &columns = PersonFields::listColumns();
-    QCOMPARE(list->columnCount(), int(columns.size()));
+    QCOMPARE(list->model()->columnCount(), int(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
-        QCOMPARE(list->headerItem()->text(i), columns.at(i).caption);
+        QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), columns.at(i).caption);
         if (i != PersonFields::listIdColumn())
             QCOMPARE(list->header()->sectionSize(i), columns.at(i).width);
     }
@@ -200,24 +203,67 @@ void TestEmployeeList::rowLayout()
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->toolTip(), QStringLiteral("双击记录，可以查看员工的详细信息"));
 
-    QTreeWidgetItem *row = rowOf(list, full);
-    QVERIFY(row);
-    QCOMPARE(row->checkState(0), Qt::Unchecked);
-    QVERIFY(!(row->flags() & Qt::ItemIsEditable));
-    QStringList cells;
-    for (int i = 0; i < list->columnCount(); ++i)
-        cells.append(row->text(i));
-    QCOMPARE(cells, (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"),
-                                 QStringLiteral("群众"), QStringLiteral("1985-03-07"), QStringLiteral("本科"),
-                                 QStringLiteral("13812345678"), QStringLiteral("江苏南京"),
-                                 QStringLiteral("北京市海淀区"), QString::number(full)}));
+    QModelIndex row = rowOf(list, full);
+    QVERIFY(row.isValid());
+    QCOMPARE(tickOf(row), Qt::Unchecked);
+    for (int i = 0; i < columns.size(); ++i)
+        QVERIFY(!(row.siblingAtColumn(i).flags() & Qt::ItemIsEditable));
+    QCOMPARE(rowTexts(row), (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"),
+                                         QStringLiteral("群众"), QStringLiteral("1985-03-07"), QStringLiteral("本科"),
+                                         QStringLiteral("13812345678"), QStringLiteral("江苏南京"),
+                                         QStringLiteral("北京市海淀区"), QString::number(full)}));
 
     // Nothing stored: empty cells, and the zero date for the birth date.
     row = rowOf(list, bare);
-    QVERIFY(row);
-    QCOMPARE(row->text(1), QString());
-    QCOMPARE(row->text(4), QStringLiteral("1899-12-30"));
-    QCOMPARE(row->text(PersonFields::listIdColumn()), QString::number(bare));
+    QVERIFY(row.isValid());
+    QCOMPARE(row.siblingAtColumn(1).data().toString(), QString());
+    QCOMPARE(row.siblingAtColumn(4).data().toString(), QStringLiteral("1899-12-30"));
+    QCOMPARE(row.siblingAtColumn(PersonFields::listIdColumn()).data().toString(), QString::number(bare));
+}
+
+void TestEmployeeList::datesShowAsYearMonthDay_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("as the editor stores it") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07");
+    QTest::newRow("leap day") << QVariant(QStringLiteral("2000-02-29")) << QStringLiteral("2000-02-29");
+    QTest::newRow("one-digit month and day") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07");
+    QTest::newRow("slashes") << QVariant(QStringLiteral("1985/03/07")) << QStringLiteral("1985-03-07");
+    QTest::newRow("with a time") << QVariant(QStringLiteral("1985-03-07 08:30:00")) << QStringLiteral("1985-03-07");
+    QTest::newRow("empty text") << QVariant(QString()) << QStringLiteral("1899-12-30");
+    QTest::newRow("nothing stored") << QVariant(QMetaType(QMetaType::QString)) << QStringLiteral("1899-12-30");
+}
+
+void TestEmployeeList::datesShowAsYearMonthDay()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+
+    AppFixture f;
+    const Company c = seed(f.database());
+    const int id = addPerson(f.database(), QStringLiteral("张三"), c.research, {{QStringLiteral("出生日期"), stored}});
+    f.loginAsAdmin();
+    const QModelIndex row = rowOf(personList(f), id);
+    QVERIFY(row.isValid());
+    QCOMPARE(row.siblingAtColumn(4).data().toString(), shown);
+}
+
+void TestEmployeeList::storedNonDateKeepsTheList()
+{
+    AppFixture f;
+    const Company c = seed(f.database());
+    addPerson(f.database(), QStringLiteral("张三"), c.research);
+    f.loginAsAdmin();
+    clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("研发部")));
+    // Shaped like a date, but no day of the calendar; written by another program.
+    addPerson(f.database(), QStringLiteral("王五"), c.sales, {{QStringLiteral("出生日期"), QStringLiteral("1985-02-30")}});
+
+    RecordingMessages messages;
+    clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("市场部")));
+    QCOMPARE(messages.log().size(), 1);
+    QVERIFY2(messages.log().first().startsWith(QStringLiteral("apperror:")), qPrintable(messages.log().first()));
+    QCOMPARE(columnTexts(personList(f)), QStringList{QStringLiteral("张三")});
+    QCOMPARE(messagePanel(f), QStringLiteral("共检索到1条记录！"));
 }
 
 void TestEmployeeList::doubleClickAsksForTheHighlightedRow()
@@ -272,9 +318,9 @@ void TestEmployeeList::deletesTickedRowsInOneStatement()
     QCOMPARE(f.database().count(QStringLiteral("Person"), QStringLiteral("id in (5, 9)")), 0);
     QCOMPARE(messages.log(), (QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？"), QStringLiteral("beep")}));
     QCOMPARE(messagePanel(f), QStringLiteral("所选记录已经全部删除！"));
-    QCOMPARE(personList(f)->topLevelItemCount(), 8);
-    QVERIFY(!rowOf(personList(f), 5));
-    QVERIFY(!rowOf(personList(f), 9));
+    QCOMPARE(rowCount(personList(f)), 8);
+    QVERIFY(!rowOf(personList(f), 5).isValid());
+    QVERIFY(!rowOf(personList(f), 9).isValid());
 }
 
 void TestEmployeeList::answeringNoChangesNothing()
@@ -295,8 +341,8 @@ void TestEmployeeList::answeringNoChangesNothing()
     QCOMPARE(messages.log(), QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？")});
     QVERIFY(statements.starting(QStringLiteral("delete")).isEmpty());
     QCOMPARE(f.database().count(QStringLiteral("Person")), 2);
-    QCOMPARE(personList(f)->topLevelItemCount(), 2);
-    QCOMPARE(rowOf(personList(f), zhang)->checkState(0), Qt::Checked);
+    QCOMPARE(rowCount(personList(f)), 2);
+    QCOMPARE(tickOf(rowOf(personList(f), zhang)), Qt::Checked);
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到2条记录！"));
 }
 

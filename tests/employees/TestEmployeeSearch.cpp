@@ -174,7 +174,7 @@ void TestEmployeeSearch::reportsTheCountWithABeep()
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到2条符合条件的记录！"));
     page.search(Name, QStringLiteral("钱"));
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到0条符合条件的记录！"));
-    QCOMPARE(page.results()->topLevelItemCount(), 0);
+    QCOMPARE(rowCount(page.results()), 0);
 }
 
 void TestEmployeeSearch::emptyInputRunsNoQuery_data()
@@ -220,7 +220,7 @@ void TestEmployeeSearch::changingTheKindKeepsTheText()
     page.choose(Mobile);
     QCOMPARE(page.inputBox()->title(), QStringLiteral("请输入要查询的手机号码"));
     QCOMPARE(page.input()->text(), QStringLiteral("138"));
-    QCOMPARE(page.results()->topLevelItemCount(), 0);
+    QCOMPARE(rowCount(page.results()), 0);
     QVERIFY(messages.log().isEmpty());
 }
 
