@@ -3,8 +3,12 @@
 // Small helpers the benchmark programs share.
 
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 #include <QProcess>
 #include <QStringList>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,18 +30,80 @@ inline double bestMilliseconds(int runs, const std::function<void()> &work)
     return best;
 }
 
-// Runs a python script to its end; its standard output, trimmed, or false with the reason on stderr.
-inline bool runPython(const QString &python, const QStringList &arguments, QString *output)
+// Runs a program to its end; its standard output, trimmed, or false with the reason on stderr.
+inline bool runProgram(const QString &program, const QStringList &arguments, QString *output)
 {
     QProcess process;
-    process.start(python, arguments);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "python failed: %s %s\n", qPrintable(process.errorString()),
+    process.start(program, arguments);
+    if (!process.waitForFinished(3600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s %s\n", qPrintable(program), qPrintable(process.errorString()),
                      process.readAllStandardError().constData());
         return false;
     }
     *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     return true;
 }
+
+// Runs a python script to its end; its standard output, trimmed, or false with the reason on stderr.
+inline bool runPython(const QString &python, const QStringList &arguments, QString *output)
+{
+    return runProgram(python, arguments, output);
+}
+
+// Milliseconds from starting a program to the first line it writes, the program's whole start
+// included; negative when it writes none.
+inline double millisecondsToFirstLine(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(120000)) {
+            std::fprintf(stderr, "%s wrote nothing: %s %s\n", qPrintable(program), qPrintable(process.errorString()),
+                         process.readAllStandardError().constData());
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+    }
+    const double milliseconds = timer.nsecsElapsed() / 1e6;
+    process.waitForFinished();
+    return milliseconds;
+}
+
+// The most memory this process has held at once, in megabytes.
+inline double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Notes when a widget is drawn for the first time, and runs `then` once that drawing has ended.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QObject *watched, std::function<void()> then = {})
+        : m_then(std::move(then))
+    {
+        watched->installEventFilter(this);
+    }
+    bool seen() const { return m_seen; }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            if (m_then)
+                QMetaObject::invokeMethod(this, m_then, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+    bool m_seen = false;
+};
 
 } // namespace BenchTools
