@@ -8,6 +8,7 @@
 #include "BenchTools.h"
 #include "DataGenerator.h"
 #include "ProgramDriver.h"
+#include "RawReads.h"
 
 #include "app/EmployeeApplication.h"
 #include "app/ProgramStart.h"
@@ -17,8 +18,6 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -37,11 +36,7 @@ constexpr int kStarts = 15;
 int startToLoginWindow(QApplication &app)
 {
     const std::unique_ptr<EmployeeApplication> program = startProgram(app);
-    BenchTools::FirstPaint drawn(&program->loginFrm(), [] {
-        std::printf("drawn\n");
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    });
+    BenchTools::FirstPaint drawn(&program->loginFrm(), BenchTools::sayDrawnAndQuit);
     return app.exec();
 }
 
@@ -58,21 +53,8 @@ double rawReads(const QString &path, const QList<ExecutedStatement> &reads)
         db.setDatabaseName(path);
         if (!db.open())
             qFatal("%s", qPrintable(db.lastError().text()));
-        for (const ExecutedStatement &read : reads) {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            query.prepare(read.sql);
-            for (const DbParam &param : read.params)
-                query.bindValue(QLatin1Char(':') + param.name, param.value);
-            if (!query.exec())
-                qFatal("%s", qPrintable(query.lastError().text()));
-            const int columns = query.record().count();
-            QVariant sink;
-            while (query.next()) {
-                for (int c = 0; c < columns; ++c)
-                    sink = query.value(c);
-            }
-        }
+        for (const ExecutedStatement &read : reads)
+            readEveryColumn(db, read);
         db.close();
         milliseconds = timer.nsecsElapsed() / 1e6;
     }

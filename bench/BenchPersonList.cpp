@@ -7,6 +7,7 @@
 #include "BenchTools.h"
 #include "DataGenerator.h"
 #include "ProgramDriver.h"
+#include "RawReads.h"
 
 #include "accounts/CurrentUser.h"
 #include "app/EmployeeApplication.h"
@@ -18,9 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -57,23 +55,8 @@ int measureFill(const QString &path, int runs)
     data.AC_SMS.removeObserver(watch);
 
     int rawRows = 0;
-    const double rawMs = BenchTools::bestMilliseconds(runs, [&] {
-        QSqlQuery query(data.AC_SMS.handle());
-        query.setForwardOnly(true);
-        query.prepare(statement.sql);
-        for (const DbParam &param : statement.params)
-            query.bindValue(QLatin1Char(':') + param.name, param.value);
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
-        const int columns = query.record().count();
-        rawRows = 0;
-        QVariant sink;
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c)
-                sink = query.value(c);
-            ++rawRows;
-        }
-    });
+    const double rawMs = BenchTools::bestMilliseconds(
+        runs, [&] { rawRows = readEveryColumn(data.AC_SMS.handle(), statement); });
 
     int listed = 0;
     const double fillMs = BenchTools::bestMilliseconds(runs, [&] {

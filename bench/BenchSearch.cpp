@@ -1,11 +1,12 @@
 // Times the prefix search by mobile number and by name among 100,000 and 1,000,000 employees,
 // beside the same statement made to read every employee: the searched column written +column,
-// which no index serves.
+// which no index serves. Both run as the search ran them, every column of every row fetched.
 //
 //   bench-search [runs]
 
 #include "BenchTools.h"
 #include "DataGenerator.h"
+#include "RawReads.h"
 
 #include "data/DMUnt.h"
 #include "records/PersonStore.h"
@@ -26,20 +27,6 @@ struct Search
     QString what;
     QString typed;
 };
-
-// Reads every row and every column, as a list filled from the result would be given them.
-int readAll(DbCursor &rows)
-{
-    const int columns = int(rows.columnNames().size());
-    int count = 0;
-    QVariant sink;
-    while (rows.next()) {
-        for (int c = 0; c < columns; ++c)
-            sink = rows.value(c);
-        ++count;
-    }
-    return count;
-}
 
 bool measure(int employees, int runs)
 {
@@ -72,29 +59,27 @@ bool measure(int employees, int runs)
     };
 
     for (const Search &search : searches) {
+        // The statement as the search runs it; both it and the full scan are then run alike.
         ExecutedStatement statement;
         const int watch = database.addObserver([&](const ExecutedStatement &ran) { statement = ran; });
-        int found = 0;
-        const double indexedMs = BenchTools::bestMilliseconds(runs, [&] {
-            DbCursor rows = PersonStore(database).search(shape.userNumber, search.kind, search.typed);
-            found = readAll(rows);
-        });
+        PersonStore(database).search(shape.userNumber, search.kind, search.typed);
         database.removeObserver(watch);
 
         const QString column = search.kind == PersonStore::SearchKind::Mobile ? QStringLiteral("联系方式")
                                                                                 : QStringLiteral("姓名");
-        QString scanning = statement.sql;
-        scanning.replace(QStringLiteral(" and ") + column + QStringLiteral(" like"),
-                         QStringLiteral(" and +") + column + QStringLiteral(" like"));
-        if (scanning == statement.sql) {
+        ExecutedStatement scanning = statement;
+        scanning.sql.replace(QStringLiteral(" and ") + column + QStringLiteral(" like"),
+                             QStringLiteral(" and +") + column + QStringLiteral(" like"));
+        if (scanning.sql == statement.sql) {
             std::fprintf(stderr, "the search statement has changed its shape: %s\n", qPrintable(statement.sql));
             return false;
         }
+        int found = 0;
+        const double indexedMs = BenchTools::bestMilliseconds(
+            runs, [&] { found = readEveryColumn(database.handle(), statement); });
         int scanned = 0;
-        const double scanMs = BenchTools::bestMilliseconds(runs, [&] {
-            DbCursor rows = database.query(scanning, statement.params);
-            scanned = readAll(rows);
-        });
+        const double scanMs = BenchTools::bestMilliseconds(
+            runs, [&] { scanned = readEveryColumn(database.handle(), scanning); });
         if (scanned != found) {
             std::fprintf(stderr, "the search finds %d rows, the full scan %d\n", found, scanned);
             return false;
@@ -112,8 +97,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5);
-    std::printf("Prefix search among the employees of the granted departments, best of %d runs: the search as the\n"
-                "program runs it, beside the same statement with the searched column written +column (a full scan)\n",
+    std::printf("Prefix search among the employees of the granted departments, best of %d runs: the search's statement\n"
+                "as the program runs it, beside the same with the searched column written +column (a full scan)\n",
                 runs);
     std::printf("%9s  %-17s %-12s %14s %13s %13s   %s\n", "employees", "typed", "text", "", "search", "full scan",
                 "search / scan");

@@ -2,6 +2,7 @@
 
 // Small helpers the benchmark programs share.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
@@ -78,6 +79,14 @@ inline double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// What a started program says once its first window has been drawn: one line, then it ends.
+inline void sayDrawnAndQuit()
+{
+    std::printf("drawn\n");
+    std::fflush(stdout);
+    QCoreApplication::quit();
 }
 
 // Notes when a widget is drawn for the first time, and runs `then` once that drawing has ended.

@@ -6,18 +6,12 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <cstdio>
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QWidget window;
     window.resize(342, 227);
-    BenchTools::FirstPaint drawn(&window, [] {
-        std::printf("drawn\n");
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    });
+    BenchTools::FirstPaint drawn(&window, BenchTools::sayDrawnAndQuit);
     window.show();
     return app.exec();
 }

@@ -70,7 +70,6 @@ private slots:
     void rowLayout();
     void datesShowAsYearMonthDay_data();
     void datesShowAsYearMonthDay();
-    void storedNonDateKeepsTheList();
     void doubleClickAsksForTheHighlightedRow();
     void deletesTickedRowsInOneStatement();
     void answeringNoChangesNothing();
@@ -79,7 +78,8 @@ private slots:
     void deleteWithoutSelectedNodeRefillsAllGranted();
     void selectAllTicksEveryRow();
     void treeReloadLeavesListAlone();
-    void failedQueryKeepsTheList();
+    void failedReadingKeepsTheList_data();
+    void failedReadingKeepsTheList();
 };
 
 void TestEmployeeList::listsGrantedDepartmentsOnShowAndForTheRoot()
@@ -225,45 +225,34 @@ void TestEmployeeList::datesShowAsYearMonthDay_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("as the editor stores it") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07");
-    QTest::newRow("leap day") << QVariant(QStringLiteral("2000-02-29")) << QStringLiteral("2000-02-29");
-    QTest::newRow("one-digit month and day") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07");
-    QTest::newRow("slashes") << QVariant(QStringLiteral("1985/03/07")) << QStringLiteral("1985-03-07");
-    QTest::newRow("with a time") << QVariant(QStringLiteral("1985-03-07 08:30:00")) << QStringLiteral("1985-03-07");
-    QTest::newRow("empty text") << QVariant(QString()) << QStringLiteral("1899-12-30");
-    QTest::newRow("nothing stored") << QVariant(QMetaType(QMetaType::QString)) << QStringLiteral("1899-12-30");
+    QTest::addColumn<bool>("datesAreText");
+    QTest::newRow("as the editor stores it") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07")
+                                             << false;
+    QTest::newRow("leap day") << QVariant(QStringLiteral("2000-02-29")) << QStringLiteral("2000-02-29") << false;
+    QTest::newRow("one-digit month and day") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07")
+                                             << false;
+    QTest::newRow("slashes") << QVariant(QStringLiteral("1985/03/07")) << QStringLiteral("1985-03-07") << false;
+    QTest::newRow("with a time") << QVariant(QStringLiteral("1985-03-07 08:30:00")) << QStringLiteral("1985-03-07")
+                                 << false;
+    QTest::newRow("nothing stored") << QVariant(QMetaType(QMetaType::QString)) << QStringLiteral("1899-12-30") << false;
+    QTest::newRow("empty text") << QVariant(QString()) << QStringLiteral("1899-12-30") << true;
 }
 
 void TestEmployeeList::datesShowAsYearMonthDay()
 {
     QFETCH(QVariant, stored);
     QFETCH(QString, shown);
+    QFETCH(bool, datesAreText);
 
     AppFixture f;
+    if (datesAreText && f.database().db().driverName() != QStringLiteral("QSQLITE"))
+        QSKIP("Only SQLite keeps whatever text a date column is given");
     const Company c = seed(f.database());
     const int id = addPerson(f.database(), QStringLiteral("张三"), c.research, {{QStringLiteral("出生日期"), stored}});
     f.loginAsAdmin();
     const QModelIndex row = rowOf(personList(f), id);
     QVERIFY(row.isValid());
     QCOMPARE(row.siblingAtColumn(4).data().toString(), shown);
-}
-
-void TestEmployeeList::storedNonDateKeepsTheList()
-{
-    AppFixture f;
-    const Company c = seed(f.database());
-    addPerson(f.database(), QStringLiteral("张三"), c.research);
-    f.loginAsAdmin();
-    clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("研发部")));
-    // Shaped like a date, but no day of the calendar; written by another program.
-    addPerson(f.database(), QStringLiteral("王五"), c.sales, {{QStringLiteral("出生日期"), QStringLiteral("1985-02-30")}});
-
-    RecordingMessages messages;
-    clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("市场部")));
-    QCOMPARE(messages.log().size(), 1);
-    QVERIFY2(messages.log().first().startsWith(QStringLiteral("apperror:")), qPrintable(messages.log().first()));
-    QCOMPARE(columnTexts(personList(f)), QStringList{QStringLiteral("张三")});
-    QCOMPARE(messagePanel(f), QStringLiteral("共检索到1条记录！"));
 }
 
 void TestEmployeeList::doubleClickAsksForTheHighlightedRow()
@@ -439,15 +428,31 @@ void TestEmployeeList::treeReloadLeavesListAlone()
     QVERIFY(messages.log().isEmpty());
 }
 
-void TestEmployeeList::failedQueryKeepsTheList()
+void TestEmployeeList::failedReadingKeepsTheList_data()
 {
+    QTest::addColumn<QString>("otherProgram");
+    QTest::addColumn<bool>("datesAreText");
+    QTest::newRow("the query fails") << QStringLiteral("alter table Person rename to PersonGone") << false;
+    // Shaped like a date, but no day of the calendar: the reading fails halfway.
+    QTest::newRow("a stored date is no date")
+        << QStringLiteral("update Person set 出生日期 = '1985-02-30' where 姓名 = '王五'") << true;
+}
+
+void TestEmployeeList::failedReadingKeepsTheList()
+{
+    QFETCH(QString, otherProgram);
+    QFETCH(bool, datesAreText);
+
     AppFixture f;
+    if (datesAreText && f.database().db().driverName() != QStringLiteral("QSQLITE"))
+        QSKIP("Only SQLite keeps whatever text a date column is given");
     const Company c = seed(f.database());
     addPerson(f.database(), QStringLiteral("张三"), c.research);
+    addPerson(f.database(), QStringLiteral("王五"), c.sales);
     f.loginAsAdmin();
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("研发部")));
 
-    f.database().exec(QStringLiteral("alter table Person rename to PersonGone"));
+    f.database().exec(otherProgram);
     RecordingMessages messages;
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("市场部")));
     QCOMPARE(messages.log().size(), 1);

@@ -92,20 +92,30 @@ inline QTreeWidgetItem *nodeNamed(const QTreeWidget *tree, const QString &name)
 }
 
 // Clicks the row or node the way a user does: the view must be on screen.
+inline void clickAt(QAbstractItemView *view, const QRect &cell)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// A user's double click starts with a click.
+inline void doubleClickAt(QAbstractItemView *view, const QRect &cell)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 inline void clickItem(QTreeWidget *view, QTreeWidgetItem *item)
 {
     QVERIFY(item);
     view->scrollToItem(item);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
+    clickAt(view, view->visualItemRect(item));
 }
 
 inline void doubleClickItem(QTreeWidget *view, QTreeWidgetItem *item)
 {
     QVERIFY(item);
     view->scrollToItem(item);
-    const QPoint at = view->visualItemRect(item).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    doubleClickAt(view, view->visualItemRect(item));
 }
 
 // The same for a row of a list, found by rowOf.
@@ -113,16 +123,14 @@ inline void clickItem(QAbstractItemView *view, const QModelIndex &row)
 {
     QVERIFY(row.isValid());
     view->scrollTo(row);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    clickAt(view, view->visualRect(row));
 }
 
 inline void doubleClickItem(QAbstractItemView *view, const QModelIndex &row)
 {
     QVERIFY(row.isValid());
     view->scrollTo(row);
-    const QPoint at = view->visualRect(row).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    doubleClickAt(view, view->visualRect(row));
 }
 
 // Clicks the tick box in front of a row of a list, where the view's style draws it.
@@ -140,7 +148,7 @@ inline void clickTickBox(QAbstractItemView *view, const QModelIndex &row)
     option.widget = view;
     const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
     QVERIFY(!box.isEmpty());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    clickAt(view, box);
 }
 
 inline void clickButton(AppFixture &fixture, const char *name)
