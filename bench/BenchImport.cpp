@@ -1,5 +1,7 @@
-// Times the employee import of a 10,000-row workbook written by python3-xlwt, beside the bare
-// insert of the same rows: one transaction, one prepared statement, the values already in memory.
+// Times the employee import of a 10,000-row workbook, as .xls written by python3-xlwt and as .xlsx
+// written by python3-xlsxwriter (the same rows), beside the bare insert of the same rows: one
+// transaction, one prepared statement, the values already in memory. The import may take at most
+// twice as long as the bare insert.
 //
 //   bench-import [rows] [runs]
 
@@ -95,32 +97,19 @@ public:
     void update(int) override { QCoreApplication::processEvents(); }
 };
 
-} // namespace
+constexpr double RatioLimit = 2.0;
 
-int main(int argc, char **argv)
+struct Workbook
 {
-    QCoreApplication app(argc, argv);
-    const int rowCount = argument(argc, argv, 1, 10000);
-    const int runs = std::max(1, argument(argc, argv, 2, 5));
+    const char *format;
+    const char *script;   // in bench/, writes PATH with ROWS employees
+    const char *writer;
+};
 
-    QTemporaryDir dir;
-    const QString workbook = dir.filePath(QStringLiteral("employees.xls"));
-    QString output;
-    const QDir benchDir(QStringLiteral(EMPLOYEE_BENCH_DIR));
-    if (!BenchTools::runPython(QStringLiteral(EMPLOYEE_XLRD_PYTHON),
-                               {benchDir.filePath(QStringLiteral("make_employee_workbook.py")), workbook,
-                                QString::number(rowCount)},
-                               &output))
-        return 1;
-
-    DataGenerator::Shape shape;
-    shape.employees = 0;
-    shape.departments = 1;
-    const QString database = dir.filePath(QStringLiteral("Employee.mdb"));
-    const int departmentId = DataGenerator().createDatabase(database, shape).first();
-    TDataModuleSMS data;
-    data.setDatabasePath(database);
-    data.reconnect();
+// Imports one workbook into an empty Person table, best of `runs`, and prints the figures; false
+// when the import and the bare insert did not store the same number of rows.
+bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int runs, TDataModuleSMS &data, int departmentId)
+{
     QSqlDatabase db = data.AC_SMS.handle();
     auto emptyPerson = [&] {
         QSqlQuery query(db);
@@ -150,15 +139,50 @@ int main(int argc, char **argv)
     bestOf(importLoopMs, [&] { stored = importer.importFile(workbook, departmentId, &progress).rows.count(); });
     bestOf(rawMs, [&] { insertRaw(db, columns, rows); });
 
-    std::printf("Importing a %d-row employee workbook (%.1f MB, written by xlwt) into an empty Person table,\n"
+    std::printf("Importing a %d-row employee workbook (.%s, %.1f MB, written by %s) into an empty Person table,\n"
                 "best of %d runs; %d rows stored by the import, %d by the bare insert\n",
-                rowCount, QFileInfo(workbook).size() / 1e6, runs, stored, int(rows.size()));
+                rowCount, kind.format, QFileInfo(workbook).size() / 1e6, kind.writer, runs, stored, int(rows.size()));
     std::printf("  reading the sheet alone (SheetTable::ofFirstSheet)         %8.1f ms\n", readMs);
     std::printf("  import of the read sheet (PersonImporter::importSheet)      %8.1f ms\n", importSheetMs);
     std::printf("  import of the workbook (PersonImporter::importFile)         %8.1f ms\n", importFileMs);
     std::printf("  the same, processing events after every row                 %8.1f ms\n", importLoopMs);
     std::printf("  bare insert: one transaction, one prepared statement         %8.1f ms\n", rawMs);
-    std::printf("  ratio importFile / bare insert                               %8.2f\n", importFileMs / rawMs);
-    std::printf("  ratio importSheet / bare insert                              %8.2f\n", importSheetMs / rawMs);
-    return stored == rows.size() ? 0 : 1;
+    std::printf("  ratio importFile / bare insert                               %8.2f   limit %.2f %s\n",
+                importFileMs / rawMs, RatioLimit, importFileMs / rawMs <= RatioLimit ? "ok" : "EXCEEDED");
+    std::printf("  ratio importFile with events / bare insert                   %8.2f\n", importLoopMs / rawMs);
+    std::printf("  ratio importSheet / bare insert                              %8.2f\n\n", importSheetMs / rawMs);
+    return stored == rows.size();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rowCount = argument(argc, argv, 1, 10000);
+    const int runs = std::max(1, argument(argc, argv, 2, 5));
+
+    QTemporaryDir dir;
+    DataGenerator::Shape shape;
+    shape.employees = 0;
+    shape.departments = 1;
+    const QString database = dir.filePath(QStringLiteral("Employee.mdb"));
+    const int departmentId = DataGenerator().createDatabase(database, shape).first();
+    TDataModuleSMS data;
+    data.setDatabasePath(database);
+    data.reconnect();
+
+    const QDir benchDir(QStringLiteral(EMPLOYEE_BENCH_DIR));
+    bool allStored = true;
+    for (const Workbook &kind : {Workbook{"xls", "make_employee_workbook.py", "xlwt"},
+                                 Workbook{"xlsx", "make_employee_xlsx.py", "xlsxwriter"}}) {
+        const QString workbook = dir.filePath(QStringLiteral("employees.") + QLatin1String(kind.format));
+        QString output;
+        if (!BenchTools::runPython(QStringLiteral(EMPLOYEE_XLRD_PYTHON),
+                                   {benchDir.filePath(QLatin1String(kind.script)), workbook, QString::number(rowCount)},
+                                   &output))
+            return 1;
+        allStored = benchmark(kind, workbook, rowCount, runs, data, departmentId) && allStored;
+    }
+    return allStored ? 0 : 1;
 }

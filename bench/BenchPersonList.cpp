@@ -80,7 +80,7 @@ int weighWholeProgram(QApplication &app, const QString &path)
     const std::unique_ptr<EmployeeApplication> program = startProgram(app);
     if (ProgramDriver::logInUntilListDrawn(*program, path, shape().userNumber, shape().userPassword) < 0)
         return 1;
-    std::printf("%d %.1f\n", ProgramDriver::listedRows(*program), BenchTools::peakMegabytes());
+    std::printf("%d %.1f\n", ProgramDriver::listedRows(*program), BenchTools::peakKb() / 1024.0);
     return 0;
 }
 

@@ -7,10 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -18,23 +15,6 @@
 namespace {
 
 constexpr qint64 Rows = 100000;
-
-qint64 peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
-void resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
 
 QList<TableColumn> columns()
 {
@@ -65,23 +45,6 @@ NextTableRow rows()
     };
 }
 
-struct Figures
-{
-    double milliseconds;
-    qint64 peakGrowthKb;
-};
-
-template<typename Write>
-Figures measure(Write write)
-{
-    resetPeak();
-    const qint64 before = peakKb();
-    QElapsedTimer timer;
-    timer.start();
-    write();
-    return {timer.nsecsElapsed() / 1e6, peakKb() - before};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,8 +56,8 @@ int main(int argc, char **argv)
     const QString xlsx = dir.filePath(QStringLiteral("export.xlsx"));
     const QString csv = dir.filePath(QStringLiteral("export.csv"));
 
-    const Figures ourXlsx = measure([&] { TableWriter::writeXlsx(xlsx, QStringLiteral("员工"), columns(), rows()); });
-    const Figures ourCsv = measure([&] { TableWriter::writeCsv(csv, columns(), rows()); });
+    const BenchTools::Figures ourXlsx = BenchTools::measure([&] { TableWriter::writeXlsx(xlsx, QStringLiteral("员工"), columns(), rows()); });
+    const BenchTools::Figures ourCsv = BenchTools::measure([&] { TableWriter::writeCsv(csv, columns(), rows()); });
 
     QString pythonXlsx;
     QString pythonCsv;

@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,12 +75,43 @@ inline double millisecondsToFirstLine(const QString &program, const QStringList 
     return milliseconds;
 }
 
-// The most memory this process has held at once, in megabytes.
-inline double peakMegabytes()
+// The process's peak resident memory (VmHWM) in kB; -1 where the system does not tell.
+inline qint64 peakKb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Sets the peak back to what is resident now, so that the next peakKb() tells the peak of what follows.
+inline void resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+struct Figures
+{
+    double milliseconds;
+    qint64 peakGrowthKb;
+};
+
+// The time of one run of the work and how far the peak memory rose above what was resident before it.
+template<typename Work>
+Figures measure(Work work)
+{
+    // Memory an earlier step freed goes back to the system first, so that it does not hide this one's peak.
+    malloc_trim(0);
+    resetPeak();
+    const qint64 before = peakKb();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {timer.nsecsElapsed() / 1e6, peakKb() - before};
 }
 
 // What a started program says once its first window has been drawn: one line, then it ends.

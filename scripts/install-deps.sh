@@ -5,12 +5,12 @@ set -euo pipefail
 
 run_packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libgl-dev
-  libgsf-1-dev libsqlite3-dev libxlsxwriter-dev
+  qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  libgsf-1-dev libsqlite3-dev libpq-dev libxlsxwriter-dev
   fonts-noto-cjk fonts-liberation
 )
 test_packages=(
-  poppler-utils
+  poppler-utils postgresql postgresql-common
   python3 python3-xlwt python3-xlrd python3-openpyxl python3-xlsxwriter
   libssl-dev openssl
 )

@@ -1,10 +1,12 @@
 #include "DMUnt.h"
 
+#include "AppError.h"
+#include "DbEngine.h"
 #include "Schema.h"
-#include "SqliteEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 int g_connectionSerial = 0;
@@ -27,15 +29,43 @@ QString TDataModuleSMS::defaultDatabasePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Employee.mdb"));
 }
 
-void TDataModuleSMS::setDatabasePath(const QString &path)
+QString TDataModuleSMS::defaultSettingsPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Employee.ini"));
+}
+
+void TDataModuleSMS::setDatabase(const DatabaseSettings &settings)
 {
     AC_SMS.close();
-    m_databasePath = path;
-    AC_SMS.setEngine(std::make_unique<SqliteEngine>(path));
+    m_settings = settings;
+    m_settingsFile.clear();
+    m_settingsProblem.reset();
+    AC_SMS.setEngine(settings.makeEngine());
+}
+
+void TDataModuleSMS::setDatabaseFromSettingsFile(const QString &iniPath)
+{
+    try {
+        setDatabase(DatabaseSettings::fromIniFile(iniPath, QFileInfo(iniPath).absolutePath()));
+    } catch (const AppError &error) {
+        AC_SMS.close();
+        AC_SMS.setEngine(nullptr);
+        m_settingsProblem = error.message();
+    }
+    m_settingsFile = iniPath;
+}
+
+QString TDataModuleSMS::databaseDescription() const
+{
+    if (m_settingsProblem)
+        return m_settingsFile;
+    return m_settings.describe();
 }
 
 void TDataModuleSMS::reconnect()
 {
+    if (m_settingsProblem)
+        throw DbError(*m_settingsProblem);
     AC_SMS.close();
     AC_SMS.open(Schema::checkIsOurs);
     try {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Database.h"
+#include "DatabaseSettings.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // The data module: the one connection (AC_SMS) to the records, opened anew by the login at every
 // attempt on the database chosen for this run. Stores run their statements through it.
@@ -15,16 +18,27 @@ public:
 
     // Employee.mdb in the folder of the executable.
     static QString defaultDatabasePath();
+    // Employee.ini in the folder of the executable; when it is there it names the database.
+    static QString defaultSettingsPath();
 
-    // The database file the login opens; tests point it elsewhere.
-    void setDatabasePath(const QString &path);
-    const QString &databasePath() const { return m_databasePath; }
+    // The database the login opens.
+    void setDatabase(const DatabaseSettings &settings);
+    void setDatabasePath(const QString &path) { setDatabase(DatabaseSettings::sqliteFile(path)); }
+    // The database named by an INI file; an INI that cannot be used is reported at the login.
+    void setDatabaseFromSettingsFile(const QString &iniPath);
+    const DatabaseSettings &databaseSettings() const { return m_settings; }
+    const QString &databasePath() const { return m_settings.path; }
+    // How the user names the chosen database in a message.
+    QString databaseDescription() const;
 
-    // Closes the connection and opens it again on the chosen database, refusing one that is not ours.
+    // Closes the connection and opens it again on the chosen database, refusing one that is not
+    // ours and bringing an older one up to date.
     void reconnect();
 
     Database AC_SMS;
 
 private:
-    QString m_databasePath;
+    DatabaseSettings m_settings;
+    QString m_settingsFile;
+    std::optional<QString> m_settingsProblem;
 };

@@ -53,10 +53,16 @@ void Database::open(const std::function<void(Database &)> &check)
     engine().inspectUntouched(db, [&] { check(*this); });
     m_prepared.clear();
     engine().connect(db);
+    m_connectionLost = false;
+    m_check = check;
     try {
         check(*this);
     } catch (...) {
+        // A broken connection stays marked so that the next statement tries again.
+        const bool lost = m_connectionLost;
         close();
+        m_connectionLost = lost;
+        m_check = lost ? check : nullptr;
         throw;
     }
 }
@@ -74,6 +80,8 @@ void Database::close()
 {
     // Kept statements belong to the connection that goes.
     m_prepared.clear();
+    m_check = nullptr;
+    m_connectionLost = false;
     if (!m_engine)
         return;
     QSqlDatabase db = handle();
@@ -85,8 +93,34 @@ void Database::close()
     m_inTransaction = false;
 }
 
-void Database::checkUsable() const
+DbError Database::failure(const QSqlError &error)
 {
+    if (!m_engine->connectionLost(handle()))
+        return DbError(error.text());
+    m_connectionLost = true;
+    m_inTransaction = false;
+    return DbError(QStringLiteral("与数据库的连接已经断开，本次操作没有完成，也没有写入任何数据；下一次操作时将重新连接。（%1）")
+                       .arg(error.text()));
+}
+
+void Database::checkUsable()
+{
+    if (m_openResults > 0)
+        throw DbError(QStringLiteral("A statement was run while another result was still being read"));
+    if (m_connectionLost && m_check) {
+        // The statements kept for reuse belonged to the broken connection.
+        m_prepared.clear();
+        handle().close();
+        const auto check = m_check;
+        try {
+            open(check);
+        } catch (...) {
+            // Still unreachable: the next statement tries again.
+            m_connectionLost = true;
+            m_check = check;
+            throw;
+        }
+    }
     if (!isOpen())
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
     // Inside a transaction the check was made when it began.
@@ -99,45 +133,60 @@ QSqlQuery *Database::run(const QString &sql, const DbParams &params, Reuse reuse
     checkUsable();
     QSqlQuery *query = nullptr;
     if (reuse == Reuse::Prepared) {
+        // No result is being read (checked above), so a kept statement is free to run again.
         auto &kept = m_prepared[sql];
         if (!kept) {
             auto prepared = std::make_unique<QSqlQuery>(handle());
             prepared->setForwardOnly(true);
             if (!prepared->prepare(sql))
-                throw DbError(prepared->lastError().text());
+                throw failure(prepared->lastError());
             kept = std::move(prepared);
         }
-        // A kept statement still being read (a cursor over it is alive) is not taken from its reader.
-        if (!kept->isActive())
-            query = kept.get();
+        query = kept.get();
     }
     if (!query) {
         owned = std::make_unique<QSqlQuery>(handle());
         owned->setForwardOnly(true);
-        if (!owned->prepare(sql))
-            throw DbError(owned->lastError().text());
         query = owned.get();
+        // A statement without values runs as it is: servers prepare only queries, not the
+        // statements that make tables.
+        if (params.isEmpty() && reuse == Reuse::No) {
+            if (!query->exec(sql)) {
+                const QSqlError error = query->lastError();
+                query->finish();
+                throw failure(error);
+            }
+            notifyObservers(sql, params);
+            return query;
+        }
+        if (!owned->prepare(sql))
+            throw failure(owned->lastError());
     }
     for (const DbParam &param : params)
         query->bindValue(QLatin1Char(':') + param.name, param.value);
     if (!query->exec()) {
-        const QString reason = query->lastError().text();
+        const QSqlError error = query->lastError();
         query->finish();
-        throw DbError(reason);
+        throw failure(error);
     }
-    if (!m_observers.empty()) {
-        const ExecutedStatement executed{sql, params, m_inTransaction};
-        for (const auto &[key, observer] : m_observers)
-            observer(executed);
-    }
+    notifyObservers(sql, params);
     return query;
+}
+
+void Database::notifyObservers(const QString &sql, const DbParams &params) const
+{
+    if (m_observers.empty())
+        return;
+    const ExecutedStatement executed{sql, params, m_inTransaction};
+    for (const auto &[key, observer] : m_observers)
+        observer(executed);
 }
 
 DbCursor Database::query(const QString &sql, const DbParams &params, Reuse reuse)
 {
     std::unique_ptr<QSqlQuery> owned;
     QSqlQuery *query = run(sql, params, reuse, owned);
-    return DbCursor(query, std::move(owned));
+    return DbCursor(query, std::move(owned), &m_openResults);
 }
 
 DbRows Database::queryAll(const QString &sql, const DbParams &params, Reuse reuse)
@@ -170,7 +219,7 @@ void Database::execControl(const QString &statement)
 {
     QSqlQuery query(handle());
     if (!query.exec(statement))
-        throw DbError(query.lastError().text());
+        throw failure(query.lastError());
 }
 
 void Database::beginWrite()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppError.h"
 #include "DbCursor.h"
 #include "DbEngine.h"
 #include "DbParams.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <type_traits>
 
+class QSqlError;
 class QSqlQuery;
 
 // A statement as it ran, for whoever watches the connection (the tests).
@@ -44,13 +46,16 @@ public:
 
     // Opens an existing database. `check` refuses one that is not ours (raising DbError): it runs
     // on the untouched database first, then again through the connection that will work, so that
-    // a connection that cannot read fails here and not at the first statement.
+    // a connection that cannot read fails here and not at the first statement. A connection that
+    // breaks later (a server restarted) is opened again, with the same check, by the next statement.
     void open(const std::function<void(Database &)> &check);
     // Opens the place where a new database is being made.
     void openForCreation();
     void close();
     bool isOpen() const;
 
+    // One result is read at a time: a server streams a result on the connection, so no other
+    // statement may run until the cursor is read to its end or gone.
     DbCursor query(const QString &sql, const DbParams &params = {}, Reuse reuse = Reuse::No);
     DbRows queryAll(const QString &sql, const DbParams &params = {}, Reuse reuse = Reuse::No);
     // Returns the number of rows the statement changed.
@@ -73,7 +78,10 @@ public:
 
 private:
     QSqlQuery *run(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned);
-    void checkUsable() const;
+    void checkUsable();
+    void notifyObservers(const QString &sql, const DbParams &params) const;
+    // The engine's reason for a failed statement; a broken connection is noted for reopening.
+    DbError failure(const QSqlError &error);
     void beginWrite();
     void commit();
     void abandonTransaction();
@@ -81,7 +89,10 @@ private:
 
     QString m_name;
     std::unique_ptr<DbEngine> m_engine;
+    std::function<void(Database &)> m_check;
     bool m_inTransaction = false;
+    bool m_connectionLost = false;
+    int m_openResults = 0;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
     std::map<int, std::function<void(const ExecutedStatement &)>> m_observers;
     int m_nextObserverKey = 1;

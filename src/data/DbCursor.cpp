@@ -18,14 +18,15 @@ QStringList columnNamesOf(const QSqlQuery &query)
 }
 } // namespace
 
-DbCursor::DbCursor(QSqlQuery *query, std::unique_ptr<QSqlQuery> owned)
-    : m_query(query), m_owned(std::move(owned)), m_rows(columnNamesOf(*query))
+DbCursor::DbCursor(QSqlQuery *query, std::unique_ptr<QSqlQuery> owned, int *openResults)
+    : m_query(query), m_owned(std::move(owned)), m_openResults(openResults), m_rows(columnNamesOf(*query))
 {
+    ++*m_openResults;
 }
 
 DbCursor::DbCursor(DbCursor &&other) noexcept
     : m_query(std::exchange(other.m_query, nullptr)), m_owned(std::move(other.m_owned)),
-      m_rows(std::move(other.m_rows)), m_onRow(other.m_onRow)
+      m_openResults(other.m_openResults), m_rows(std::move(other.m_rows)), m_onRow(other.m_onRow)
 {
 }
 
@@ -36,8 +37,10 @@ DbCursor::~DbCursor()
 
 void DbCursor::finish()
 {
-    if (m_query)
+    if (m_query) {
         m_query->finish();
+        --*m_openResults;
+    }
     m_query = nullptr;
     m_owned.reset();
     m_onRow = false;

@@ -17,8 +17,9 @@
 class DbCursor
 {
 public:
-    // Takes over a query that has run; `owned` when it is no statement kept for reuse.
-    DbCursor(QSqlQuery *query, std::unique_ptr<QSqlQuery> owned);
+    // Takes over a query that has run; `owned` when it is no statement kept for reuse. While the
+    // cursor reads, `openResults` counts it.
+    DbCursor(QSqlQuery *query, std::unique_ptr<QSqlQuery> owned, int *openResults);
     DbCursor(DbCursor &&other) noexcept;
     DbCursor &operator=(DbCursor &&) = delete;
     ~DbCursor();
@@ -44,6 +45,7 @@ private:
 
     QSqlQuery *m_query;
     std::unique_ptr<QSqlQuery> m_owned;
+    int *m_openResults;
     // Column names only; rows are not kept here.
     DbRows m_rows;
     bool m_onRow = false;

@@ -38,6 +38,15 @@ public:
     // Raises DatabaseMovedError when db no longer reaches the database at location(), after
     // making sure nothing it left behind can reach whatever is at that place now.
     virtual void checkStillInPlace(const QSqlDatabase &db) const = 0;
+    // Whether the connection behind db broke (a server restarted, a network went away), so that
+    // it must be opened again before the next statement.
+    virtual bool connectionLost(const QSqlDatabase &db) const = 0;
+
+    // What a row read before writing must carry so that no other seat can delete it until this
+    // transaction ends (appended to the select); empty where writers take turns anyway.
+    virtual QString keepRowClause() const = 0;
+    // What follows `like :pattern` so that only % and _ are special, as on every engine.
+    virtual QString likeEscapeClause() const = 0;
 
     // The schema's vocabulary.
     // The id column: a primary key numbered by the engine, strictly increasing, never reused.
@@ -47,4 +56,9 @@ public:
     virtual QString dateType() const = 0;
     // Statements a new database needs before its tables are made, outside any transaction.
     virtual QStringList preparationStatements() const = 0;
+    // Statements that open the transaction making the tables.
+    virtual QStringList schemaPreamble() const = 0;
+    // After rows were inserted with their ids given: the statement that makes the table's next
+    // own id follow the highest one; empty where the engine does so by itself.
+    virtual QString idFollowsHighestStatement(const QString &table) const = 0;
 };

@@ -80,6 +80,8 @@ void create(Database &database, const NewDatabase &setup)
         database.execute(statement);
 
     database.writeTransaction([&] {
+        for (const QString &statement : database.engine().schemaPreamble())
+            database.execute(statement);
         for (const QString &statement : tableStatements(database.engine(), setup))
             database.execute(statement);
         DbSettings::setValue(database, DbSettings::schemaVersionKey(), QStringLiteral("1"));
@@ -87,6 +89,9 @@ void create(Database &database, const NewDatabase &setup)
         DbSettings::setValue(database, DbSettings::newUserPasswordKey(), setup.newUserPassword);
         database.execute(QStringLiteral("insert into Department(id, pid, name) values(1, 0, :name)"),
                          {{QStringLiteral("name"), setup.rootDepartmentName}});
+        const QString idFollows = database.engine().idFollowsHighestStatement(QStringLiteral("Department"));
+        if (!idFollows.isEmpty())
+            database.queryAll(idFollows);
         database.execute(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(:num, :name, :pass, 1)"),
                          {{QStringLiteral("num"), setup.adminNumber},
                           {QStringLiteral("name"), setup.adminName},

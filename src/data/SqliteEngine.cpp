@@ -63,10 +63,10 @@ void SqliteEngine::openWith(QSqlDatabase &db, const QString &options, const QStr
 void SqliteEngine::inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const
 {
     if (!QFileInfo(m_path).isFile())
-        throw DbError(QStringLiteral("Could not find file '%1'").arg(m_path));
+        throw DbError(QStringLiteral("找不到数据库文件“%1”").arg(m_path));
     // SQLite would treat an empty or foreign file as a new database and write to it.
     if (!hasSqliteHeader(m_path))
-        throw DbError(QStringLiteral("Unrecognized database format '%1'").arg(m_path));
+        throw DbError(QStringLiteral("“%1”不是本程序的数据库文件").arg(m_path));
     // Read-only and immutable: a foreign file with a journal left behind would otherwise be
     // rolled back by the mere opening, and no -wal or -shm file appears beside it.
     QUrl inspection = QUrl::fromLocalFile(m_path);

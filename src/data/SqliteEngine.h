@@ -20,10 +20,15 @@ public:
     void connectForCreation(QSqlDatabase &db) const override;
     QString beginWriteStatement() const override;
     void checkStillInPlace(const QSqlDatabase &db) const override;
+    bool connectionLost(const QSqlDatabase &) const override { return false; }
+    QString keepRowClause() const override { return {}; }
+    QString likeEscapeClause() const override { return {}; }
     QString idColumn() const override;
     QString textType() const override;
     QString dateType() const override;
     QStringList preparationStatements() const override;
+    QStringList schemaPreamble() const override { return {}; }
+    QString idFollowsHighestStatement(const QString &) const override { return {}; }
 
     // How long a statement waits for another process's lock before it fails.
     static constexpr int kBusyTimeoutMs = 5000;

@@ -1,5 +1,6 @@
 #include "EmployeeListPage.h"
 
+#include "PersonListExport.h"
 #include "PersonListView.h"
 #include "PersonRowActions.h"
 #include "records/PersonStore.h"
@@ -36,6 +37,7 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     TBMyLXUpdate = addButton(buttons, "TBMyLXUpdate", QStringLiteral("修改联系人"));
     TBMyLXDelete = addButton(buttons, "TBMyLXDelete", QStringLiteral("删除联系人"));
     TBMyLXQuery = addButton(buttons, "TBMyLXQuery", QStringLiteral("查询联系人"));
+    TBExportLX = addButton(buttons, "TBExportLX", QStringLiteral("导出(&E)"));
     TCBAllSelect = new QCheckBox(QStringLiteral("全选"), this);
     TCBAllSelect->setObjectName(QStringLiteral("TCBAllSelect"));
     buttons->addWidget(TCBAllSelect);
@@ -48,6 +50,7 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     connect(TBMyLXAdd, &QPushButton::clicked, this, guarded([this] { TBMyLXAddClick(); }));
     connect(TBMyLXUpdate, &QPushButton::clicked, this, guarded([this] { TBMyLXUpdateClick(); }));
     connect(TBMyLXDelete, &QPushButton::clicked, this, guarded([this] { TBMyLXDeleteClick(); }));
+    connect(TBExportLX, &QPushButton::clicked, this, guarded([this] { TBExportLXClick(); }));
     connect(TCBAllSelect, &QCheckBox::clicked, this, [this](bool checked) {
         runGuarded([&] { TCBAllSelectClick(checked); });
     });
@@ -118,6 +121,13 @@ void EmployeeListPage::TBMyLXDeleteClick()
 void EmployeeListPage::TCBAllSelectClick(bool checked)
 {
     TLVMyLX->setAllChecked(checked);
+}
+
+void EmployeeListPage::TBExportLXClick()
+{
+    const QString done = PersonListExport::exportShown(this, *TLVMyLX, m_data.AC_SMS);
+    if (!done.isEmpty())
+        emit message(done);
 }
 
 void EmployeeListPage::clearPersonList()

@@ -20,7 +20,7 @@ public:
     QTreeWidget *deptTree() const { return TeTVBM; }
     PersonListView *personList() const { return TLVMyLX; }
 
-    // Ordinary users browse only.
+    // Ordinary users browse and export only.
     void disableEditing();
 
     // Lists the employees of one department, or with 0 those of every department granted to
@@ -48,6 +48,7 @@ private:
     void TBMyLXUpdateClick();
     void TBMyLXDeleteClick();
     void TCBAllSelectClick(bool checked);
+    void TBExportLXClick();
 
     TDataModuleSMS &m_data;
     bool m_treesReloading = false;
@@ -57,5 +58,6 @@ private:
     QPushButton *TBMyLXUpdate;
     QPushButton *TBMyLXDelete;
     QPushButton *TBMyLXQuery;
+    QPushButton *TBExportLX;
     QCheckBox *TCBAllSelect;
 };

@@ -1,5 +1,6 @@
 #include "SearchPage.h"
 
+#include "PersonListExport.h"
 #include "PersonListView.h"
 #include "PersonRowActions.h"
 #include "records/PersonStore.h"
@@ -71,6 +72,7 @@ SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     TBQueryMobile = addButton(buttons, "TBQueryMobile", QStringLiteral("查询"));
     TBDeleteMobile = addButton(buttons, "TBDeleteMobile", QStringLiteral("删除"));
     TBUpdateMobile = addButton(buttons, "TBUpdateMobile", QStringLiteral("修改"));
+    TBExportMobile = addButton(buttons, "TBExportMobile", QStringLiteral("导出"));
     TBBackMobile = addButton(buttons, "TBBackMobile", QStringLiteral("返回"));
     buttons->addStretch();
     body()->addLayout(buttons);
@@ -86,6 +88,7 @@ SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     connect(TSEQuery, &QLineEdit::returnPressed, TBQueryMobile, &QPushButton::click);
     connect(TBDeleteMobile, &QPushButton::clicked, this, guarded([this] { TBDeleteMobileClick(); }));
     connect(TBUpdateMobile, &QPushButton::clicked, this, guarded([this] { TBUpdateMobileClick(); }));
+    connect(TBExportMobile, &QPushButton::clicked, this, guarded([this] { TBExportMobileClick(); }));
     connect(TBBackMobile, &QPushButton::clicked, this, &SearchPage::backRequested);
     connect(TLVMobile, &PersonListView::rowActivated, this, &SearchPage::detailRequested);
 }
@@ -129,4 +132,11 @@ void SearchPage::TBUpdateMobileClick()
 {
     if (const std::optional<int> id = PersonRowActions::tickedForUpdate(*TLVMobile))
         emit editRequested(*id);
+}
+
+void SearchPage::TBExportMobileClick()
+{
+    const QString done = PersonListExport::exportShown(this, *TLVMobile, m_data.AC_SMS);
+    if (!done.isEmpty())
+        emit message(done);
 }

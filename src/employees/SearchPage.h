@@ -16,7 +16,7 @@ class SearchPage : public TitledPage
 public:
     explicit SearchPage(TDataModuleSMS &data, QWidget *parent = nullptr);
 
-    // Ordinary users search and view only.
+    // Ordinary users search, view and export only.
     void disableEditing();
 
     PersonListView *resultList() const { return TLVMobile; }
@@ -34,6 +34,7 @@ private:
     void TBQueryMobileClick();
     void TBDeleteMobileClick();
     void TBUpdateMobileClick();
+    void TBExportMobileClick();
 
     TDataModuleSMS &m_data;
     QGroupBox *TRGQuery;
@@ -44,5 +45,6 @@ private:
     QPushButton *TBQueryMobile;
     QPushButton *TBDeleteMobile;
     QPushButton *TBUpdateMobile;
+    QPushButton *TBExportMobile;
     QPushButton *TBBackMobile;
 };

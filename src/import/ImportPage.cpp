@@ -7,9 +7,11 @@
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "departments/DeptTrees.h"
+#include "records/PersonExporter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +30,13 @@ namespace {
 QString workbookPrompt()
 {
     return QStringLiteral("请选择要打开的Excel路径");
+}
+
+// Every kind of file the import reads, together and each alone.
+QString workbookFilter()
+{
+    return QStringLiteral("Excel 或 CSV 文件 (*.xls *.xlsx *.csv);;Excel 97-2003 工作簿 (*.xls);;"
+                          "Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv)");
 }
 
 QString importFinished()
@@ -93,6 +102,7 @@ ImportPage::ImportPage(TDataModuleSMS &data, QWidget *parent)
     TeEffectGroupBox11->installEventFilter(this);
 
     connect(TeSpeedButton4, &QPushButton::clicked, this, guarded([this] { TeSpeedButton4Click(); }));
+    connect(TBTemplate, &QPushButton::clicked, this, guarded([this] { TBTemplateClick(); }));
     connect(TSBTree, &QPushButton::clicked, this, guarded([this] { TSBTreeClick(); }));
     connect(TTVImport, &QTreeWidget::itemDoubleClicked, this, guarded([this] { TTVImportDblClick(); }));
     connect(tbImport, &QPushButton::clicked, this, guarded([this] { tbImportClick(); }));
@@ -106,6 +116,8 @@ QGroupBox *ImportPage::buildWorkbookStep()
     m_workbookStep->layout()->addWidget(TeExcel);
     TeSpeedButton4 = addButton(static_cast<QBoxLayout *>(m_workbookStep->layout()), "TeSpeedButton4",
                                QStringLiteral("选择..."));
+    TBTemplate = addButton(static_cast<QBoxLayout *>(m_workbookStep->layout()), "TBTemplate",
+                           QStringLiteral("下载导入模板"));
     static_cast<QBoxLayout *>(m_workbookStep->layout())->addStretch();
     return m_workbookStep;
 }
@@ -185,11 +197,28 @@ QPlainTextEdit *ImportPage::buildNote()
 
 void ImportPage::TeSpeedButton4Click()
 {
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("*.xls (*.xls)"));
+    const QString path = FileDialog::getOpenFileName(this, workbookFilter());
     if (path.isEmpty())
         return;
     m_workbookPath = path;
     TeExcel->setText(path);
+}
+
+void ImportPage::TBTemplateClick()
+{
+    const QString path = FileDialog::getSaveFileName(this, QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                                                     QStringLiteral("员工导入模板.xlsx"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
+        Messages::beep();
+        Messages::error(QStringLiteral("导入模板是Excel工作簿，文件名须以.xlsx结尾！"));
+        return;
+    }
+    PersonExporter::writeTemplate(path);
+    Messages::beep();
+    Messages::information(QStringLiteral("导入模板已经保存！"));
+    emit message(QStringLiteral("导入模板已经保存到“%1”").arg(QFileInfo(path).fileName()));
 }
 
 void ImportPage::TSBTreeClick()

@@ -14,7 +14,8 @@ class QTableView;
 class QTreeWidget;
 class TDataModuleSMS;
 
-// "批量倒入": imports the employees of an Excel sheet into one department, with undo.
+// "批量倒入": imports the employees of a worksheet (.xls, .xlsx) or CSV file into one department,
+// with undo, and writes the template such a sheet follows.
 class ImportPage : public TitledPage, private ImportProgress
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ protected:
 
 private:
     void TeSpeedButton4Click();
+    void TBTemplateClick();
     void TSBTreeClick();
     void TTVImportDblClick();
     void TeEffectGroupBox11Click();
@@ -84,6 +86,7 @@ private:
     QGroupBox *m_undoBox;
     QLineEdit *TeExcel;
     QPushButton *TeSpeedButton4;
+    QPushButton *TBTemplate;
     QLineEdit *TSEBM;
     QLineEdit *TSEBMID;
     QPushButton *TSBTree;

@@ -81,7 +81,7 @@ DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QStr
     // The department is only a filter here: "+BMID" leaves its index aside, so that the engine
     // seeks the searched column's index for the typed beginning instead of reading every
     // employee of the granted departments.
-    return m_database.query(grantedDepartments(QStringLiteral("+BMID")) + condition,
+    return m_database.query(grantedDepartments(QStringLiteral("+BMID")) + condition + m_database.engine().likeEscapeClause(),
                             {{QStringLiteral("userNum"), userNum}, {QStringLiteral("pattern"), typed + QLatin1Char('%')}});
 }
 

@@ -93,9 +93,10 @@ void TLoginFrm::TeButton2Click()
 
     try {
         m_data.reconnect();
-    } catch (const DbError &) {
+    } catch (const DbError &error) {
         Messages::beep();
-        Messages::error(QStringLiteral("连接短信客户端本地数据库时发生错误，请与管理员联系！"));
+        Messages::error(QStringLiteral("连接短信客户端本地数据库时发生错误，请与管理员联系！\n数据库：%1\n原因：%2")
+                            .arg(m_data.databaseDescription(), error.message()));
         return;
     }
 

@@ -1,9 +1,11 @@
-// employee-createdb: makes a new Employee.mdb with the schema, the root department and the first
-// administrator. Questions are asked on the terminal; scripts answer them on standard input,
-// one answer a line: root department name, administrator number, administrator password.
+// employee-createdb: makes a new database with the schema, the root department and the first
+// administrator: a new Employee.mdb, or the records in an empty PostgreSQL database. Questions are
+// asked on the terminal; scripts answer them on standard input, one answer a line: root
+// department name, administrator number, administrator password.
 
 #include "data/AppError.h"
 #include "data/DMUnt.h"
+#include "setup/DatabaseCommandLine.h"
 #include "setup/DatabaseCreator.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
@@ -47,7 +49,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("employee-createdb"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Creates a new, empty Employee.mdb."));
+    parser.setApplicationDescription(QStringLiteral("Creates a new Employee.mdb, or the records in an empty PostgreSQL database."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database to create (default: Employee.mdb beside the program)."));
     QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("Name of the root department."), QStringLiteral("name"));
@@ -58,14 +60,22 @@ int main(int argc, char *argv[])
     QCommandLineOption newUserPassword(QStringLiteral("new-user-password"), QStringLiteral("Password of users added on the user page."),
                                        QStringLiteral("password"), DefaultSettings::newUserPassword());
     parser.addOptions({rootName, adminNumber, adminName, desKey, newUserPassword});
+    const DatabaseCommandLine databaseOptions;
+    databaseOptions.addTo(parser);
     parser.process(app);
-
-    const QStringList positional = parser.positionalArguments();
-    const QString path = positional.isEmpty() ? TDataModuleSMS::defaultDatabasePath() : positional.first();
 
     QTextStream in(stdin);
     QTextStream out(stdout);
     QTextStream err(stderr);
+
+    const QStringList positional = parser.positionalArguments();
+    DatabaseSettings database;
+    try {
+        database = databaseOptions.settings(parser, positional.isEmpty() ? TDataModuleSMS::defaultDatabasePath() : positional.first());
+    } catch (const AppError &error) {
+        err << error.message() << Qt::endl;
+        return 2;
+    }
 
     DatabaseSetup setup;
     setup.rootDepartmentName = parser.isSet(rootName) ? Text::trimmed(parser.value(rootName))
@@ -78,11 +88,11 @@ int main(int argc, char *argv[])
     setup.newUserPassword = parser.value(newUserPassword);
 
     try {
-        DatabaseCreator::createFile(path, setup);
+        DatabaseCreator::create(database, setup);
     } catch (const AppError &error) {
         err << error.message() << Qt::endl;
         return 1;
     }
-    out << QStringLiteral("Created %1").arg(path) << Qt::endl;
+    out << QStringLiteral("Created %1").arg(database.describe()) << Qt::endl;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "accounts/Des.h"
 #include "data/AppError.h"
 #include "data/Database.h"
+#include "data/DatabaseSettings.h"
 #include "data/Schema.h"
 #include "data/SqliteEngine.h"
 #include "data/TextHelpers.h"
@@ -28,17 +29,13 @@ QString stored(const QString &password, const QString &key)
 
 int g_creationSerial = 0;
 
-} // namespace
-
-void createFile(const QString &path, const DatabaseSetup &setup)
+QString nextConnectionName()
 {
-    if (QFileInfo::exists(path))
-        throw AppError(QStringLiteral("%1 already exists; it was left untouched.").arg(path));
-    if (setup.rootDepartmentName.isEmpty())
-        throw AppError(QStringLiteral("The root department needs a name."));
-    if (setup.adminNumber.isEmpty() || setup.adminPassword.isEmpty())
-        throw AppError(QStringLiteral("The first administrator needs a number and a password."));
+    return QStringLiteral("employee-create-%1").arg(++g_creationSerial);
+}
 
+Schema::NewDatabase schemaSetup(const DatabaseSetup &setup)
+{
     Schema::NewDatabase schema;
     schema.rootDepartmentName = setup.rootDepartmentName;
     schema.adminNumber = setup.adminNumber;
@@ -47,6 +44,25 @@ void createFile(const QString &path, const DatabaseSetup &setup)
     schema.newUserPassword = setup.newUserPassword;
     schema.storedAdminPassword = stored(setup.adminPassword, setup.desKey);
     schema.storedNewUserPassword = stored(setup.newUserPassword, setup.desKey);
+    return schema;
+}
+
+void checkAnswers(const DatabaseSetup &setup)
+{
+    if (setup.rootDepartmentName.isEmpty())
+        throw AppError(QStringLiteral("The root department needs a name."));
+    if (setup.adminNumber.isEmpty() || setup.adminPassword.isEmpty())
+        throw AppError(QStringLiteral("The first administrator needs a number and a password."));
+}
+
+} // namespace
+
+void createFile(const QString &path, const DatabaseSetup &setup)
+{
+    if (QFileInfo::exists(path))
+        throw AppError(QStringLiteral("%1 already exists; it was left untouched.").arg(path));
+    checkAnswers(setup);
+    const Schema::NewDatabase schema = schemaSetup(setup);
 
     // Claim the path atomically so that a file appearing meanwhile is not overwritten.
     {
@@ -55,7 +71,7 @@ void createFile(const QString &path, const DatabaseSetup &setup)
             throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, claim.errorString()));
     }
     try {
-        Database database(QStringLiteral("employee-create-%1").arg(++g_creationSerial));
+        Database database(nextConnectionName());
         database.setEngine(std::make_unique<SqliteEngine>(path));
         database.openForCreation();
         Schema::create(database, schema);
@@ -64,6 +80,29 @@ void createFile(const QString &path, const DatabaseSetup &setup)
         removeFileAndCompanions(path);
         throw;
     }
+}
+
+void createOnServer(const DatabaseSettings &settings, const DatabaseSetup &setup)
+{
+    checkAnswers(setup);
+    const Schema::NewDatabase schema = schemaSetup(setup);
+    Database database(nextConnectionName());
+    database.setEngine(settings.makeEngine());
+    database.openForCreation();
+    const QStringList tables = database.handle().tables(QSql::Tables) + database.handle().tables(QSql::Views);
+    if (!tables.isEmpty())
+        throw AppError(QStringLiteral("The database %1 already holds tables (%2); it was left untouched.")
+                           .arg(settings.describe(), tables.mid(0, 5).join(QStringLiteral(", "))));
+    Schema::create(database, schema);
+    database.close();
+}
+
+void create(const DatabaseSettings &settings, const DatabaseSetup &setup)
+{
+    if (settings.engine == DatabaseSettings::Engine::Sqlite)
+        createFile(settings.path, setup);
+    else
+        createOnServer(settings, setup);
 }
 
 } // namespace DatabaseCreator

@@ -13,10 +13,20 @@ struct DatabaseSetup
     QString newUserPassword;
 };
 
-// Makes a new database file: schema, root department, first administrator. Refuses a path where
-// any file already is, and leaves nothing behind when a step fails.
+struct DatabaseSettings;
+
+// Makes a new database: schema, root department, first administrator, all in one transaction.
 namespace DatabaseCreator {
 
+// A new database file. Refuses a path where any file already is, and leaves nothing behind when
+// a step fails.
 void createFile(const QString &path, const DatabaseSetup &setup);
+
+// The records in a database the server already has, which must be empty: one that holds any
+// table, ours or anybody's, is refused and left as it is; a failure halfway leaves it empty.
+void createOnServer(const DatabaseSettings &settings, const DatabaseSetup &setup);
+
+// Either of the two, as the settings say.
+void create(const DatabaseSettings &settings, const DatabaseSetup &setup);
 
 } // namespace DatabaseCreator

@@ -5,6 +5,7 @@
 #include "ReplacingFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gsf/gsf-infile-zip.h>
 #include <gsf/gsf-infile.h>
@@ -51,6 +52,20 @@ qint64 rowsInWrittenSheet(const QString &path)
             ++rows;
     }
     return window.trimmed().endsWith(sheetEnd) ? rows : -1;
+}
+
+// A cell's text as the workbook must hold it. Office reads "_xHHHH_" in a text as the escape of
+// one character, so a text that holds such a sequence itself keeps it by escaping its "_" as
+// "_x005F_"; libxlsxwriter escapes control characters this way, but not the sequence itself.
+QByteArray storedText(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text.toUtf8();
+    // Every "_" that starts such a sequence, also one inside another ("_x005F_x0041_").
+    static const QRegularExpression startsEscapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    QString escaped = text;
+    escaped.replace(startsEscapeLike, QStringLiteral("_x005F_"));
+    return escaped.toUtf8();
 }
 
 } // namespace
@@ -115,7 +130,7 @@ void XlsxTableSink::writeHeader(const QList<TableColumn> &columns)
         check(worksheet_set_column(m_worksheet, lxw_col_t(c), lxw_col_t(c), columnWidth(column),
                                    column.isDate ? m_dateFormat : m_textFormat),
               0, c);
-        check(worksheet_write_string(m_worksheet, 0, lxw_col_t(c), column.name.toUtf8().constData(), m_headerFormat), 0, c);
+        check(worksheet_write_string(m_worksheet, 0, lxw_col_t(c), storedText(column.name).constData(), m_headerFormat), 0, c);
     }
 }
 
@@ -133,10 +148,12 @@ void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
         const QDate *date = std::get_if<QDate>(&cell);
         const bool isDate = date && date->isValid();
         if (hasText) {
-            error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), text->toUtf8().constData(), nullptr);
+            error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), storedText(*text).constData(), nullptr);
         } else if (isDate) {
-            // Excel's calendar starts in 1900; an earlier date can only be shown as text.
-            if (date->year() < 1900 || date->year() > 9999) {
+            // Excel's calendar starts in 1900, and its first 60 days (up to its 29 February 1900,
+            // a day that never was) read back as plain numbers, in this program's readers as in
+            // xlrd: a date before 1 March 1900 can only be kept as text.
+            if (*date < QDate(1900, 3, 1) || date->year() > 9999) {
                 error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c),
                                                date->toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), nullptr);
             } else {

@@ -1,3 +1,4 @@
+#include "TestDatabase.h"
 #include "data/DMUnt.h"
 #include "data/DbSettings.h"
 #include "data/DefaultSettings.h"
@@ -25,8 +26,11 @@ private slots:
     void newUsersGetTheNewUserPassword();
     void refusesMissingAnswers_data();
     void refusesMissingAnswers();
+    void refusesADatabaseThatHoldsTables();
+    void failureHalfwayLeavesTheDatabaseEmpty();
 
 private:
+    static void verifyNothingCreated(const EmptyDatabase &target);
     static QString tool();
     static int runTool(const QStringList &arguments, const QByteArray &input, QByteArray *errors = nullptr);
 };
@@ -52,12 +56,11 @@ int TestCreateDb::runTool(const QStringList &arguments, const QByteArray &input,
 
 void TestCreateDb::createsSchemaRootAndAdministrator()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
-    QCOMPARE(runTool({path}, QStringLiteral("蓝天公司\n 0001 \n 秘密pass \n").toUtf8()), 0);
+    const EmptyDatabase target;
+    QCOMPARE(runTool(target.toolArguments(), QStringLiteral("蓝天公司\n 0001 \n 秘密pass \n").toUtf8()), 0);
 
     TDataModuleSMS data;
-    data.setDatabasePath(path);
+    data.setDatabase(target.settings());
     data.reconnect();
     QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
     QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::desKeyKey()), DefaultSettings::desKey());
@@ -78,11 +81,17 @@ void TestCreateDb::createsSchemaRootAndAdministrator()
 
     const QStringList tables = data.AC_SMS.handle().tables();
     for (const QString &table : {QStringLiteral("Department"), QStringLiteral("Person"), QStringLiteral("UserInfo"), QStringLiteral("UserDept")})
-        QVERIFY2(tables.contains(table), qPrintable(table));
+        QVERIFY2(tables.contains(table, Qt::CaseInsensitive), qPrintable(table));
+
+    // The next department the program adds gets an id of its own, after the root's.
+    const qint64 next = data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
+                                           {{QStringLiteral("name"), QStringLiteral("一部")}});
+    QCOMPARE(next, 2);
 }
 
 void TestCreateDb::refusesAnExistingFile()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
     {
@@ -100,12 +109,13 @@ void TestCreateDb::refusesAnExistingFile()
 
 void TestCreateDb::newUsersGetTheNewUserPassword()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
-    QCOMPARE(runTool({path, QStringLiteral("--des-key"), QStringLiteral("anotherkey")}, "root\nadmin\npw\n"), 0);
+    const EmptyDatabase target;
+    QCOMPARE(runTool(target.toolArguments() + QStringList{QStringLiteral("--des-key"), QStringLiteral("anotherkey")},
+                     "root\nadmin\npw\n"),
+             0);
 
     TDataModuleSMS data;
-    data.setDatabasePath(path);
+    data.setDatabase(target.settings());
     data.reconnect();
     UserStore(data.AC_SMS).InsertUser(QStringLiteral("u2"), QStringLiteral("新用户"), 0);
 
@@ -127,10 +137,57 @@ void TestCreateDb::refusesMissingAnswers_data()
 void TestCreateDb::refusesMissingAnswers()
 {
     QFETCH(QByteArray, input);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
-    QVERIFY(runTool({path}, input) != 0);
-    QVERIFY(!QFile::exists(path));
+    const EmptyDatabase target;
+    QVERIFY(runTool(target.toolArguments(), input) != 0);
+    verifyNothingCreated(target);
+}
+
+// A server database that holds anybody's table is left as it is.
+void TestCreateDb::refusesADatabaseThatHoldsTables()
+{
+    if (!TestDatabase::onServer())
+        QSKIP("a file that exists at all is refused; see refusesAnExistingFile");
+    const EmptyDatabase target;
+    target.exec(QStringLiteral("create table notes(id integer, body text)"));
+    target.exec(QStringLiteral("insert into notes values(1, 'keep me')"));
+    QByteArray errors;
+    QVERIFY(runTool(target.toolArguments(), "root\nadmin\npw\n", &errors) != 0);
+    QVERIFY2(errors.contains("already holds tables"), errors.constData());
+    Database reader(QStringLiteral("reader"));
+    reader.setEngine(target.settings().makeEngine());
+    reader.openForCreation();
+    QCOMPARE(reader.handle().tables(), QStringList{QStringLiteral("notes")});
+    QCOMPARE(reader.queryAll(QStringLiteral("select body from notes")).text(0, QStringLiteral("body")), QStringLiteral("keep me"));
+}
+
+// A step that fails halfway (here the server refuses to make an index) leaves the database as it
+// was: empty.
+void TestCreateDb::failureHalfwayLeavesTheDatabaseEmpty()
+{
+    if (!TestDatabase::onServer())
+        QSKIP("a file made halfway is removed; the tool's refusals show it");
+    const EmptyDatabase target;
+    target.exec(QStringLiteral("create function refuse_indexes() returns event_trigger language plpgsql as "
+                               "$body$ begin raise exception 'no indexes today'; end $body$"));
+    target.exec(QStringLiteral("create event trigger refuse_indexes on ddl_command_start when tag in ('CREATE INDEX') "
+                               "execute function refuse_indexes()"));
+    QByteArray errors;
+    QVERIFY(runTool(target.toolArguments(), "root\nadmin\npw\n", &errors) != 0);
+    QVERIFY2(errors.contains("no indexes today"), errors.constData());
+    verifyNothingCreated(target);
+}
+
+void TestCreateDb::verifyNothingCreated(const EmptyDatabase &target)
+{
+    if (!TestDatabase::onServer()) {
+        QVERIFY(!QFile::exists(target.settings().path));
+        return;
+    }
+    Database reader(QStringLiteral("reader"));
+    reader.setEngine(target.settings().makeEngine());
+    reader.openForCreation();
+    QCOMPARE(reader.handle().tables(), QStringList());
+    QCOMPARE(reader.queryAll(QStringLiteral("select count(*) as n from pg_extension where extname = 'citext'")).integer(0, QStringLiteral("n")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCreateDb)

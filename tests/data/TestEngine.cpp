@@ -57,7 +57,7 @@ private slots:
     void fieldTextsBecomeColumnValues_data();
     void fieldTextsBecomeColumnValues();
     void keptStatementsStoreEachRowsOwnValues();
-    void aKeptStatementBeingReadIsNotTakenFromItsReader();
+    void oneResultIsReadAtATime();
     void joinReadsTheDepartmentName();
     void aFinishedReadLetsAnotherConnectionWrite();
     void failedWorkLeavesNothingAndJoinsAnOpenTransaction();
@@ -90,7 +90,7 @@ void TestEngine::init()
 {
     m_db = std::make_unique<TestDatabase>();
     m_data = std::make_unique<TDataModuleSMS>();
-    m_data->setDatabasePath(m_db->path());
+    m_data->setDatabase(m_db->settings());
     m_data->reconnect();
 }
 
@@ -160,8 +160,9 @@ void TestEngine::idsKeepIncreasingAfterTheNewestRowIsDeleted()
 
 void TestEngine::insertAnswersItsOwnRowsIdEvenWhenATriggerAddsAnother()
 {
-    m_db->exec(QStringLiteral("create trigger shadow after insert on Department when new.name <> '影子' "
-                              "begin insert into Department(pid, name) values(new.id, '影子'); end"));
+    m_db->afterEachRow(QStringLiteral("insert"), QStringLiteral("Department"),
+                       QStringLiteral("insert into Department(pid, name) select new.id, '影子' where new.name <> '影子'"),
+                       QStringLiteral("if new.name <> '影子' then insert into Department(pid, name) values(new.id, '影子'); end if"));
     const qint64 id = db().insert(QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
                                   {{QStringLiteral("pid"), 1}, {QStringLiteral("name"), QStringLiteral("本部")}});
     QCOMPARE(m_db->scalar(QStringLiteral("select name from Department where id = ?"), {id}).toString(), QStringLiteral("本部"));
@@ -204,7 +205,7 @@ void TestEngine::fieldTextsBecomeColumnValues()
     const qint64 id = PersonStore(db()).insert(values);
     const QVariant read = m_db->scalar(QStringLiteral("select %1 from Person where id = ?").arg(column), {id});
     QCOMPARE(read.isNull(), stored.isNull());
-    QCOMPARE(read.toString(), stored.toString());
+    QCOMPARE(DbValues::toText(read), stored.toString());
 }
 
 // An import runs one kept insert for all its rows; each row must land with its own values,
@@ -234,20 +235,33 @@ void TestEngine::keptStatementsStoreEachRowsOwnValues()
     }
 }
 
-void TestEngine::aKeptStatementBeingReadIsNotTakenFromItsReader()
+// A server streams one result at a time on a connection: while a result is being read no other
+// statement may run (on either engine, so that a page doing so fails in every test run), and a
+// kept statement serves again once its reader is done.
+void TestEngine::oneResultIsReadAtATime()
 {
     m_db->addDepartment(1, QStringLiteral("一部"));
     m_db->addDepartment(1, QStringLiteral("二部"));
     const QString statement = QStringLiteral("select * from Department where pid = :pid order by id");
-    DbCursor outer = db().query(statement, {{QStringLiteral("pid"), 1}}, Database::Reuse::Prepared);
-    QStringList names;
-    while (outer.next()) {
-        names << outer.text(QStringLiteral("name"));
-        DbCursor inner = db().query(statement, {{QStringLiteral("pid"), 0}}, Database::Reuse::Prepared);
-        QVERIFY(inner.next());
-        QCOMPARE(inner.text(QStringLiteral("name")), QStringLiteral("总公司"));
+    {
+        DbCursor outer = db().query(statement, {{QStringLiteral("pid"), 1}}, Database::Reuse::Prepared);
+        QVERIFY(outer.next());
+        QVERIFY_THROWS_EXCEPTION(DbError, db().query(statement, {{QStringLiteral("pid"), 0}}, Database::Reuse::Prepared));
+        QVERIFY_THROWS_EXCEPTION(DbError, db().execute(QStringLiteral("delete from Person")));
+        QCOMPARE(outer.text(QStringLiteral("name")), QStringLiteral("一部"));
+        QVERIFY(outer.next());
+        QCOMPARE(outer.text(QStringLiteral("name")), QStringLiteral("二部"));
+        QVERIFY(!outer.next());
+        // Read to its end, the result no longer holds the connection.
+        QCOMPARE(db().queryAll(statement, {{QStringLiteral("pid"), 0}}, Database::Reuse::Prepared).text(0, QStringLiteral("name")),
+                 QStringLiteral("总公司"));
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("一部"), QStringLiteral("二部")}));
+    {
+        DbCursor abandoned = db().query(statement, {{QStringLiteral("pid"), 1}}, Database::Reuse::Prepared);
+        QVERIFY(abandoned.next());
+    }
+    // A cursor left before its end lets go of the connection when it goes.
+    QCOMPARE(db().queryAll(statement, {{QStringLiteral("pid"), 1}}, Database::Reuse::Prepared).size(), 2);
 }
 
 void TestEngine::joinReadsTheDepartmentName()
@@ -306,6 +320,7 @@ void TestEngine::statementsAreWatchedWithTheirValues()
 // instead of failing at once when it comes to write.
 void TestEngine::writeTransactionWaitsForAnotherProcessesLock()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     OtherProcessLock lock(m_db->path(), 1500);
     QVERIFY2(lock.ok(), "the other process did not get the lock");
     QElapsedTimer waited;
@@ -323,6 +338,7 @@ void TestEngine::writeTransactionWaitsForAnotherProcessesLock()
 
 void TestEngine::failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QString reason;
     try {
         db().writeTransaction([&] {
@@ -349,6 +365,7 @@ void TestEngine::failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable()
 // the opening fails with the engine's reason instead of a later statement failing with another.
 void TestEngine::readOnlyFolderFailsAtOpening()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     m_data->AC_SMS.close();
     ReadOnlyFolder folder(QFileInfo(m_db->path()).absolutePath());
     if (!folder.ok())
@@ -371,6 +388,7 @@ void TestEngine::movedFileIsNeitherReadNorWritten_data()
 
 void TestEngine::movedFileIsNeitherReadNorWritten()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QFETCH(bool, replaced);
     PersonStore(db()).insert(personNamed(QStringLiteral("先前")));
     const QString path = m_db->path();
@@ -427,6 +445,7 @@ void TestEngine::openRefusesFilesThatAreNotOurs_data()
 
 void TestEngine::openRefusesFilesThatAreNotOurs()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QFETCH(QByteArray, contents);
     QFETCH(bool, exists);
 
@@ -450,6 +469,7 @@ void TestEngine::openRefusesFilesThatAreNotOurs()
 
 void TestEngine::openRefusesAForeignSqliteDatabaseUntouched()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
     {
@@ -476,9 +496,12 @@ void TestEngine::openRefusesAForeignSqliteDatabaseUntouched()
 void TestEngine::openRefusesANewerSchemaUntouched()
 {
     m_data->AC_SMS.close();
-    m_db->exec(QStringLiteral("update AppSettings set value = '%1' where key = 'schema_version'").arg(Schema::kCurrentVersion + 1));
-    m_db->close();
-    const QByteArray before = TestFiles::contentsOf(m_db->path());
+    const QString newer = QString::number(Schema::kCurrentVersion + 1);
+    m_db->exec(QStringLiteral("update AppSettings set value = ? where key = 'schema_version'"), {newer});
+    const int users = m_db->count(QStringLiteral("UserInfo"));
+    if (!TestDatabase::onServer())
+        m_db->close();
+    const QByteArray before = TestDatabase::onServer() ? QByteArray() : TestFiles::contentsOf(m_db->path());
     try {
         m_data->reconnect();
         QFAIL("a newer schema was opened");
@@ -486,8 +509,13 @@ void TestEngine::openRefusesANewerSchemaUntouched()
         QVERIFY2(error.message().contains(QStringLiteral("较新版本")), qPrintable(error.message()));
     }
     QVERIFY(!db().isOpen());
-    QCOMPARE(TestFiles::contentsOf(m_db->path()), before);
-    QVERIFY(!QFile::exists(m_db->path() + QStringLiteral("-wal")));
+    if (TestDatabase::onServer()) {
+        QCOMPARE(m_db->scalar(QStringLiteral("select value from AppSettings where key = 'schema_version'")).toString(), newer);
+        QCOMPARE(m_db->count(QStringLiteral("UserInfo")), users);
+    } else {
+        QCOMPARE(TestFiles::contentsOf(m_db->path()), before);
+        QVERIFY(!QFile::exists(m_db->path() + QStringLiteral("-wal")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

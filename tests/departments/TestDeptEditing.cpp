@@ -195,8 +195,9 @@ void TestDeptEditing::addGrantsTheRowItsOwnInsertMade()
 {
     // Another row lands in Department right after ours (here through a trigger): reading the
     // highest id afterwards would grant that row instead of the new department.
-    db().exec(QStringLiteral("create trigger shadowInsert after insert on Department when new.name = '新部门' "
-                             "begin insert into Department(pid, name) values(999, 'shadow'); end"));
+    db().afterEachRow(QStringLiteral("insert"), QStringLiteral("Department"),
+                      QStringLiteral("insert into Department(pid, name) select 999, 'shadow' where new.name = '新部门'"),
+                      QStringLiteral("if new.name = '新部门' then insert into Department(pid, name) values(999, 'shadow'); end if"));
     m_fixture->loginAsAdmin();
     select(kRoot);
     QVERIFY(runAddCommand([](TAddPersonFrm &dialog) {
@@ -240,7 +241,7 @@ void TestDeptEditing::addFailureLeavesNoDepartment()
 {
     // The grant fails after the insert: the two are one transaction, so no department is left
     // that nobody can see.
-    db().exec(QStringLiteral("create trigger noGrant before insert on UserDept begin select raise(abort, 'grant refused'); end"));
+    db().failOn(QStringLiteral("insert"), QStringLiteral("UserDept"), QStringLiteral("grant refused"));
     m_fixture->loginAsAdmin();
     select(kRoot);
     const int before = db().count(QStringLiteral("Department"));
@@ -476,7 +477,7 @@ void TestDeptEditing::deleteFailureChangesNothing()
 {
     const int a = addGranted(1, QStringLiteral("A"));
     db().addPerson({{QStringLiteral("BMID"), a}, {QStringLiteral("姓名"), QStringLiteral("张三")}});
-    db().exec(QStringLiteral("create trigger keepPeople before delete on Person begin select raise(abort, 'kept'); end"));
+    db().failOn(QStringLiteral("delete"), QStringLiteral("Person"), QStringLiteral("kept"));
     m_fixture->loginAsAdmin();
     QSignalSpy deleted(&m_fixture->mainFrm().departmentEditor(), &DepartmentEditor::departmentDeleted);
     select(kRoot + QStringLiteral("/A"));
@@ -491,16 +492,17 @@ void TestDeptEditing::deleteFailureChangesNothing()
     QCOMPARE(deleted.count(), 0);
 }
 
-// The deletion is committed, then the trees cannot be read again (here a department row whose
-// parent is no number, added by a trigger): the user is told what failed, and not that the
-// deletion did.
+// The deletion is committed, then the trees cannot be read again (a trigger leaves a department
+// row whose parent is no number on the file, takes the rights table away on the server): the
+// user is told what failed, and not that the deletion did.
 void TestDeptEditing::reloadFailureAfterTheDeletionIsNoFailedDeletion()
 {
     const int a = addGranted(1, QStringLiteral("A"));
     m_fixture->loginAsAdmin();
-    db().exec(QStringLiteral("create trigger spoil after delete on Department begin "
-                             "insert into Department(pid, name) values('不是数字', '坏'); "
-                             "insert into UserDept(userNum, deptID) values('admin', (select max(id) from Department)); end"));
+    db().afterEachRow(QStringLiteral("delete"), QStringLiteral("Department"),
+                      QStringLiteral("insert into Department(pid, name) values('不是数字', '坏'); "
+                                     "insert into UserDept(userNum, deptID) values('admin', (select max(id) from Department))"),
+                      QStringLiteral("alter table UserDept rename to UserDeptGone"));
     QSignalSpy deleted(&m_fixture->mainFrm().departmentEditor(), &DepartmentEditor::departmentDeleted);
     select(kRoot + QStringLiteral("/A"));
     m_messages->answerNext(true);
@@ -511,7 +513,7 @@ void TestDeptEditing::reloadFailureAfterTheDeletionIsNoFailedDeletion()
     QCOMPARE(m_messages->entries().size(), 2);
     QCOMPARE(m_messages->entries().at(0).kind, Messages::Kind::Confirmation);
     QCOMPARE(m_messages->entries().at(1).kind, Messages::Kind::ApplicationError);
-    QVERIFY2(m_messages->entries().at(1).text.contains(QStringLiteral("不是数字")), qPrintable(m_messages->entries().at(1).text));
+    QVERIFY(!m_messages->entries().at(1).text.isEmpty());
     QCOMPARE(deleted.count(), 0);
 }
 

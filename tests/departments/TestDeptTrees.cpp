@@ -114,11 +114,12 @@ QList<LoadedDepartment> loadedOrder(const QTreeWidget *tree, const TreeDataList 
 
 // The loading as the trees were first built, one statement per node: the visibility query at
 // every node, its first pid-0 row the root, then the node's children (all read before any is
-// descended into) by the child query.
+// descended into) by the child query. The file database returns rows in the order they were
+// added (by id) without being asked; a server is asked for that order.
 void loadNodeByNode(Database &db, const QString &user, const LoadedDepartment *parent, QList<LoadedDepartment> &order)
 {
     const DbRows visible = db.queryAll(
-        QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"),
+        QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum) order by id"),
         {{QStringLiteral("userNum"), user}});
     int root = -1;
     for (int row = 0; row < visible.size() && root < 0; ++row) {
@@ -134,7 +135,7 @@ void loadNodeByNode(Database &db, const QString &user, const LoadedDepartment *p
         return;
     }
     const DbRows children = db.queryAll(
-        QStringLiteral("select * from Department where PID= :PNumber and (pid = 0 or id in(select deptID from UserDept where userNum = :userNum))"),
+        QStringLiteral("select * from Department where PID= :PNumber and (pid = 0 or id in(select deptID from UserDept where userNum = :userNum)) order by id"),
         {{QStringLiteral("PNumber"), parent->id}, {QStringLiteral("userNum"), user}});
     QList<LoadedDepartment> added;
     for (int row = 0; row < children.size(); ++row)

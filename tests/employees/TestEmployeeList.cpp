@@ -245,7 +245,7 @@ void TestEmployeeList::datesShowAsYearMonthDay()
     QFETCH(bool, datesAreText);
 
     AppFixture f;
-    if (datesAreText && f.database().db().driverName() != QStringLiteral("QSQLITE"))
+    if (datesAreText && TestDatabase::onServer())
         QSKIP("Only SQLite keeps whatever text a date column is given");
     const Company c = seed(f.database());
     const int id = addPerson(f.database(), QStringLiteral("张三"), c.research, {{QStringLiteral("出生日期"), stored}});
@@ -444,7 +444,7 @@ void TestEmployeeList::failedReadingKeepsTheList()
     QFETCH(bool, datesAreText);
 
     AppFixture f;
-    if (datesAreText && f.database().db().driverName() != QStringLiteral("QSQLITE"))
+    if (datesAreText && TestDatabase::onServer())
         QSKIP("Only SQLite keeps whatever text a date column is given");
     const Company c = seed(f.database());
     addPerson(f.database(), QStringLiteral("张三"), c.research);

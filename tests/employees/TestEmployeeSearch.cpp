@@ -39,6 +39,7 @@ Staff seed(TestDatabase &db)
     add(QStringLiteral("孙七"), QStringLiteral("15812340000"), research);
     add(QStringLiteral("阿明"), QStringLiteral("13700000000"), research);
     add(QStringLiteral("O'Brien"), QStringLiteral("18600000000"), research);
+    add(QStringLiteral("C:\\目录"), QVariant(QMetaType(QMetaType::QString)), research);
     add(QStringLiteral("王五"), QVariant(QMetaType(QMetaType::QString)), research);
     add(QStringLiteral("赵六"), QStringLiteral("13811112222"), finance);
     return staff;
@@ -147,6 +148,8 @@ void TestEmployeeSearch::matchesTheBeginning_data()
     QTest::newRow("_ stands for one character") << int(Mobile) << QStringLiteral("1_8") << names(oneAnyCharacter, 2);
     QTest::newRow("a quote matches itself") << int(Name) << QStringLiteral("O'B") << QStringList{QStringLiteral("O'Brien")};
     QTest::newRow("letters ignore case") << int(Name) << QStringLiteral("o'b") << QStringList{QStringLiteral("O'Brien")};
+    // Only % and _ are special: a backslash escapes nothing.
+    QTest::newRow("a backslash matches itself") << int(Name) << QStringLiteral("c:\\") << QStringList{QStringLiteral("C:\\目录")};
     QTest::newRow("blanks are searched as typed") << int(Name) << QStringLiteral(" ") << QStringList();
     QTest::newRow("a longer text narrows") << int(Mobile) << QStringLiteral("1381234") << names(prefix138, 1);
 }
@@ -193,9 +196,9 @@ void TestEmployeeSearch::seeksTheSearchedColumnsIndex()
     AppFixture f;
     seed(f.database());
     f.loginAsAdmin();
-    Database &connection = f.app().dataModule().AC_SMS;
-    if (connection.engine().driverName() != QStringLiteral("QSQLITE"))
+    if (TestDatabase::onServer())
         QSKIP("EXPLAIN QUERY PLAN is SQLite's");
+    Database &connection = f.app().dataModule().AC_SMS;
     SearchPageDriver page(f);
     StatementLog statements(connection);
     page.search(Kind(kind), typed);
@@ -315,6 +318,7 @@ void TestEmployeeSearch::deleteWithNothingTicked()
 {
     AppFixture f;
     seed(f.database());
+    const int stored = f.database().count(QStringLiteral("Person"));
     f.loginAsAdmin();
     SearchPageDriver page(f);
     page.search(Name, QStringLiteral("张"));
@@ -322,7 +326,7 @@ void TestEmployeeSearch::deleteWithNothingTicked()
     RecordingMessages messages;
     clickButton(f, "TBDeleteMobile");
     QCOMPARE(messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:请先选中记录,再进行删除!")}));
-    QCOMPARE(f.database().count(QStringLiteral("Person")), 8);
+    QCOMPARE(f.database().count(QStringLiteral("Person")), stored);
 }
 
 QTEST_MAIN(TestEmployeeSearch)

@@ -138,7 +138,7 @@ public:
 
     QVariant stored(int personId, const QString &columnName)
     {
-        return db().scalar(QStringLiteral("select \"%1\" from Person where id = ?").arg(columnName), {personId});
+        return db().scalar(QStringLiteral("select %1 from Person where id = ?").arg(columnName), {personId});
     }
 
     // Every column of one row, by name.
@@ -626,7 +626,7 @@ void TestPersonEditor::longTextsRoundTrip()
     const QString longText = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     for (const Field &field : PersonFields::all()) {
         if (field.kind == Kind::LongText)
-            f.database().exec(QStringLiteral("update Person set \"%1\" = ? where id = ?").arg(field.column), {longText, id});
+            f.database().exec(QStringLiteral("update Person set %1 = ? where id = ?").arg(field.column), {longText, id});
     }
     f.loginAsAdmin();
     EditorDriver editor(f);

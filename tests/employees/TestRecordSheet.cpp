@@ -679,8 +679,12 @@ void TestRecordSheet::shortValuesOfThePrintQuery_data()
     QTest::newRow("stored date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07");
     QTest::newRow("stored date, short digits") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07");
     QTest::newRow("null date") << QStringLiteral("发证日期") << QVariant() << QString();
-    QTest::newRow("empty date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("")) << QString();
-    QTest::newRow("not a date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("不详")) << QStringLiteral("不详");
+    // A database file may hold any text in a date column (an older program wrote one); a
+    // server's date column holds dates only.
+    if (!TestDatabase::onServer()) {
+        QTest::newRow("empty date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("")) << QString();
+        QTest::newRow("not a date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("不详")) << QStringLiteral("不详");
+    }
 }
 
 void TestRecordSheet::shortValuesOfThePrintQuery()
@@ -697,7 +701,7 @@ void TestRecordSheet::shortValuesOfThePrintQuery()
     const int id = db.addPerson(person);
 
     TDataModuleSMS data;
-    data.setDatabasePath(db.path());
+    data.setDatabase(db.settings());
     data.reconnect();
     const std::optional<PersonRecord> sheetRecord = PersonStore(data.AC_SMS).loadForSheet(id);
     QVERIFY(sheetRecord);

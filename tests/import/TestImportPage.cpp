@@ -4,6 +4,7 @@
 #include "OtherProcessLock.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
+#include "TestFiles.h"
 #include "XlsOracle.h"
 
 #include "ui/FileDialog.h"
@@ -14,6 +15,7 @@
 #include "import/ImportPage.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -76,7 +78,7 @@ QStringList expectedRow(const QHash<QString, QString> &texts, int departmentId)
     return lines;
 }
 
-// The rows of employees.xls that have a name, as they must be stored.
+// The rows of the employees fixture that have a name, as they must be stored.
 QList<QStringList> employeesRows(int departmentId)
 {
     const QHash<QString, QString> zhang = {
@@ -202,7 +204,7 @@ public:
         QStringList lines;
         for (const Field &field : PersonFields::all())
             lines.append(field.column + QLatin1Char('=')
-                         + shown(db().scalar(QStringLiteral("select \"%1\" from Person where id = ?").arg(field.column), {id})));
+                         + shown(db().scalar(QStringLiteral("select %1 from Person where id = ?").arg(field.column), {id})));
         return lines;
     }
     QList<QStringList> storedRows(const QList<int> &ids)
@@ -253,6 +255,17 @@ bool writeFormulaWorkbook(const QString &path)
     return writeCompoundFile(path, book.stream());
 }
 
+// The import reads every kind of file the page offers by the same rules: a case that imports runs
+// once for each, on the same fixture written in that format.
+const QStringList kFormats = {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv")};
+
+void addFormatRows()
+{
+    QTest::addColumn<QString>("format");
+    for (const QString &format : kFormats)
+        QTest::newRow(qPrintable(format)) << format;
+}
+
 } // namespace
 
 class TestImportPage : public QObject
@@ -264,29 +277,47 @@ private slots:
 
     void pageShowsStepsGridAndNote();
     void chooseWorkbook();
+    void templateHoldsTheHeaderTheImportReads();
+    void templateNeedsAnXlsxName_data();
+    void templateNeedsAnXlsxName();
     void pickDepartment();
     void inputsAreChecked_data();
     void inputsAreChecked();
 
+    void storesNamedRowsAsRead_data();
     void storesNamedRowsAsRead();
+    void formulaDateIsStored_data();
     void formulaDateIsStored();
+    void reorderedHeaderImportsTheSameRows_data();
     void reorderedHeaderImportsTheSameRows();
+    void headerOnlySheetStoresNothing_data();
     void headerOnlySheetStoresNothing();
     void rowLoopFailureStoresNothing_data();
     void rowLoopFailureStoresNothing();
     void unreadableWorkbookReachesDefaultErrorBox_data();
     void unreadableWorkbookReachesDefaultErrorBox();
+    void firstImportWaitsForAnotherProcessesLock_data();
     void firstImportWaitsForAnotherProcessesLock();
+    void databaseFailureIsNoFormatError_data();
     void databaseFailureIsNoFormatError();
 
+    void undoRemovesExactlyTheImport_data();
     void undoRemovesExactlyTheImport();
+    void secondImportIsUndoneAlone_data();
     void secondImportIsUndoneAlone();
     void leavingForgetsTheImport_data();
     void leavingForgetsTheImport();
+    void importShutsOutEverythingElse_data();
     void importShutsOutEverythingElse();
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
+    // The fixture of that name in the format of the running case.
+    QString inFormat(const char *name) const
+    {
+        QFETCH(QString, format);
+        return fixture(QLatin1String(name) + QLatin1Char('.') + format);
+    }
     QTemporaryDir m_dir;
 };
 
@@ -300,17 +331,16 @@ void TestImportPage::initTestCase()
              qPrintable(problem));
     QVERIFY(writeFormulaWorkbook(fixture(QStringLiteral("formula_date.xls"))));
 
-    QFile renamed(fixture(QStringLiteral("renamed.xls")));
-    QVERIFY(renamed.open(QIODevice::WriteOnly));
-    renamed.write(col("姓名,联系方式\n张三,13800138000\n").toUtf8());
-    renamed.close();
-
-    QFile whole(fixture(QStringLiteral("employees.xls")));
-    QVERIFY(whole.open(QIODevice::ReadOnly));
-    const QByteArray bytes = whole.readAll();
-    QFile truncated(fixture(QStringLiteral("truncated.xls")));
-    QVERIFY(truncated.open(QIODevice::WriteOnly));
-    truncated.write(bytes.left(bytes.size() / 2));
+    // What the readers refuse: a text file given a workbook's name, a workbook cut in half, and
+    // binary data named .csv.
+    for (const char *format : {"xls", "xlsx"}) {
+        const QString suffix = QLatin1Char('.') + QLatin1String(format);
+        QVERIFY(TestFiles::write(fixture(QStringLiteral("renamed") + suffix), col("姓名,联系方式\n张三,13800138000\n").toUtf8()));
+        const QByteArray bytes = TestFiles::contentsOf(fixture(QStringLiteral("employees") + suffix));
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(TestFiles::write(fixture(QStringLiteral("truncated") + suffix), bytes.left(bytes.size() / 2)));
+    }
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("binary.csv")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
 }
 
 void TestImportPage::pageShowsStepsGridAndNote()
@@ -326,7 +356,7 @@ void TestImportPage::pageShowsStepsGridAndNote()
     // The numbered steps and the undo box, top to bottom, each holding its controls.
     const QStringList titles = {QStringLiteral("第一步"), QStringLiteral("第二步"), QStringLiteral("第三步"),
                                 QStringLiteral("如果出现意外 ，请回滚")};
-    const QList<QStringList> members = {{QStringLiteral("TeExcel"), QStringLiteral("TeSpeedButton4")},
+    const QList<QStringList> members = {{QStringLiteral("TeExcel"), QStringLiteral("TeSpeedButton4"), QStringLiteral("TBTemplate")},
                                         {QStringLiteral("TSEBM"), QStringLiteral("TSEBMID"), QStringLiteral("TSBTree")},
                                         {QStringLiteral("tbImport")},
                                         {QStringLiteral("TBCancelImport")}};
@@ -350,6 +380,7 @@ void TestImportPage::pageShowsStepsGridAndNote()
     QVERIFY(d.edit("TSEBMID")->isHidden());
     for (const char *name : {"TeSpeedButton4", "TSBTree"})
         QCOMPARE(d.control<QPushButton>(name)->text(), QStringLiteral("选择..."));
+    QCOMPARE(d.control<QPushButton>("TBTemplate")->text(), QStringLiteral("下载导入模板"));
     QCOMPARE(d.control<QPushButton>("tbImport")->text(), QStringLiteral("导入数据"));
     QCOMPARE(d.control<QPushButton>("TBCancelImport")->text(), QStringLiteral("取消本次导入"));
     QVERIFY(d.picker()->isHidden());
@@ -378,9 +409,86 @@ void TestImportPage::chooseWorkbook()
     const QString path = fixture(QStringLiteral("employees.xls"));
     d.chooseWorkbook(path);
     QCOMPARE(d.edit("TeExcel")->text(), path);
+
+    // The dialog offers the three kinds of file together first, then each alone.
+    const QStringList filters = FileDialog::lastFilter().split(QStringLiteral(";;"));
+    QCOMPARE(filters.size(), 4);
+    QVERIFY2(filters.at(0).endsWith(QStringLiteral("(*.xls *.xlsx *.csv)")), qPrintable(filters.at(0)));
+    const QStringList alone = {QStringLiteral("(*.xls)"), QStringLiteral("(*.xlsx)"), QStringLiteral("(*.csv)")};
+    for (int i = 0; i < alone.size(); ++i)
+        QVERIFY2(filters.at(i + 1).endsWith(alone.at(i)), qPrintable(filters.at(i + 1)));
+
     // Cancelling the dialog keeps the earlier choice.
     d.chooseWorkbook(QString());
     QCOMPARE(d.edit("TeExcel")->text(), path);
+}
+
+// The template is an .xlsx workbook holding the header row the import reads and nothing else;
+// its date columns are formatted as dates and the others as text, so what a clerk types stays
+// as typed. Imported as it is, it stores nothing.
+void TestImportPage::templateHoldsTheHeaderTheImportReads()
+{
+    AppFixture f;
+    const Company company = seed(f.database());
+    f.loginAsAdmin();
+    ImportDriver d(f);
+    d.open();
+    const QString path = fixture(QStringLiteral("template-saved.xlsx"));
+    RecordingMessages messages;
+    FileDialog::setNextFileName(path);
+    clickButton(f, "TBTemplate");
+    QCOMPARE(messages.log(), QStringList({QStringLiteral("beep"), QStringLiteral("info:导入模板已经保存！")}));
+    QCOMPARE(d.status(), QStringLiteral("导入模板已经保存到“template-saved.xlsx”"));
+    QVERIFY2(FileDialog::lastFilter().endsWith(QStringLiteral("(*.xlsx)")), qPrintable(FileDialog::lastFilter()));
+
+    QString output;
+    QString problem;
+    QVERIFY2(XlsOracle::runScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("kinds"), path}, {}, &output, &problem),
+             qPrintable(problem));
+    QStringList expected;
+    const QStringList header = PersonFields::businessColumns();
+    for (int c = 0; c < header.size(); ++c)
+        expected.append(QStringLiteral("0\t%1\ts\tGeneral\t%2").arg(c).arg(header.at(c)));
+    for (int c = 0; c < header.size(); ++c) {
+        const bool isDate = PersonFields::find(header.at(c))->kind == PersonFields::Kind::Date;
+        expected.append(QStringLiteral("COLUMN\t%1\t%2")
+                            .arg(QChar(u'A' + c))
+                            .arg(isDate ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("@")));
+    }
+    QStringList got = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(got.takeFirst(), QStringLiteral("SHEET\t员工"));
+    QVERIFY2(got == expected, qPrintable(XlsOracle::firstDifference(got, expected)));
+
+    messages.clear();
+    d.importFile(path, QStringLiteral("研发部"));
+    QCOMPARE(messages.log(), kFinishedLog);
+    QCOMPARE(d.personIds(), QList<int>({company.veteran}));
+}
+
+void TestImportPage::templateNeedsAnXlsxName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("dialog cancelled") << QString() << QStringList();
+    const QStringList refused = {QStringLiteral("beep"), QStringLiteral("error:导入模板是Excel工作簿，文件名须以.xlsx结尾！")};
+    QTest::newRow("named .csv") << QStringLiteral("template.csv") << refused;
+    QTest::newRow("named .xls") << QStringLiteral("template.xls") << refused;
+}
+
+void TestImportPage::templateNeedsAnXlsxName()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, log);
+    AppFixture f;
+    f.loginAsAdmin();
+    ImportDriver d(f);
+    d.open();
+    QTemporaryDir folder;
+    RecordingMessages messages;
+    FileDialog::setNextFileName(name.isEmpty() ? name : folder.filePath(name));
+    clickButton(f, "TBTemplate");
+    QCOMPARE(messages.log(), log);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestImportPage::pickDepartment()
@@ -452,6 +560,11 @@ void TestImportPage::inputsAreChecked()
     QCOMPARE(f.database().count(QStringLiteral("Person")), 1);
 }
 
+void TestImportPage::storesNamedRowsAsRead_data()
+{
+    addFormatRows();
+}
+
 void TestImportPage::storesNamedRowsAsRead()
 {
     AppFixture f;
@@ -460,7 +573,7 @@ void TestImportPage::storesNamedRowsAsRead()
     ImportDriver d(f);
     d.open();
     RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("employees.xls")), QStringLiteral("研发部"));
+    d.importFile(inFormat("employees"), QStringLiteral("研发部"));
 
     QCOMPARE(messages.log(), kFinishedLog);
     QCOMPARE(d.status(), kFinished);
@@ -481,6 +594,14 @@ void TestImportPage::storesNamedRowsAsRead()
     QCOMPARE(d.gridColumn(col("出生日期")), QStringList({col("1985-03-03"), col("1990-12-31"), QString()}));
 }
 
+// CSV holds no formulas.
+void TestImportPage::formulaDateIsStored_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xls") << QStringLiteral("xls");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+}
+
 void TestImportPage::formulaDateIsStored()
 {
     AppFixture f;
@@ -489,13 +610,18 @@ void TestImportPage::formulaDateIsStored()
     ImportDriver d(f);
     d.open();
     RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("formula_date.xls")), QStringLiteral("研发部"));
+    d.importFile(inFormat("formula_date"), QStringLiteral("研发部"));
     QCOMPARE(messages.log(), kFinishedLog);
     const QList<int> imported = d.idsAbove(company.veteran);
     QCOMPARE(imported.size(), 1);
     QCOMPARE(d.storedRow(imported.first()),
              expectedRow({{col("姓名"), col("赵六")}, {col("联系方式"), col("13600000000")}, {col("出生日期"), col("1985-03-03")}},
                          company.research));
+}
+
+void TestImportPage::reorderedHeaderImportsTheSameRows_data()
+{
+    addFormatRows();
 }
 
 void TestImportPage::reorderedHeaderImportsTheSameRows()
@@ -506,9 +632,14 @@ void TestImportPage::reorderedHeaderImportsTheSameRows()
     ImportDriver d(f);
     d.open();
     RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("reordered.xls")), QStringLiteral("研发部"));
+    d.importFile(inFormat("reordered"), QStringLiteral("研发部"));
     QCOMPARE(messages.log(), kFinishedLog);
     QCOMPARE(d.storedRows(d.idsAbove(company.veteran)), employeesRows(company.research));
+}
+
+void TestImportPage::headerOnlySheetStoresNothing_data()
+{
+    addFormatRows();
 }
 
 void TestImportPage::headerOnlySheetStoresNothing()
@@ -519,7 +650,7 @@ void TestImportPage::headerOnlySheetStoresNothing()
     ImportDriver d(f);
     d.open();
     RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("header_only.xls")), QStringLiteral("研发部"));
+    d.importFile(inFormat("header_only"), QStringLiteral("研发部"));
     QCOMPARE(messages.log(), kFinishedLog);
     QCOMPARE(d.status(), kFinished);
     QCOMPARE(f.database().count(QStringLiteral("Person")), 1);
@@ -536,18 +667,29 @@ void TestImportPage::headerOnlySheetStoresNothing()
 // the rows of an import before it, and the grid showing them, stay.
 void TestImportPage::rowLoopFailureStoresNothing_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("workbook");
     QTest::addColumn<QString>("statusStart");
     QTest::addColumn<QString>("reasonMentions");
-    QTest::newRow("blank in a header name") << QStringLiteral("blank_in_header.xls") << col("第3行“性别”列有误：")
-                                            << col("“性别”");
-    QTest::newRow("no name column") << QStringLiteral("no_name_column.xls") << col("第2行“姓名”列有误：") << col("“姓名”");
-    QTest::newRow("no mobile column") << QStringLiteral("no_mobile_column.xls") << col("第2行“联系方式”列有误：")
-                                      << col("“联系方式”");
-    QTest::newRow("bad date in row 10 of 20") << QStringLiteral("bad_date.xls") << col("第11行“出生日期”列有误：")
-                                              << col("1985年3月3日");
-    QTest::newRow("header below an empty row") << QStringLiteral("late_header.xls") << col("第4行“发证日期”列有误：")
-                                                << col("2001-02-30");
+    struct Case
+    {
+        const char *tag;
+        const char *fixture;
+        QString statusStart;
+        QString reasonMentions;
+    };
+    const QList<Case> cases = {
+        {"blank in a header name", "blank_in_header", col("第3行“性别”列有误："), col("“性别”")},
+        {"no name column", "no_name_column", col("第2行“姓名”列有误："), col("“姓名”")},
+        {"no mobile column", "no_mobile_column", col("第2行“联系方式”列有误："), col("“联系方式”")},
+        {"bad date in row 10 of 20", "bad_date", col("第11行“出生日期”列有误："), col("1985年3月3日")},
+        {"header below an empty row", "late_header", col("第4行“发证日期”列有误："), col("2001-02-30")},
+    };
+    for (const QString &format : kFormats) {
+        for (const Case &c : cases)
+            QTest::addRow("%s %s", qPrintable(format), c.tag)
+                << format << QLatin1String(c.fixture) + QLatin1Char('.') + format << c.statusStart << c.reasonMentions;
+    }
 }
 
 void TestImportPage::rowLoopFailureStoresNothing()
@@ -561,7 +703,7 @@ void TestImportPage::rowLoopFailureStoresNothing()
     ImportDriver d(f);
     d.open();
     RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("employees.xls")), QStringLiteral("研发部"));
+    d.importFile(inFormat("employees"), QStringLiteral("研发部"));
     const QList<int> before = d.personIds();
     messages.clear();
     d.chooseWorkbook(fixture(workbook));
@@ -580,7 +722,7 @@ void TestImportPage::rowLoopFailureStoresNothing()
 
     // The failed transaction is over: the next import stores and can be undone.
     messages.clear();
-    d.chooseWorkbook(fixture(QStringLiteral("employees.xls")));
+    d.chooseWorkbook(inFormat("employees"));
     d.import();
     QCOMPARE(messages.log(), kFinishedLog);
     QCOMPARE(d.idsAbove(before.last()).size(), 3);
@@ -589,15 +731,24 @@ void TestImportPage::rowLoopFailureStoresNothing()
 
 void TestImportPage::unreadableWorkbookReachesDefaultErrorBox_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QString>("readAs");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("text file renamed .xls") << QStringLiteral("renamed.xls") << col("改了扩展名");
-    QTest::newRow("truncated workbook") << QStringLiteral("truncated.xls") << QString();
+    const QString xls = QStringLiteral("Excel 97-2003 工作簿（.xls）");
+    const QString xlsx = QStringLiteral("Excel 工作簿（.xlsx）");
+    QTest::newRow("text file renamed .xls") << "xls" << QStringLiteral("renamed.xls") << xls << col("改了扩展名");
+    QTest::newRow("truncated .xls") << "xls" << QStringLiteral("truncated.xls") << xls << QString();
+    QTest::newRow("text file renamed .xlsx") << "xlsx" << QStringLiteral("renamed.xlsx") << xlsx << col("改了扩展名");
+    QTest::newRow("truncated .xlsx") << "xlsx" << QStringLiteral("truncated.xlsx") << xlsx << col("已损坏或不完整");
+    QTest::newRow("binary data named .csv") << "csv" << QStringLiteral("binary.csv") << QStringLiteral("CSV 文件（.csv）")
+                                            << col("二进制数据");
 }
 
 void TestImportPage::unreadableWorkbookReachesDefaultErrorBox()
 {
     QFETCH(QString, workbook);
+    QFETCH(QString, readAs);
     QFETCH(QString, reason);
     AppFixture f;
     seed(f.database());
@@ -605,14 +756,14 @@ void TestImportPage::unreadableWorkbookReachesDefaultErrorBox()
     ImportDriver d(f);
     d.open();
     RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("employees.xls")), QStringLiteral("研发部"));
+    d.importFile(inFormat("employees"), QStringLiteral("研发部"));
     const QList<int> before = d.personIds();
     messages.clear();
     d.chooseWorkbook(fixture(workbook));
     d.import();
     QCOMPARE(messages.log().size(), 1);
     const QString shownText = messages.log().first();
-    QVERIFY2(shownText.startsWith(QStringLiteral("apperror:“%1”不是可读取的 Excel 97-2003 工作簿").arg(workbook)),
+    QVERIFY2(shownText.startsWith(QStringLiteral("apperror:“%1”不是可读取的 %2：").arg(workbook, readAs)),
              qPrintable(shownText));
     QVERIFY2(shownText.contains(reason), qPrintable(shownText));
     QCOMPARE(d.personIds(), before);
@@ -628,14 +779,20 @@ void TestImportPage::unreadableWorkbookReachesDefaultErrorBox()
 
 // Another program holds the write lock for a moment when the session's first import starts: the
 // import waits for it, as later imports always did, instead of failing at once.
+void TestImportPage::firstImportWaitsForAnotherProcessesLock_data()
+{
+    addFormatRows();
+}
+
 void TestImportPage::firstImportWaitsForAnotherProcessesLock()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     AppFixture f;
     const Company company = seed(f.database());
     f.loginAsAdmin();
     ImportDriver d(f);
     d.open();
-    d.chooseWorkbook(fixture(QStringLiteral("employees.xls")));
+    d.chooseWorkbook(inFormat("employees"));
     d.chooseDepartment(QStringLiteral("研发部"));
     RecordingMessages messages;
     OtherProcessLock lock(f.database().path(), 1500);
@@ -650,14 +807,20 @@ void TestImportPage::firstImportWaitsForAnotherProcessesLock()
 
 // The disk is full when the rows are committed: the user sees the engine's reason in the
 // default error box, not the message about the workbook's format, and nothing is stored.
+void TestImportPage::databaseFailureIsNoFormatError_data()
+{
+    addFormatRows();
+}
+
 void TestImportPage::databaseFailureIsNoFormatError()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     AppFixture f;
     const Company company = seed(f.database());
     f.loginAsAdmin();
     ImportDriver d(f);
     d.open();
-    d.chooseWorkbook(fixture(QStringLiteral("employees.xls")));
+    d.chooseWorkbook(inFormat("employees"));
     d.chooseDepartment(QStringLiteral("研发部"));
     RecordingMessages messages;
     {
@@ -682,6 +845,11 @@ void TestImportPage::databaseFailureIsNoFormatError()
     QCOMPARE(d.idsAbove(company.veteran).size(), 3);
 }
 
+void TestImportPage::undoRemovesExactlyTheImport_data()
+{
+    addFormatRows();
+}
+
 void TestImportPage::undoRemovesExactlyTheImport()
 {
     AppFixture f;
@@ -690,7 +858,7 @@ void TestImportPage::undoRemovesExactlyTheImport()
     ImportDriver d(f);
     d.open();
     RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("employees.xls")), QStringLiteral("研发部"));
+    d.importFile(inFormat("employees"), QStringLiteral("研发部"));
     const QList<int> imported = d.idsAbove(company.veteran);
     QCOMPARE(imported.size(), 3);
 
@@ -721,6 +889,11 @@ void TestImportPage::undoRemovesExactlyTheImport()
     QCOMPARE(d.personIds(), QList<int>({company.veteran, outsider}));
 }
 
+void TestImportPage::secondImportIsUndoneAlone_data()
+{
+    addFormatRows();
+}
+
 void TestImportPage::secondImportIsUndoneAlone()
 {
     AppFixture f;
@@ -729,9 +902,9 @@ void TestImportPage::secondImportIsUndoneAlone()
     ImportDriver d(f);
     d.open();
     RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("employees.xls")), QStringLiteral("研发部"));
+    d.importFile(inFormat("employees"), QStringLiteral("研发部"));
     const QList<int> first = d.idsAbove(company.veteran);
-    d.importFile(fixture(QStringLiteral("employees.xls")), QStringLiteral("总公司"));
+    d.importFile(inFormat("employees"), QStringLiteral("总公司"));
     const QList<int> second = d.idsAbove(first.last());
     QCOMPARE(d.storedRows(second), employeesRows(1));
     QCOMPARE(d.page()->importedCount(), 3);
@@ -747,9 +920,12 @@ void TestImportPage::secondImportIsUndoneAlone()
 
 void TestImportPage::leavingForgetsTheImport_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("showMainWindowAgain");
-    QTest::newRow("another page shown") << false;
-    QTest::newRow("main window shown again") << true;
+    for (const QString &format : kFormats) {
+        QTest::addRow("%s another page shown", qPrintable(format)) << format << false;
+        QTest::addRow("%s main window shown again", qPrintable(format)) << format << true;
+    }
 }
 
 void TestImportPage::leavingForgetsTheImport()
@@ -760,7 +936,7 @@ void TestImportPage::leavingForgetsTheImport()
     f.loginAsAdmin();
     ImportDriver d(f);
     d.open();
-    const QString path = fixture(QStringLiteral("employees.xls"));
+    const QString path = inFormat("employees");
     RecordingMessages messages;
     d.importFile(path, QStringLiteral("研发部"));
     const QList<int> stored = d.personIds();
@@ -792,6 +968,11 @@ void TestImportPage::leavingForgetsTheImport()
 
 // While the rows are stored the window keeps painting, but no control of the page, no
 // navigation and no close can interfere.
+void TestImportPage::importShutsOutEverythingElse_data()
+{
+    addFormatRows();
+}
+
 void TestImportPage::importShutsOutEverythingElse()
 {
     AppFixture f;
@@ -799,7 +980,7 @@ void TestImportPage::importShutsOutEverythingElse()
     f.loginAsAdmin();
     ImportDriver d(f);
     d.open();
-    d.chooseWorkbook(fixture(QStringLiteral("employees.xls")));
+    d.chooseWorkbook(inFormat("employees"));
     d.chooseDepartment(QStringLiteral("研发部"));
     auto *navButton = f.find<QPushButton>(QStringLiteral("TeBtn_LMMy"));
 

@@ -30,6 +30,17 @@
 namespace {
 
 const QString kConnectFailed = QStringLiteral("连接短信客户端本地数据库时发生错误，请与管理员联系！");
+
+// The connection message, naming the database that was tried, then the engine's own reason.
+void verifyConnectionRefused(const QStringList &log, const QString &location, const QString &reasonPart)
+{
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.first(), QStringLiteral("beep"));
+    const QString expectedStart = QStringLiteral("error:") + kConnectFailed + QStringLiteral("\n数据库：") + location
+        + QStringLiteral("\n原因：");
+    QVERIFY2(log.last().startsWith(expectedStart), qPrintable(log.last()));
+    QVERIFY2(log.last().mid(expectedStart.size()).contains(reasonPart), qPrintable(log.last()));
+}
 const QString kWrongCredentials = QStringLiteral("请输入的用户名和密码错误，请重新输入");
 
 QString objectNameOf(QWidget *widget)
@@ -134,6 +145,8 @@ private slots:
     void fileOfAnotherKindLeftUntouched();
     void engineErrorInCheckLoginReachesDefaultBox();
     void readOnlyFolderShowsTheConnectionMessage();
+    void serverThatCannotBeReachedShowsItsReason_data();
+    void serverThatCannotBeReachedShowsItsReason();
     void vanishedDatabaseEndsTheSessionWithoutWriting();
     void closingEndsTheApplication_data();
     void closingEndsTheApplication();
@@ -216,8 +229,8 @@ void TestLogin::emptyEntryRefused()
     QFETCH(QString, focusAtBox);
 
     LoginWindow window;
-    // Pointing at a file that is not there shows whether the database was touched.
-    window.data().setDatabasePath(window.fixture.database().path() + QStringLiteral(".absent"));
+    // Pointing at a database that is not there shows whether it was tried.
+    window.data().setDatabase(window.fixture.database().absentSettings());
     QVERIFY(window.show());
     window.type(typedNumber, typedPassword);
     window.login.findChild<QLineEdit *>(focusBefore)->setFocus();
@@ -388,9 +401,44 @@ void TestLogin::authorityOfTheUserRow()
     QCOMPARE(window.fixture.find<QPushButton>(QStringLiteral("TeBtn_UserInfo"))->isEnabled(), editing);
 }
 
+void TestLogin::serverThatCannotBeReachedShowsItsReason_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no such database") << QStringLiteral("database") << QStringLiteral("does not exist");
+    QTest::newRow("nobody listening") << QStringLiteral("port") << QStringLiteral("connect");
+}
+
+// The login window stays usable: with the settings put right, the next attempt logs in.
+void TestLogin::serverThatCannotBeReachedShowsItsReason()
+{
+    if (!TestDatabase::onServer())
+        QSKIP("about a server; a missing database file has its own case");
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    LoginWindow window;
+    DatabaseSettings broken = window.fixture.database().settings();
+    if (what == QLatin1String("database"))
+        broken.name += QStringLiteral("_absent");
+    else
+        broken.port = 1;
+    window.data().setDatabase(broken);
+    QVERIFY(window.show());
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    verifyConnectionRefused(window.messages.log(), broken.describe(), reason);
+    QVERIFY(window.login.isVisible());
+
+    window.messages.clear();
+    window.data().setDatabase(window.fixture.database().settings());
+    window.clickLogin();
+    QCOMPARE(window.messages.log(), QStringList());
+    QVERIFY(window.mainFrm().isVisible());
+}
+
 // The file is writable, its folder is not: SQLite cannot make its -wal and -shm files there.
 void TestLogin::readOnlyFolderShowsTheConnectionMessage()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     LoginWindow window;
     ReadOnlyFolder folder(QFileInfo(window.fixture.database().path()).absolutePath());
     if (!folder.ok())
@@ -398,7 +446,7 @@ void TestLogin::readOnlyFolderShowsTheConnectionMessage()
     QVERIFY(window.show());
     window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
 
-    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kConnectFailed}));
+    verifyConnectionRefused(window.messages.log(), window.fixture.database().path(), QStringLiteral("unable to open database file"));
     QVERIFY(!window.data().AC_SMS.isOpen());
     QVERIFY(window.login.isVisible());
     QVERIFY(!window.mainFrm().isVisible());
@@ -409,6 +457,7 @@ void TestLogin::readOnlyFolderShowsTheConnectionMessage()
 // logging in again opens the file now in place.
 void TestLogin::vanishedDatabaseEndsTheSessionWithoutWriting()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     LoginWindow window;
     TestDatabase &database = window.fixture.database();
     const int research = database.addDepartment(1, QStringLiteral("研发部"));
@@ -455,6 +504,7 @@ void TestLogin::vanishedDatabaseEndsTheSessionWithoutWriting()
 
 void TestLogin::missingDatabaseThenPutInPlace()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     LoginWindow window;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Employee.mdb"));
@@ -465,7 +515,7 @@ void TestLogin::missingDatabaseThenPutInPlace()
 
     QTest::keyClick(window.password, Qt::Key_Return);
 
-    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kConnectFailed}));
+    verifyConnectionRefused(window.messages.log(), path, QStringLiteral("找不到数据库文件"));
     QCOMPARE(window.focusAtBox, QStringList{QStringLiteral("TeEditPassword")});
     QCOMPARE(window.number->text(), TestDatabase::adminNumber());
     QCOMPARE(window.password->text(), TestDatabase::adminPassword());
@@ -501,6 +551,7 @@ void TestLogin::fileOfAnotherKindLeftUntouched_data()
 
 void TestLogin::fileOfAnotherKindLeftUntouched()
 {
+    SKIP_UNLESS_FILE_DATABASE();
     QFETCH(QString, kind);
 
     QTemporaryDir folder;
@@ -528,7 +579,7 @@ void TestLogin::fileOfAnotherKindLeftUntouched()
 
     window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
 
-    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kConnectFailed}));
+    verifyConnectionRefused(window.messages.log(), path, QString());
     QVERIFY(window.login.isVisible());
     QCOMPARE(window.number->text(), TestDatabase::adminNumber());
     QCOMPARE(window.password->text(), TestDatabase::adminPassword());

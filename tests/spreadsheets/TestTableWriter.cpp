@@ -23,18 +23,19 @@ const QList<TableColumn> Columns = {
 };
 
 // Texts that break careless writers: separators, quotes, line breaks, a four-byte emoji, digits
-// that must not become numbers, a text that looks like a formula, empty cells and rows, and a
-// date Excel's calendar cannot hold.
+// that must not become numbers, a text that looks like a formula, texts that look like Office's
+// character escapes, empty cells and rows, a date Excel's calendar cannot hold, and one it holds
+// as a number that reads back as no date.
 const QList<TableRow> HostileRows = {
     {QStringLiteral("张三"), QStringLiteral("110101198503030012"), QDate(1985, 3, 3), QStringLiteral("13800138000"),
      QStringLiteral("引号\"与,逗号"), QDate(2010, 1, 1)},
     {QStringLiteral("李四😀"), QStringLiteral("00123"), QDate(), QString(), QStringLiteral("多行\n第二行\r\n第三行"),
-     std::monostate()},
+     QDate(1900, 2, 28)},
     {QStringLiteral(" 前后空格 "), QStringLiteral("=1+1"), QDate(2000, 2, 29), QStringLiteral("0"), QStringLiteral("\"\""),
      QDate(1899, 12, 31)},
     {std::monostate(), std::monostate(), std::monostate(), std::monostate(), std::monostate(), std::monostate()},
     {QStringLiteral("末行"), QStringLiteral("11010119900101123X"), QDate(9999, 12, 31), QStringLiteral("+86 138"),
-     QStringLiteral("tab\there"), QDate(1900, 3, 1)},
+     QStringLiteral("tab\there _x000D_ _x005F_x0041_"), QDate(1900, 3, 1)},
 };
 
 NextTableRow rowsOf(const QList<TableRow> &rows)
@@ -194,7 +195,7 @@ void TestTableWriter::xlsxCellsAreTextsAndDates()
             continue;
         const TableCell cell = fields.at(0) == u"0" ? TableCell(Columns.at(fields.at(1).toInt()).name)
                                                     : HostileRows.at(fields.at(0).toInt() - 1).at(fields.at(1).toInt());
-        const bool isExcelDate = std::holds_alternative<QDate>(cell) && std::get<QDate>(cell).year() >= 1900;
+        const bool isExcelDate = std::holds_alternative<QDate>(cell) && std::get<QDate>(cell) >= QDate(1900, 3, 1);
         QCOMPARE(fields.at(2), isExcelDate ? QStringLiteral("d") : QStringLiteral("s"));
         if (isExcelDate) {
             QCOMPARE(fields.at(3), QStringLiteral("yyyy-mm-dd"));

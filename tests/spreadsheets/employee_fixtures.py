@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the workbooks of the import page tests with python3-xlwt into the directory given as
-the only argument. Each sheet is a header row and rows given as {column name: value}; a column a
-row does not name gets no cell at all, an empty text gets a BLANK cell."""
+"""Writes the workbooks of the import page tests into the directory given as the only argument,
+each one three times: NAME.xls by python3-xlwt, NAME.xlsx by python3-xlsxwriter, and NAME.csv by
+Python's csv module in GBK, as Excel saves "CSV" on a Chinese system. Each sheet is a header row
+and rows given as {column name: value}; a column a row does not name gets no cell at all (an
+empty field in CSV), an empty text gets a blank cell. Numbers stay numbers and dates date cells
+where the format has them; CSV holds their text."""
+import csv
 import datetime
 import os
 import sys
 
+import xlsxwriter
 import xlwt
 
 from xlwt_fixtures import EMPLOYEE_COLUMNS
@@ -36,21 +41,68 @@ NO_NAME_LAST = {'姓名': '', '联系方式': 13900000003, '出生日期': '不�
 EMPLOYEES = [NO_NAME_FIRST, ZHANG, LI, NO_NAME_MIDDLE, WANG, NO_NAME_LAST]
 
 
-def write_sheet(path, header, rows, first_row=0):
-    book = xlwt.Workbook(encoding='utf-8')
-    sheet = book.add_sheet('员工')
+def cells(header, rows, first_row):
+    """The header's cells, then every value a row names, as (row, column, value)."""
     for column, name in enumerate(header):
-        sheet.write(first_row, column, name)
+        yield first_row, column, name
     for index, values in enumerate(rows, start=first_row + 1):
         for column, name in enumerate(header):
-            if name not in values:
-                continue
-            value = values[name]
-            if isinstance(value, datetime.date):
-                sheet.write(index, column, value, DATE)
-            else:
-                sheet.write(index, column, value)
+            if name in values:
+                yield index, column, values[name]
+
+
+def write_xls(path, header, rows, first_row):
+    book = xlwt.Workbook(encoding='utf-8')
+    sheet = book.add_sheet('员工')
+    for row, column, value in cells(header, rows, first_row):
+        if isinstance(value, datetime.date):
+            sheet.write(row, column, value, DATE)
+        else:
+            sheet.write(row, column, value)
     book.save(path)
+
+
+def write_xlsx(path, header, rows, first_row):
+    book = xlsxwriter.Workbook(path)
+    sheet = book.add_worksheet('员工')
+    date = book.add_format({'num_format': 'yyyy-mm-dd'})
+    # write() stores a date as a date, a number as a number and any other text as text (no
+    # fixture text starts with "=" or looks like a link, which it would take for a formula or a URL).
+    for row, column, value in cells(header, rows, first_row):
+        sheet.write(row, column, value, date if isinstance(value, datetime.date) else None)
+    book.close()
+
+
+def write_csv(path, header, rows, first_row):
+    def text(value):
+        return value.isoformat() if isinstance(value, datetime.date) else str(value)
+
+    with open(path, 'w', encoding='gbk', newline='') as out:
+        writer = csv.writer(out)
+        for _ in range(first_row):
+            writer.writerow([])
+        writer.writerow(header)
+        for values in rows:
+            writer.writerow([text(values[name]) if name in values else '' for name in header])
+
+
+def write_sheet(base, header, rows, first_row=0):
+    write_xls(base + '.xls', header, rows, first_row)
+    write_xlsx(base + '.xlsx', header, rows, first_row)
+    write_csv(base + '.csv', header, rows, first_row)
+
+
+def formula_date(path):
+    """A birth date computed by a formula, saved with its result as Excel saves it (the .xls
+    one is built record by record by the test, since xlwt writes no cached result)."""
+    book = xlsxwriter.Workbook(path)
+    sheet = book.add_worksheet('员工')
+    sheet.write_row(0, 0, EMPLOYEE_COLUMNS)
+    sheet.write_string(1, EMPLOYEE_COLUMNS.index('姓名'), '赵六')
+    sheet.write_number(1, EMPLOYEE_COLUMNS.index('联系方式'), 13600000000)
+    sheet.write_formula(1, EMPLOYEE_COLUMNS.index('出生日期'), '=DATE(1985,3,3)',
+                        book.add_format({'num_format': 'yyyy-mm-dd'}), 31109)
+    book.close()
 
 
 def replaced(header, old, new):
@@ -63,30 +115,31 @@ def main():
     def path(name):
         return os.path.join(target, name)
 
-    write_sheet(path('employees.xls'), EMPLOYEE_COLUMNS, EMPLOYEES)
+    write_sheet(path('employees'), EMPLOYEE_COLUMNS, EMPLOYEES)
 
     # The same rows with the columns in reverse order and two extra columns between them.
     reordered = list(reversed(EMPLOYEE_COLUMNS))
     reordered.insert(0, '序号')
     reordered.insert(12, '备注')
     extra = [dict(row, **{'序号': number, '备注': '补充说明'}) for number, row in enumerate(EMPLOYEES, start=1)]
-    write_sheet(path('reordered.xls'), reordered, extra)
+    write_sheet(path('reordered'), reordered, extra)
 
-    write_sheet(path('blank_in_header.xls'), replaced(EMPLOYEE_COLUMNS, '性别', '性别 '), EMPLOYEES)
-    write_sheet(path('no_name_column.xls'), replaced(EMPLOYEE_COLUMNS, '姓名', '名字'), EMPLOYEES)
-    write_sheet(path('no_mobile_column.xls'), [name for name in EMPLOYEE_COLUMNS if name != '联系方式'], EMPLOYEES)
+    write_sheet(path('blank_in_header'), replaced(EMPLOYEE_COLUMNS, '性别', '性别 '), EMPLOYEES)
+    write_sheet(path('no_name_column'), replaced(EMPLOYEE_COLUMNS, '姓名', '名字'), EMPLOYEES)
+    write_sheet(path('no_mobile_column'), [name for name in EMPLOYEE_COLUMNS if name != '联系方式'], EMPLOYEES)
 
     # Twenty employees; the tenth one's birth date is a text that is no date.
     twenty = [{'姓名': '员工%02d' % n, '联系方式': 13500000000 + n, '出生日期': datetime.date(1980, 1, n)}
               for n in range(1, 21)]
     twenty[9]['出生日期'] = '1985年3月3日'
-    write_sheet(path('bad_date.xls'), EMPLOYEE_COLUMNS, twenty)
+    write_sheet(path('bad_date'), EMPLOYEE_COLUMNS, twenty)
 
     # The header stands below an empty first row; the second employee's certificate date is no date.
     late = [{'姓名': '赵一', '发证日期': '2001-01-01'}, {'姓名': '赵二', '发证日期': '2001-02-30'}]
-    write_sheet(path('late_header.xls'), EMPLOYEE_COLUMNS, late, first_row=1)
+    write_sheet(path('late_header'), EMPLOYEE_COLUMNS, late, first_row=1)
 
-    write_sheet(path('header_only.xls'), EMPLOYEE_COLUMNS, [])
+    write_sheet(path('header_only'), EMPLOYEE_COLUMNS, [])
+    formula_date(path('formula_date.xlsx'))
 
 
 if __name__ == '__main__':

@@ -7,7 +7,7 @@
 AppFixture::AppFixture()
     : m_app(std::make_unique<EmployeeApplication>())
 {
-    m_app->dataModule().setDatabasePath(m_database.path());
+    m_app->dataModule().setDatabase(m_database.settings());
 }
 
 AppFixture::~AppFixture()

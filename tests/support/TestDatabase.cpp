@@ -1,16 +1,18 @@
 #include "TestDatabase.h"
 
-#include "setup/DatabaseCreator.h"
+#include "accounts/Des.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
-#include "accounts/Des.h"
+#include "setup/DatabaseCreator.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
 
 namespace {
+
 int g_serial = 0;
 
 void bindAll(QSqlQuery &query, const QVariantList &values)
@@ -18,11 +20,51 @@ void bindAll(QSqlQuery &query, const QVariantList &values)
     for (const QVariant &value : values)
         query.addBindValue(value);
 }
+
+// A connection to the server's maintenance database, for making and dropping test databases.
+class ServerMaintenance
+{
+public:
+    ServerMaintenance()
+        : m_name(QStringLiteral("test-maintenance-%1").arg(++g_serial))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (!db.open())
+            qFatal("cannot reach the PostgreSQL server of the tests (is the libpq environment set, e.g. by "
+                   "pg_virtualenv?): %s",
+                   qPrintable(db.lastError().text()));
+    }
+    ~ServerMaintenance()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    void exec(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        if (!query.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    }
+    static QString newDatabaseName()
+    {
+        return QStringLiteral("employee_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_serial);
+    }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
+TestDatabase::Engine TestDatabase::engineUnderTest()
+{
+    return qEnvironmentVariable("EMPLOYEE_TEST_ENGINE") == QLatin1String("postgresql") ? Engine::Postgresql
+                                                                                      : Engine::Sqlite;
+}
+
 TestDatabase::TestDatabase()
-    : m_path(m_dir.filePath(QStringLiteral("Employee.mdb"))),
-      m_connectionName(QStringLiteral("test-db-%1").arg(++g_serial))
+    : m_connectionName(QStringLiteral("test-db-%1").arg(++g_serial))
 {
     DatabaseSetup setup;
     setup.rootDepartmentName = QStringLiteral("总公司");
@@ -31,22 +73,43 @@ TestDatabase::TestDatabase()
     setup.adminPassword = adminPassword();
     setup.desKey = DefaultSettings::desKey();
     setup.newUserPassword = DefaultSettings::newUserPassword();
-    DatabaseCreator::createFile(m_path, setup);
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlDatabase db;
+    if (onServer()) {
+        m_serverDatabase = ServerMaintenance::newDatabaseName();
+        ServerMaintenance().exec(QStringLiteral("create database %1").arg(m_serverDatabase));
+        m_settings.engine = DatabaseSettings::Engine::Postgresql;
+        m_settings.name = m_serverDatabase;
+        DatabaseCreator::createOnServer(m_settings, setup);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        db.setDatabaseName(m_serverDatabase);
+    } else {
+        m_settings = DatabaseSettings::sqliteFile(m_dir.filePath(QStringLiteral("Employee.mdb")));
+        DatabaseCreator::createFile(m_settings.path, setup);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(m_settings.path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!db.open())
         qFatal("cannot open the test database: %s", qPrintable(db.lastError().text()));
 }
 
 TestDatabase::~TestDatabase()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
-    }
+    close();
     QSqlDatabase::removeDatabase(m_connectionName);
+    if (!m_serverDatabase.isEmpty())
+        ServerMaintenance().exec(QStringLiteral("drop database if exists %1 with (force)").arg(m_serverDatabase));
+}
+
+DatabaseSettings TestDatabase::absentSettings() const
+{
+    DatabaseSettings absent = m_settings;
+    if (onServer())
+        absent.name += QStringLiteral("_absent");
+    else
+        absent.path += QStringLiteral(".absent");
+    return absent;
 }
 
 void TestDatabase::close()
@@ -62,11 +125,9 @@ QSqlDatabase TestDatabase::db() const
 QSqlQuery TestDatabase::run(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db());
-    if (!query.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    bindAll(query, values);
-    if (!query.exec())
-        qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    const bool ran = values.isEmpty() ? query.exec(sql) : (query.prepare(sql) && (bindAll(query, values), query.exec()));
+    if (!ran)
+        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     return query;
 }
 
@@ -91,13 +152,7 @@ int TestDatabase::count(const QString &table, const QString &where, const QVaria
 
 int TestDatabase::addDepartment(int pid, const QString &name)
 {
-    QSqlQuery query(db());
-    query.prepare(QStringLiteral("insert into Department(pid, name) values(?, ?)"));
-    query.addBindValue(pid);
-    query.addBindValue(name);
-    if (!query.exec())
-        qFatal("insert failed: %s", qPrintable(query.lastError().text()));
-    return query.lastInsertId().toInt();
+    return scalar(QStringLiteral("insert into Department(pid, name) values(?, ?) returning id"), {pid, name}).toInt();
 }
 
 void TestDatabase::grant(const QString &userNumber, int departmentId)
@@ -117,14 +172,78 @@ int TestDatabase::addPerson(const QVariantMap &columns)
     QStringList marks;
     QVariantList values;
     for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
-        names << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        names << it.key();
         marks << QStringLiteral("?");
         values << it.value();
     }
-    QSqlQuery query(db());
-    query.prepare(QStringLiteral("insert into Person(%1) values(%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    bindAll(query, values);
-    if (!query.exec())
-        qFatal("insert failed: %s", qPrintable(query.lastError().text()));
-    return query.lastInsertId().toInt();
+    return scalar(QStringLiteral("insert into Person(%1) values(%2) returning id").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                  values)
+        .toInt();
+}
+
+void TestDatabase::addTrigger(const QString &timing, const QString &event, const QString &table,
+                              const QString &sqliteBody, const QString &postgresBody)
+{
+    const QString name = QStringLiteral("test_trigger_%1").arg(++m_triggers);
+    if (!onServer()) {
+        exec(QStringLiteral("create trigger %1 %2 %3 on %4 begin %5; end").arg(name, timing, event, table, sqliteBody));
+        return;
+    }
+    exec(QStringLiteral("create function %1() returns trigger language plpgsql as $body$ begin %2; return null; end $body$")
+             .arg(name, postgresBody));
+    exec(QStringLiteral("create trigger %1 %2 %3 on %4 for each row execute function %1()").arg(name, timing, event, table));
+}
+
+void TestDatabase::failOn(const QString &event, const QString &table, const QString &message)
+{
+    addTrigger(QStringLiteral("before"), event, table, QStringLiteral("select raise(abort, '%1')").arg(message),
+               QStringLiteral("raise exception '%1'").arg(message));
+}
+
+void TestDatabase::afterEachRow(const QString &event, const QString &table, const QString &sqliteStatements,
+                                const QString &postgresStatements)
+{
+    addTrigger(QStringLiteral("after"), event, table, sqliteStatements, postgresStatements);
+}
+
+EmptyDatabase::EmptyDatabase()
+{
+    if (TestDatabase::onServer()) {
+        m_settings.engine = DatabaseSettings::Engine::Postgresql;
+        m_settings.name = ServerMaintenance::newDatabaseName();
+        ServerMaintenance().exec(QStringLiteral("create database %1").arg(m_settings.name));
+    } else {
+        m_settings = DatabaseSettings::sqliteFile(m_dir.filePath(QStringLiteral("Employee.mdb")));
+    }
+}
+
+EmptyDatabase::~EmptyDatabase()
+{
+    if (TestDatabase::onServer())
+        ServerMaintenance().exec(QStringLiteral("drop database if exists %1 with (force)").arg(m_settings.name));
+}
+
+QStringList EmptyDatabase::toolArguments() const
+{
+    if (TestDatabase::onServer())
+        return {QStringLiteral("--engine"), QStringLiteral("postgresql"), QStringLiteral("--dbname"), m_settings.name};
+    return {m_settings.path};
+}
+
+void EmptyDatabase::exec(const QString &sql) const
+{
+    const QString connection = QStringLiteral("empty-database-%1").arg(quintptr(this));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_settings.engine == DatabaseSettings::Engine::Postgresql
+                                                        ? QStringLiteral("QPSQL")
+                                                        : QStringLiteral("QSQLITE"),
+                                                    connection);
+        db.setDatabaseName(m_settings.engine == DatabaseSettings::Engine::Postgresql ? m_settings.name : m_settings.path);
+        if (!db.open())
+            qFatal("cannot open %s: %s", qPrintable(m_settings.describe()), qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(connection);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DatabaseSettings.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -7,17 +9,30 @@
 #include <QVariant>
 #include <QVariantMap>
 
-// A fresh Employee.mdb in a temporary folder, made by the creation code: root department
-// "总公司" (id 1) and administrator "admin" with password "admin123". Its own connection
-// stands for another process that has the file open.
+// A fresh database made by the creation code: root department "总公司" (id 1) and administrator
+// "admin" with password "admin123". It is a file, or, when EMPLOYEE_TEST_ENGINE=postgresql, a
+// new database on the PostgreSQL server the libpq environment names (PGHOST, PGPORT, …), dropped
+// afterwards. Its own connection stands for another seat that has the database open.
 class TestDatabase
 {
 public:
+    enum class Engine { Sqlite, Postgresql };
+    // The engine every database test of this run uses.
+    static Engine engineUnderTest();
+    static bool onServer() { return engineUnderTest() == Engine::Postgresql; }
+
     TestDatabase();
     ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
 
-    QString path() const { return m_path; }
-    // Closes this connection for good, so that the file holds everything and no journal is left.
+    // What the program is given to open this database.
+    const DatabaseSettings &settings() const { return m_settings; }
+    // Settings of the same kind naming a database that does not exist.
+    DatabaseSettings absentSettings() const;
+    // The database file; only a file database has one.
+    QString path() const { return m_settings.path; }
+    // Closes this connection for good: a file then holds everything and no journal is left.
     void close();
     QSqlDatabase db() const;
 
@@ -36,10 +51,50 @@ public:
     // Columns by Person column name; returns the new id.
     int addPerson(const QVariantMap &columns);
 
+    // Makes every statement of a kind ("insert", "update", "delete") on a table fail with the
+    // message, as a broken disk or a rule of the database would: a failure forced halfway.
+    void failOn(const QString &event, const QString &table, const QString &message);
+    // After each row a statement of that kind touches, runs the engine's own statements (the two
+    // engines write triggers differently; `new`/`old` name the row on both).
+    void afterEachRow(const QString &event, const QString &table, const QString &sqliteStatements,
+                      const QString &postgresStatements);
+
 private:
     QSqlQuery run(const QString &sql, const QVariantList &values);
+    void addTrigger(const QString &timing, const QString &event, const QString &table, const QString &sqliteBody,
+                    const QString &postgresBody);
 
     QTemporaryDir m_dir;
-    QString m_path;
+    DatabaseSettings m_settings;
+    QString m_serverDatabase;
     QString m_connectionName;
+    int m_triggers = 0;
 };
+
+// A place for a new database, of the engine under test: a file path nothing is at yet, or an
+// empty database on the server (dropped afterwards). The creation tool is pointed at it.
+class EmptyDatabase
+{
+public:
+    EmptyDatabase();
+    ~EmptyDatabase();
+    EmptyDatabase(const EmptyDatabase &) = delete;
+    EmptyDatabase &operator=(const EmptyDatabase &) = delete;
+
+    const DatabaseSettings &settings() const { return m_settings; }
+    // The employee-createdb arguments that name it.
+    QStringList toolArguments() const;
+    // Runs a statement on it, outside the program (to plant something before the creation).
+    void exec(const QString &sql) const;
+
+private:
+    QTemporaryDir m_dir;
+    DatabaseSettings m_settings;
+};
+
+// For what only a database file does (its journals, its folder, another process's file lock).
+#define SKIP_UNLESS_FILE_DATABASE()                                                                  \
+    do {                                                                                             \
+        if (TestDatabase::onServer())                                                                \
+            QSKIP("this is about a database file; the server keeps its own files");                  \
+    } while (false)

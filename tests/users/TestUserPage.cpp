@@ -471,25 +471,22 @@ void TestUserPage::failureHalfwayLeavesTheUserAsBefore_data()
 {
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("failingEvent");
 
-    // Each trigger lets the first statement of the operation through and stops a later one.
-    QTest::newRow("add: a right fails") << QByteArray("teBtnAdd") << QStringLiteral("u5")
-                                        << QStringLiteral("before insert on UserDept");
-    QTest::newRow("change: a right fails") << QByteArray("teBtnUpdate") << QStringLiteral("u1")
-                                           << QStringLiteral("before insert on UserDept");
-    QTest::newRow("delete: the rights fail") << QByteArray("teBtnDelete") << QStringLiteral("u1")
-                                             << QStringLiteral("before delete on UserDept");
+    // Each failure lets the first statement of the operation through and stops a later one.
+    QTest::newRow("add: a right fails") << QByteArray("teBtnAdd") << QStringLiteral("u5") << QStringLiteral("insert");
+    QTest::newRow("change: a right fails") << QByteArray("teBtnUpdate") << QStringLiteral("u1") << QStringLiteral("insert");
+    QTest::newRow("delete: the rights fail") << QByteArray("teBtnDelete") << QStringLiteral("u1") << QStringLiteral("delete");
 }
 
 void TestUserPage::failureHalfwayLeavesTheUserAsBefore()
 {
     QFETCH(QByteArray, button);
     QFETCH(QString, typed);
-    QFETCH(QString, trigger);
+    QFETCH(QString, failingEvent);
 
     TestDatabase &db = m_fixture->database();
-    db.exec(QStringLiteral("create trigger forcedFailure %1 begin select raise(abort, 'forced failure'); end").arg(trigger));
+    db.failOn(failingEvent, QStringLiteral("UserDept"), QStringLiteral("forced failure"));
     const StoredUser before = stored(typed);
     const int usersBefore = db.count(QStringLiteral("UserInfo"));
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DatabaseSettings.h"
+#include "DbEngine.h"
+
+// The records in a PostgreSQL database, shared by every seat of an office. The server keeps
+// them; this side only connects, with timeouts that keep a dead server or network from holding
+// the program, and waits for another seat's lock no longer than the file database does.
+class PostgresEngine : public DbEngine
+{
+public:
+    explicit PostgresEngine(DatabaseSettings settings);
+
+    QString driverName() const override;
+    QString location() const override { return m_settings.describe(); }
+    QString databaseFile() const override { return {}; }
+    void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const override;
+    void connect(QSqlDatabase &db) const override;
+    void connectForCreation(QSqlDatabase &db) const override;
+    QString beginWriteStatement() const override;
+    void checkStillInPlace(const QSqlDatabase &) const override {}
+    bool connectionLost(const QSqlDatabase &db) const override;
+    QString keepRowClause() const override;
+    QString likeEscapeClause() const override;
+    QString idColumn() const override;
+    QString textType() const override;
+    QString dateType() const override;
+    QStringList preparationStatements() const override { return {}; }
+    QStringList schemaPreamble() const override;
+    QString idFollowsHighestStatement(const QString &table) const override;
+
+    static constexpr int kConnectTimeoutSeconds = 10;
+    static constexpr int kLockTimeoutMs = 5000;
+
+private:
+    DatabaseSettings m_settings;
+};

@@ -1,0 +1,63 @@
+#include "DatabaseCommandLine.h"
+
+#include "data/AppError.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+DatabaseCommandLine::DatabaseCommandLine()
+    : m_settings(QStringLiteral("settings"), QStringLiteral("An Employee.ini whose [Database] group names the database."),
+                 QStringLiteral("file")),
+      m_engine(QStringLiteral("engine"), QStringLiteral("sqlite (a file, the default) or postgresql."), QStringLiteral("engine")),
+      m_host(QStringLiteral("host"), QStringLiteral("PostgreSQL server."), QStringLiteral("host")),
+      m_port(QStringLiteral("port"), QStringLiteral("PostgreSQL port."), QStringLiteral("port")),
+      m_dbname(QStringLiteral("dbname"), QStringLiteral("PostgreSQL database."), QStringLiteral("name")),
+      m_user(QStringLiteral("user"), QStringLiteral("PostgreSQL role; its password comes from ~/.pgpass or PGPASSWORD."),
+             QStringLiteral("role")),
+      m_options(QStringLiteral("options"), QStringLiteral("libpq connection keywords, e.g. sslmode=require."),
+                QStringLiteral("keywords")),
+      m_service(QStringLiteral("service"), QStringLiteral("libpq service name."), QStringLiteral("service"))
+{
+}
+
+void DatabaseCommandLine::addTo(QCommandLineParser &parser) const
+{
+    parser.addOptions({m_settings, m_engine, m_host, m_port, m_dbname, m_user, m_options, m_service});
+}
+
+DatabaseSettings DatabaseCommandLine::settings(const QCommandLineParser &parser, const QString &defaultFile) const
+{
+    const bool serverOptions = parser.isSet(m_host) || parser.isSet(m_port) || parser.isSet(m_dbname)
+        || parser.isSet(m_user) || parser.isSet(m_options) || parser.isSet(m_service);
+    if (parser.isSet(m_settings)) {
+        if (parser.isSet(m_engine) || serverOptions)
+            throw AppError(QStringLiteral("--settings names the database alone; leave out the other database options."));
+        const QString ini = parser.value(m_settings);
+        return DatabaseSettings::fromIniFile(ini, QFileInfo(ini).absolutePath());
+    }
+    const QString engine = parser.value(m_engine).toLower();
+    if (engine.isEmpty() || engine == QLatin1String("sqlite")) {
+        if (serverOptions)
+            throw AppError(QStringLiteral("--host, --port, --dbname, --user, --options and --service need --engine postgresql."));
+        return DatabaseSettings::sqliteFile(defaultFile);
+    }
+    if (engine != QLatin1String("postgresql"))
+        throw AppError(QStringLiteral("Unknown engine '%1': use sqlite or postgresql.").arg(engine));
+    DatabaseSettings settings;
+    settings.engine = DatabaseSettings::Engine::Postgresql;
+    settings.host = parser.value(m_host);
+    settings.name = parser.value(m_dbname);
+    settings.user = parser.value(m_user);
+    settings.options = parser.value(m_options);
+    settings.service = parser.value(m_service);
+    if (parser.isSet(m_port)) {
+        bool ok = false;
+        settings.port = parser.value(m_port).toInt(&ok);
+        if (!ok)
+            throw AppError(QStringLiteral("--port needs a number."));
+    }
+    if (settings.name.isEmpty() && settings.service.isEmpty())
+        throw AppError(QStringLiteral("--engine postgresql needs --dbname or --service."));
+    return settings;
+}
