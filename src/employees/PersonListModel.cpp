@@ -110,16 +110,12 @@ PersonListModel::Rows PersonListModel::read(DbCursor &cursor)
 void PersonListModel::sortByName(Rows &rows)
 {
     const int count = int(rows.ids.size());
-    const int texts = textColumnCount();
     const int name = nameListColumn();
     // Collation keys are made once per row and compared many times; they go once sorted.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(count));
-    for (int r = 0; r < count; ++r) {
-        const size_t cell = size_t(r) * size_t(texts) + size_t(name);
-        const quint32 begin = cell == 0 ? 0 : rows.cellEnds[cell - 1];
-        keys.push_back(nameCollator().sortKey(QString(rows.texts.constData() + begin, rows.cellEnds[cell] - begin)));
-    }
+    for (int r = 0; r < count; ++r)
+        keys.push_back(nameCollator().sortKey(rows.cell(r, name)));
     rows.order.resize(size_t(count));
     std::iota(rows.order.begin(), rows.order.end(), 0);
     std::stable_sort(rows.order.begin(), rows.order.end(),
@@ -161,11 +157,11 @@ void PersonListModel::setAllChecked(bool checked)
     emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
-QString PersonListModel::cellText(int row, int column) const
+QString PersonListModel::Rows::cell(int readRow, int column) const
 {
-    const size_t cell = size_t(stored(row)) * size_t(textColumnCount()) + size_t(column);
-    const quint32 begin = cell == 0 ? 0 : m_rows.cellEnds[cell - 1];
-    return QString(m_rows.texts.constData() + begin, m_rows.cellEnds[cell] - begin);
+    const size_t index = size_t(readRow) * size_t(textColumnCount()) + size_t(column);
+    const quint32 begin = index == 0 ? 0 : cellEnds[index - 1];
+    return QString(texts.constData() + begin, cellEnds[index] - begin);
 }
 
 int PersonListModel::rowCount(const QModelIndex &parent) const
@@ -186,7 +182,7 @@ QVariant PersonListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         if (column == PersonFields::listIdColumn())
             return QString::number(personId(index.row()));
-        return cellText(index.row(), column);
+        return m_rows.cell(stored(index.row()), column);
     }
     if (role == Qt::CheckStateRole && column == 0)
         return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;

@@ -41,12 +41,13 @@ private:
         std::vector<int> ids;            // by row as read
         std::vector<bool> checked;       // by row as read
         std::vector<int> order;          // shown row -> row as read
+
+        QString cell(int readRow, int column) const;
     };
     // Reads every remaining row aside, so that a failure leaves the shown rows untouched.
     static Rows read(DbCursor &cursor);
     static void sortByName(Rows &rows);
 
-    QString cellText(int row, int column) const;
     int stored(int row) const { return m_rows.order[size_t(row)]; }
 
     Rows m_rows;

@@ -67,6 +67,7 @@ private slots:
     void departmentListsItsDirectMembers();
     void emptyDepartmentCountsZero();
     void rowsFollowPinyinOrder();
+    void equalNamesKeepTheOrderTheyWereRead();
     void rowLayout();
     void datesShowAsYearMonthDay_data();
     void datesShowAsYearMonthDay();
@@ -171,6 +172,24 @@ void TestEmployeeList::rowsFollowPinyinOrder()
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("研发部")));
     QCOMPARE(columnTexts(personList(f)), (QStringList{QStringLiteral("阿明"), QStringLiteral("李四"),
                                                       QStringLiteral("王五"), QStringLiteral("张三")}));
+}
+
+void TestEmployeeList::equalNamesKeepTheOrderTheyWereRead()
+{
+    AppFixture f;
+    const Company c = seed(f.database());
+    // Enough rows that an ordering which does not keep equal names in place would show.
+    QList<int> zhang;
+    QList<int> li;
+    for (int i = 0; i < 20; ++i) {
+        zhang.prepend(addPerson(f.database(), QStringLiteral("张三"), c.research));
+        li.prepend(addPerson(f.database(), QStringLiteral("李四"), c.research));
+    }
+    f.loginAsAdmin();
+
+    DbCursor newestFirst = f.app().dataModule().AC_SMS.query(QStringLiteral("select * from Person order by id desc"));
+    QCOMPARE(personList(f)->fill(newestFirst), 40);
+    QCOMPARE(personList(f)->shownIds(), li + zhang);
 }
 
 void TestEmployeeList::rowLayout()
