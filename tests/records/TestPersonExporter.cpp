@@ -177,7 +177,7 @@ void TestPersonExporter::rowsFollowTheGivenIds()
     const int li = db.addPerson({{col("姓名"), col("李四")}, {QStringLiteral("BMID"), sales}, {col("身份证号码"), QStringLiteral("0011")}});
     const int gone = db.addPerson({{col("姓名"), col("王五")}, {QStringLiteral("BMID"), sales}});
     TDataModuleSMS data;
-    data.setDatabasePath(db.path());
+    data.setDatabase(db.settings());
     data.reconnect();
     db.exec(QStringLiteral("delete from Person where id = ?"), {gone});
 
@@ -203,7 +203,7 @@ void TestPersonExporter::longListsAreReadInChunks()
     db.exec(QStringLiteral("commit"));
     std::reverse(ids.begin(), ids.end());
     TDataModuleSMS data;
-    data.setDatabasePath(db.path());
+    data.setDatabase(db.settings());
     data.reconnect();
 
     StatementLog log(data.AC_SMS);
@@ -238,7 +238,7 @@ void TestPersonExporter::stoppedExportLeavesTheFileAsItWas()
     for (int n = 0; n < 20; ++n)
         ids.append(db.addPerson({{col("姓名"), QStringLiteral("员工%1").arg(n)}, {QStringLiteral("BMID"), 1}}));
     TDataModuleSMS data;
-    data.setDatabasePath(db.path());
+    data.setDatabase(db.settings());
     data.reconnect();
     QTemporaryDir folder;
     const QString target = folder.filePath(name);
@@ -291,7 +291,7 @@ void TestPersonExporter::hostileEmployeesComeBackUnchanged()
         exported.append(stored.value(id));
 
     TDataModuleSMS data;
-    data.setDatabasePath(db.path());
+    data.setDatabase(db.settings());
     data.reconnect();
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
