@@ -56,7 +56,6 @@ bool measure(int departments)
     setup.adminNumber = kUser;
     setup.adminName = QStringLiteral("管理员");
     setup.adminPassword = QStringLiteral("bench-only");
-    setup.desKey = DefaultSettings::desKey();
     setup.newUserPassword = DefaultSettings::newUserPassword();
     DatabaseCreator::createFile(path, setup);
 

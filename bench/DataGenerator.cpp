@@ -145,7 +145,6 @@ QVector<int> DataGenerator::createDatabase(const QString &path, const Shape &sha
     setup.adminNumber = shape.userNumber;
     setup.adminName = QStringLiteral("管理员");
     setup.adminPassword = shape.userPassword;
-    setup.desKey = DefaultSettings::desKey();
     setup.newUserPassword = DefaultSettings::newUserPassword();
     DatabaseCreator::createFile(path, setup);
 

@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
     QTemporaryDir scratch;
     const QString path = scratch.filePath(QStringLiteral("Employee.mdb"));
     DatabaseCreator::createFile(path, {QStringLiteral("总公司"), kAdmin, QStringLiteral("管理员"), QStringLiteral("sample"),
-                                       DefaultSettings::desKey(), DefaultSettings::newUserPassword()});
+                                       DefaultSettings::newUserPassword()});
 
     EmployeeApplication employees;
     TDataModuleSMS &data = employees.dataModule();

@@ -6,19 +6,31 @@
 
 class Database;
 
+// What became of a login attempt.
+struct LoginOutcome
+{
+    enum class Result { LoggedIn, Refused, Throttled };
+    Result result = Result::Refused;
+    // UserInfo.authen of the user, when logged in.
+    int authority = 0;
+    // How long the number must wait before its next attempt, when throttled.
+    qint64 waitMs = 0;
+};
+
 // The login users' passwords: checking a login, and each user changing the own password.
+// Passwords are stored as Argon2id strings; the DES-hex values older databases hold are still
+// accepted, and replaced by an Argon2id string at the first login that shows the password.
 class AccountStore
 {
 public:
     explicit AccountStore(Database &database);
 
-    // The stored form of a typed password under the database's key.
-    QString encryptPassword(const QString &password);
+    // A login at the login window: refused without looking at the password while the number
+    // must wait (LoginThrottle); a failure counts towards the wait, a success forgets it.
+    LoginOutcome login(const QString &userNum, const QString &password);
 
-    // The authority of the user whose number and encrypted password both match, or -1.
-    int CheckLogin(const QString &userNum, const QString &encryptedPass);
-
-    // The authority of the user when the typed password is the user's, or nothing.
+    // The authority of the user when the typed password is the user's, or nothing. The user
+    // number compares without regard to ASCII case.
     std::optional<int> authenticate(const QString &userNum, const QString &password);
 
     // Changes the user's password after checking, in this order, that all three were typed,
@@ -30,6 +42,11 @@ public:
     // The password users added on the user page log in with first: a setting of the database.
     QString newUserPassword();
 
+    // The text the login window shows for a throttled attempt.
+    static QString waitMessage(qint64 waitMs);
+
 private:
+    bool matchesLegacyValue(const QString &stored, const QString &password);
+
     Database &m_database;
 };

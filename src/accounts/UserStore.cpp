@@ -1,5 +1,8 @@
 #include "UserStore.h"
 
+#include "AccountStore.h"
+#include "LoginThrottle.h"
+#include "PasswordHash.h"
 #include "data/Database.h"
 
 UserStore::UserStore(Database &database)
@@ -13,10 +16,13 @@ bool UserStore::UserExists(const QString &number)
     return user.next();
 }
 
-void UserStore::InsertUser(const QString &number, const QString &name, int kind)
+void UserStore::InsertUser(const QString &number, const QString &name, int kind, const QString &storedPassword)
 {
-    m_database.execute(QStringLiteral(" insert into UserInfo(num,name,authen ) values(:num,:name,:authen)"),
-                       {{QStringLiteral("num"), number}, {QStringLiteral("name"), name}, {QStringLiteral("authen"), kind}});
+    m_database.execute(QStringLiteral(" insert into UserInfo(num,name,pass,authen ) values(:num,:name,:pass,:authen)"),
+                       {{QStringLiteral("num"), number},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("pass"), storedPassword},
+                        {QStringLiteral("authen"), kind}});
 }
 
 void UserStore::AddUserDept(const QString &userNumber, int deptId)
@@ -78,8 +84,10 @@ bool UserStore::DeptInList(const QString &deptId, const QStringList &ids)
 
 void UserStore::addUser(const QString &number, const QString &name, int kind, const QList<int> &grantedDepts)
 {
+    // Hashed before the transaction, so that the write lock is not held while it is worked out.
+    const QString stored = PasswordHash::hash(AccountStore(m_database).newUserPassword());
     m_database.writeTransaction([&] {
-        InsertUser(number, name, kind);
+        InsertUser(number, name, kind, stored);
         for (int deptId : grantedDepts)
             AddUserDept(number, deptId);
     });
@@ -90,6 +98,18 @@ void UserStore::deleteUser(const QString &number)
     m_database.writeTransaction([&] {
         DeleteUser(number);
         DeleteUserDepts(number);
+    });
+}
+
+bool UserStore::resetPassword(const QString &number)
+{
+    const QString stored = PasswordHash::hash(AccountStore(m_database).newUserPassword());
+    return m_database.writeTransaction([&] {
+        const int changed = m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
+                                               {{QStringLiteral("pass"), stored}, {QStringLiteral("num"), number}});
+        if (changed > 0)
+            LoginThrottle(m_database).forget(number);
+        return changed > 0;
     });
 }
 

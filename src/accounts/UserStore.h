@@ -23,8 +23,8 @@ public:
     explicit UserStore(Database &database);
 
     bool UserExists(const QString &number);
-    // kind: 0 ordinary user, 1 administrator. The password takes the column's default.
-    void InsertUser(const QString &number, const QString &name, int kind);
+    // kind: 0 ordinary user, 1 administrator; the password in its stored form (PasswordHash).
+    void InsertUser(const QString &number, const QString &name, int kind, const QString &storedPassword);
     // The only statement that grants a department to a user.
     void AddUserDept(const QString &userNumber, int deptId);
     // Every right of the user, offered on the user page or not.
@@ -42,10 +42,13 @@ public:
     static bool DeptInList(const QString &deptId, const QStringList &ids);
 
     // The whole operations of the user page. Each runs as one transaction: a failure halfway
-    // leaves the user as before.
+    // leaves the user as before. A new user logs in with the new-user password.
     void addUser(const QString &number, const QString &name, int kind, const QList<int> &grantedDepts);
     // The user row, then its rights.
     void deleteUser(const QString &number);
+    // Gives the user the new-user password again, hashed afresh, and forgets the user's failed
+    // logins. False when no user has the number.
+    bool resetPassword(const QString &number);
     // Sets the name and the kind, and rewrites the rights to the offered departments only:
     // rights to departments the page does not offer (deeper ones granted when they were added) stay.
     void changeUser(const QString &number, const QString &name, int kind, const QList<int> &offeredDepts,

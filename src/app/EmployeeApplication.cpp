@@ -42,6 +42,8 @@ EmployeeApplication::Windows &EmployeeApplication::windows()
     m_windows.DisFrm->setRecordSheet(m_windows.PrintFrm.get());
     main->setDetailWindow(m_windows.DisFrm.get());
     QObject::connect(main, &TMainFrm::closed, LoginFrm.get(), [this] { LoginFrm->close(); });
+    QObject::connect(main, &TMainFrm::databaseReplaced, LoginFrm.get(), [this] { returnToLogin(); },
+                     Qt::QueuedConnection);
     return m_windows;
 }
 

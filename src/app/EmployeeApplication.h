@@ -45,8 +45,8 @@ private:
     // The windows behind the login window, made and wired on the first call.
     Windows &windows();
 
-    // The database is gone from its place: the windows close, the connection too, and the login
-    // window opens whatever is at that place now.
+    // The database is gone from its place, or a backup was restored over it: the windows close,
+    // the connection too, and the login window opens whatever is at that place now.
     void returnToLogin();
 
     std::unique_ptr<TDataModuleSMS> DataModuleSMS;

@@ -1,5 +1,6 @@
 #include "MainUnt.h"
 
+#include "BackupCommands.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Messages.h"
 #include "data/DMUnt.h"
@@ -104,6 +105,8 @@ QFrame *TMainFrm::buildNavigation()
     user->setLayout(new QVBoxLayout);
     TeBtn_UserInfo = addNavButton(user, "TeBtn_UserInfo", QStringLiteral("用户管理(&G)"));
     TeBtn_UserPwd = addNavButton(user, "TeBtn_UserPwd", QStringLiteral("修改密码(&X)"));
+    TeBtn_Backup = addNavButton(user, "TeBtn_Backup", QStringLiteral("备份数据(&B)"));
+    TeBtn_Restore = addNavButton(user, "TeBtn_Restore", QStringLiteral("恢复数据(&R)"));
     TeBtn_Help = addNavButton(user, "TeBtn_Help", QStringLiteral("系统帮助(&H)"));
     TebtnClose = addNavButton(user, "TebtnClose", QStringLiteral("退出系统(&C)"));
     layout->addWidget(user);
@@ -111,6 +114,10 @@ QFrame *TMainFrm::buildNavigation()
 
     for (QPushButton *button : {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_UserInfo, TeBtn_UserPwd, TeBtn_Help})
         connect(button, &QPushButton::clicked, this, guarded([this, button] { SelFunction(button); }));
+    m_backup = new BackupCommands(m_data, this);
+    connect(TeBtn_Backup, &QPushButton::clicked, this, guarded([this] { m_backup->backUp(); }));
+    connect(TeBtn_Restore, &QPushButton::clicked, this, guarded([this] { m_backup->restore(); }));
+    connect(m_backup, &BackupCommands::databaseReplaced, this, &TMainFrm::databaseReplaced);
     connect(TebtnClose, &QPushButton::clicked, this, &QWidget::close);
     return nav;
 }
@@ -221,7 +228,9 @@ void TMainFrm::SelFunction(QObject *sender)
                                              "批量导入：把Excel表中的员工导入到一个班组。\n"
                                              "员工查询：按手机号码或姓名的开头查找员工。\n"
                                              "用户管理：管理登录用户及其可查看的班组。\n"
-                                             "修改密码：修改自己的登录密码。"));
+                                             "修改密码：修改自己的登录密码。\n"
+                                             "备份数据：把全部数据另存为一个备份文件，程序不必关闭。\n"
+                                             "恢复数据：用备份文件替换现在的全部数据（只有系统管理员可以）。"));
 }
 
 void TMainFrm::showPersonDetail(int personId)
@@ -236,6 +245,7 @@ void TMainFrm::ApplyAuthority(int authority)
         return;
     TeBtn_IMMy->setEnabled(false);
     TeBtn_UserInfo->setEnabled(false);
+    TeBtn_Restore->setEnabled(false);
     m_listPage->disableEditing();
     m_searchPage->disableEditing();
     m_deptMenu->disableEditing();

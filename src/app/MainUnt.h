@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class BackupCommands;
 class DepartmentEditor;
 class DepartmentMenu;
 class DeptTrees;
@@ -28,7 +29,7 @@ public:
     explicit TMainFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
     ~TMainFrm() override;
 
-    // Disables the ten editing commands unless the authority is 1.
+    // Disables the ten editing commands and the restore unless the authority is 1.
     void ApplyAuthority(int authority);
     // Shared click handler of the six navigation buttons other than "退出系统".
     void SelFunction(QObject *sender);
@@ -63,6 +64,8 @@ signals:
     void pageChanged(TitledPage *page);
     // The close was confirmed and the tree records released; the application ends.
     void closed();
+    // A backup was restored over the records and the connection closed: the user logs in again.
+    void databaseReplaced();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -86,6 +89,8 @@ private:
     QPushButton *TeBtn_QueryEmp;
     QPushButton *TeBtn_UserInfo;
     QPushButton *TeBtn_UserPwd;
+    QPushButton *TeBtn_Backup;
+    QPushButton *TeBtn_Restore;
     QPushButton *TeBtn_Help;
     QPushButton *TebtnClose;
 
@@ -101,4 +106,5 @@ private:
     DepartmentMenu *m_deptMenu;
     TDisFrm *m_detailWindow = nullptr;
     DepartmentEditor *m_deptEditor;
+    BackupCommands *m_backup;
 };

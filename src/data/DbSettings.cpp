@@ -5,12 +5,20 @@
 
 namespace DbSettings {
 
-QString value(Database &database, const QString &key)
+std::optional<QString> find(Database &database, const QString &key)
 {
     DbCursor found = database.query(QStringLiteral("select value from AppSettings where key = :key"), {{QStringLiteral("key"), key}});
     if (!found.next())
-        throw DbError(QStringLiteral("The database has no setting '%1'").arg(key));
+        return std::nullopt;
     return found.text(QStringLiteral("value"));
+}
+
+QString value(Database &database, const QString &key)
+{
+    std::optional<QString> found = find(database, key);
+    if (!found)
+        throw DbError(QStringLiteral("The database has no setting '%1'").arg(key));
+    return *found;
 }
 
 void setValue(Database &database, const QString &key, const QString &value)

@@ -6,8 +6,6 @@
 // from the database (DbSettings), never from here.
 namespace DefaultSettings {
 
-// The key text under which passwords are stored.
-inline QString desKey() { return QStringLiteral("qelmordavin"); }
 // The password every user added on the user page logs in with first.
 inline QString newUserPassword() { return QStringLiteral("526413"); }
 

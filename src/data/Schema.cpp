@@ -55,10 +55,20 @@ struct Upgrade
     void (*apply)(Database &database);
 };
 
+// Failed logins per user number (LoginThrottle), kept with the records so that a restart or
+// another seat does not start the count afresh. The number is stored as the login compares it.
+void addLoginFailures(Database &database)
+{
+    const DbEngine &engine = database.engine();
+    database.execute(QStringLiteral("create table LoginFailure(%1, num %2 NOT NULL UNIQUE, failures INTEGER NOT NULL, "
+                                    "blockedUntil BIGINT NOT NULL)")
+                         .arg(engine.idColumn(), engine.textType()));
+}
+
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
-    static const QList<Upgrade> steps{};
+    static const QList<Upgrade> steps{{2, addLoginFailures}};
     return steps;
 }
 
@@ -85,7 +95,6 @@ void create(Database &database, const NewDatabase &setup)
         for (const QString &statement : tableStatements(database.engine(), setup))
             database.execute(statement);
         DbSettings::setValue(database, DbSettings::schemaVersionKey(), QStringLiteral("1"));
-        DbSettings::setValue(database, DbSettings::desKeyKey(), setup.desKey);
         DbSettings::setValue(database, DbSettings::newUserPasswordKey(), setup.newUserPassword);
         database.execute(QStringLiteral("insert into Department(id, pid, name) values(1, 0, :name)"),
                          {{QStringLiteral("name"), setup.rootDepartmentName}});

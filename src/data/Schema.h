@@ -9,17 +9,18 @@ class Database;
 // change of the schema is written once.
 namespace Schema {
 
-constexpr int kCurrentVersion = 1;
+constexpr int kCurrentVersion = 2;
 
 struct NewDatabase
 {
     QString rootDepartmentName;
     QString adminNumber;
     QString adminName;
-    QString desKey;
     QString newUserPassword;
-    // The two passwords in the form UserInfo stores them.
+    // The administrator's password in the form UserInfo stores it.
     QString storedAdminPassword;
+    // What UserInfo.pass holds for a row inserted without a password. Every user is inserted
+    // with a stored password of its own; the creator leaves this empty, which no password matches.
     QString storedNewUserPassword;
 };
 

@@ -1,6 +1,7 @@
 #include "SqliteEngine.h"
 
 #include "AppError.h"
+#include "SqliteHandle.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,20 +23,20 @@ bool hasSqliteHeader(const QString &path)
     return file.read(16) == magic;
 }
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 QString busyTimeoutOption()
 {
     return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteEngine::kBusyTimeoutMs);
 }
 
 } // namespace
+
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
 
 SqliteEngine::SqliteEngine(QString path)
     : m_path(std::move(path))
@@ -98,7 +99,7 @@ QString SqliteEngine::beginWriteStatement() const
 
 void SqliteEngine::checkStillInPlace(const QSqlDatabase &db) const
 {
-    sqlite3 *handle = handleOf(db);
+    sqlite3 *handle = sqliteHandleOf(db);
     if (!handle)
         return;
     int moved = 0;

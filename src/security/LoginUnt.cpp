@@ -100,10 +100,12 @@ void TLoginFrm::TeButton2Click()
         return;
     }
 
-    const std::optional<int> authority = AccountStore(m_data.AC_SMS).authenticate(number, password);
-    if (!authority) {
+    const LoginOutcome outcome = AccountStore(m_data.AC_SMS).login(number, password);
+    if (outcome.result != LoginOutcome::Result::LoggedIn) {
         Messages::beep();
-        Messages::error(QStringLiteral("请输入的用户名和密码错误，请重新输入"));
+        Messages::error(outcome.result == LoginOutcome::Result::Throttled
+                            ? AccountStore::waitMessage(outcome.waitMs)
+                            : QStringLiteral("请输入的用户名和密码错误，请重新输入"));
         TeEditMobile->clear();
         TeEditPassword->clear();
         TeEditMobile->setFocus();
@@ -111,6 +113,6 @@ void TLoginFrm::TeButton2Click()
     }
 
     hide();
-    CurrentUser::set(number, *authority);
+    CurrentUser::set(number, outcome.authority);
     emit loggedIn(number);
 }

@@ -55,11 +55,9 @@ int main(int argc, char *argv[])
     QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("Name of the root department."), QStringLiteral("name"));
     QCommandLineOption adminNumber(QStringLiteral("admin-number"), QStringLiteral("User number of the first administrator."), QStringLiteral("number"));
     QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("Name of the first administrator."), QStringLiteral("name"));
-    QCommandLineOption desKey(QStringLiteral("des-key"), QStringLiteral("Key text under which passwords are stored."), QStringLiteral("key"),
-                              DefaultSettings::desKey());
     QCommandLineOption newUserPassword(QStringLiteral("new-user-password"), QStringLiteral("Password of users added on the user page."),
                                        QStringLiteral("password"), DefaultSettings::newUserPassword());
-    parser.addOptions({rootName, adminNumber, adminName, desKey, newUserPassword});
+    parser.addOptions({rootName, adminNumber, adminName, newUserPassword});
     const DatabaseCommandLine databaseOptions;
     databaseOptions.addTo(parser);
     parser.process(app);
@@ -84,7 +82,6 @@ int main(int argc, char *argv[])
                                                   : ask(in, out, QStringLiteral("管理员用户编号: "), false);
     setup.adminName = parser.value(adminName);
     setup.adminPassword = ask(in, out, QStringLiteral("管理员密码: "), true);
-    setup.desKey = parser.value(desKey);
     setup.newUserPassword = parser.value(newUserPassword);
 
     try {

@@ -1,12 +1,12 @@
 #include "DatabaseCreator.h"
 
-#include "accounts/Des.h"
+#include "accounts/PasswordHash.h"
 #include "data/AppError.h"
 #include "data/Database.h"
 #include "data/DatabaseSettings.h"
+#include "data/PrivateFile.h"
 #include "data/Schema.h"
 #include "data/SqliteEngine.h"
-#include "data/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,11 +22,6 @@ void removeFileAndCompanions(const QString &path)
         QFile::remove(companion);
 }
 
-QString stored(const QString &password, const QString &key)
-{
-    return Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(key));
-}
-
 int g_creationSerial = 0;
 
 QString nextConnectionName()
@@ -40,10 +35,8 @@ Schema::NewDatabase schemaSetup(const DatabaseSetup &setup)
     schema.rootDepartmentName = setup.rootDepartmentName;
     schema.adminNumber = setup.adminNumber;
     schema.adminName = setup.adminName;
-    schema.desKey = setup.desKey;
     schema.newUserPassword = setup.newUserPassword;
-    schema.storedAdminPassword = stored(setup.adminPassword, setup.desKey);
-    schema.storedNewUserPassword = stored(setup.newUserPassword, setup.desKey);
+    schema.storedAdminPassword = PasswordHash::hash(setup.adminPassword);
     return schema;
 }
 
@@ -64,12 +57,9 @@ void createFile(const QString &path, const DatabaseSetup &setup)
     checkAnswers(setup);
     const Schema::NewDatabase schema = schemaSetup(setup);
 
-    // Claim the path atomically so that a file appearing meanwhile is not overwritten.
-    {
-        QFile claim(path);
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, claim.errorString()));
-    }
+    // Claimed atomically so that a file appearing meanwhile is not overwritten, and private
+    // before SQLite writes to it, so that its journals are made private too.
+    PrivateFile::createEmpty(path);
     try {
         Database database(nextConnectionName());
         database.setEngine(std::make_unique<SqliteEngine>(path));

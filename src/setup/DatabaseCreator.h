@@ -9,13 +9,13 @@ struct DatabaseSetup
     QString adminNumber;
     QString adminName;
     QString adminPassword;
-    QString desKey;
     QString newUserPassword;
 };
 
 struct DatabaseSettings;
 
-// Makes a new database: schema, root department, first administrator, all in one transaction.
+// Makes a new database: schema, root department, first administrator (whose password is stored
+// as an Argon2id hash), all in one transaction.
 namespace DatabaseCreator {
 
 // A new database file. Refuses a path where any file already is, and leaves nothing behind when

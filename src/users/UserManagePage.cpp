@@ -184,12 +184,14 @@ void UserManagePage::buildButtons()
     teBtnAdd = addButton(bar, "teBtnAdd", QStringLiteral("添加(&A)"));
     teBtnDelete = addButton(bar, "teBtnDelete", QStringLiteral("删除(&D)"));
     teBtnUpdate = addButton(bar, "teBtnUpdate", QStringLiteral("修改(&X)"));
+    teBtnResetPwd = addButton(bar, "teBtnResetPwd", QStringLiteral("重置密码"));
     tefxButton4 = addButton(bar, "tefxButton4", QStringLiteral("返回"));
     body()->addLayout(bar);
 
     connect(teBtnAdd, &QPushButton::clicked, this, guarded([this] { teBtnAddClick(); }));
     connect(teBtnDelete, &QPushButton::clicked, this, guarded([this] { teBtnDeleteClick(); }));
     connect(teBtnUpdate, &QPushButton::clicked, this, guarded([this] { teBtnUpdateClick(); }));
+    connect(teBtnResetPwd, &QPushButton::clicked, this, guarded([this] { teBtnResetPwdClick(); }));
     connect(tefxButton4, &QPushButton::clicked, this, &UserManagePage::backRequested);
 }
 
@@ -319,4 +321,26 @@ void UserManagePage::teBtnUpdateClick()
     m_accounts.changeUser(number, name(), kind(), tlvDept->offeredIds(), tlvDept->tickedIds());
     LoadUserGrid();
     Messages::systemPrompt(number + QStringLiteral("修改成功"));
+}
+
+void UserManagePage::teBtnResetPwdClick()
+{
+    const QString number = this->number();
+    if (number.isEmpty()) {
+        refuse(QStringLiteral("请输入要重置密码的用户编号，或者选择要重置密码的用户"), false);
+        return;
+    }
+    const QString unknown = QStringLiteral("无法重置密码！") + number + QStringLiteral("用户不存在");
+    if (!m_accounts.UserExists(number)) {
+        refuse(unknown, false);
+        return;
+    }
+    if (!Messages::confirm(QStringLiteral("您确认把") + number + QStringLiteral("的密码重置为新用户的默认密码吗?")))
+        return;
+    // Another seat may have deleted the user while the box was open.
+    if (!m_accounts.resetPassword(number)) {
+        refuse(unknown, false);
+        return;
+    }
+    Messages::systemPrompt(number + QStringLiteral("的密码已重置为新用户的默认密码"));
 }

@@ -36,6 +36,7 @@ private:
     void teBtnAddClick();
     void teBtnDeleteClick();
     void teBtnUpdateClick();
+    void teBtnResetPwdClick();
 
     void LoadUserGrid();
     void ShowNote();
@@ -63,5 +64,6 @@ private:
     QPushButton *teBtnAdd;
     QPushButton *teBtnDelete;
     QPushButton *teBtnUpdate;
+    QPushButton *teBtnResetPwd;
     QPushButton *tefxButton4;
 };

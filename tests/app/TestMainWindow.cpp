@@ -196,7 +196,7 @@ void TestMainWindow::ordinaryUserHasTheTenCommandsDisabled()
     QFETCH(int, authen);
     m_fixture->database().addUser(QStringLiteral("u1"), QStringLiteral("pw"), authen);
     m_fixture->loginAs(QStringLiteral("u1"), authen);
-    for (const char *name : {"TeBtn_IMMy", "TeBtn_UserInfo", "TBMyLXAdd", "TBMyLXUpdate", "TBMyLXDelete",
+    for (const char *name : {"TeBtn_IMMy", "TeBtn_UserInfo", "TeBtn_Restore", "TBMyLXAdd", "TBMyLXUpdate", "TBMyLXDelete",
                              "TBDeleteMobile", "TBUpdateMobile"}) {
         auto *button = m_fixture->find<QPushButton>(QString::fromLatin1(name));
         QVERIFY2(button, name);
@@ -207,7 +207,7 @@ void TestMainWindow::ordinaryUserHasTheTenCommandsDisabled()
         QVERIFY2(action, name);
         QVERIFY2(!action->isEnabled(), name);
     }
-    for (const char *name : {"TeBtn_LMMy", "TeBtn_QueryEmp", "TeBtn_UserPwd", "TeBtn_Help", "TebtnClose",
+    for (const char *name : {"TeBtn_LMMy", "TeBtn_QueryEmp", "TeBtn_UserPwd", "TeBtn_Backup", "TeBtn_Help", "TebtnClose",
                              "TBMyLXQuery", "TBQueryMobile"})
         QVERIFY2(m_fixture->find<QPushButton>(QString::fromLatin1(name))->isEnabled(), name);
 }
@@ -215,8 +215,8 @@ void TestMainWindow::ordinaryUserHasTheTenCommandsDisabled()
 void TestMainWindow::administratorKeepsEveryCommand()
 {
     m_fixture->loginAsAdmin();
-    for (const char *name : {"TeBtn_IMMy", "TeBtn_UserInfo", "TBMyLXAdd", "TBMyLXUpdate", "TBMyLXDelete",
-                             "TBDeleteMobile", "TBUpdateMobile"})
+    for (const char *name : {"TeBtn_IMMy", "TeBtn_UserInfo", "TeBtn_Backup", "TeBtn_Restore", "TBMyLXAdd", "TBMyLXUpdate",
+                             "TBMyLXDelete", "TBDeleteMobile", "TBUpdateMobile"})
         QVERIFY2(m_fixture->find<QPushButton>(QString::fromLatin1(name))->isEnabled(), name);
     for (const char *name : {"DeleteMyLXLB", "UpdateMyLXLB", "AddMyLXLB"})
         QVERIFY2(m_fixture->find<QAction>(QString::fromLatin1(name))->isEnabled(), name);

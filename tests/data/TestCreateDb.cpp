@@ -1,10 +1,11 @@
+#include "StoredPassword.h"
 #include "TestDatabase.h"
+
 #include "data/DMUnt.h"
 #include "data/DbSettings.h"
 #include "data/DefaultSettings.h"
 #include "data/Schema.h"
-#include "data/TextHelpers.h"
-#include "accounts/Des.h"
+#include "data/SqliteEngine.h"
 #include "accounts/UserStore.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The creation tool, run as the user's script would run it: answers on standard input.
 class TestCreateDb : public QObject
 {
@@ -24,6 +27,7 @@ private slots:
     void createsSchemaRootAndAdministrator();
     void refusesAnExistingFile();
     void newUsersGetTheNewUserPassword();
+    void fileAndJournalsArePrivate();
     void refusesMissingAnswers_data();
     void refusesMissingAnswers();
     void refusesADatabaseThatHoldsTables();
@@ -63,7 +67,8 @@ void TestCreateDb::createsSchemaRootAndAdministrator()
     data.setDatabase(target.settings());
     data.reconnect();
     QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
-    QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::desKeyKey()), DefaultSettings::desKey());
+    // Nothing in a new database is stored under a key.
+    QVERIFY(!DbSettings::find(data.AC_SMS, DbSettings::desKeyKey()));
 
     const DbRows departments = data.AC_SMS.queryAll(QStringLiteral("select * from Department"));
     QCOMPARE(departments.size(), 1);
@@ -76,8 +81,8 @@ void TestCreateDb::createsSchemaRootAndAdministrator()
     QCOMPARE(users.text(0, QStringLiteral("num")), QStringLiteral("0001"));
     QCOMPARE(users.integer(0, QStringLiteral("authen")), 1);
     // Typed values are trimmed, as the login trims them.
-    QCOMPARE(users.text(0, QStringLiteral("pass")),
-             Des::DesEncryptHex(Text::toGbk(QStringLiteral("秘密pass")), Text::toGbk(DefaultSettings::desKey())));
+    QVERIFY2(StoredPassword::isArgon2idOf(users.text(0, QStringLiteral("pass")), QStringLiteral("秘密pass")),
+             qPrintable(users.text(0, QStringLiteral("pass"))));
 
     const QStringList tables = data.AC_SMS.handle().tables();
     for (const QString &table : {QStringLiteral("Department"), QStringLiteral("Person"), QStringLiteral("UserInfo"), QStringLiteral("UserDept")})
@@ -110,20 +115,49 @@ void TestCreateDb::refusesAnExistingFile()
 void TestCreateDb::newUsersGetTheNewUserPassword()
 {
     const EmptyDatabase target;
-    QCOMPARE(runTool(target.toolArguments() + QStringList{QStringLiteral("--des-key"), QStringLiteral("anotherkey")},
+    QCOMPARE(runTool(target.toolArguments() + QStringList{QStringLiteral("--new-user-password"), QStringLiteral("777000")},
                      "root\nadmin\npw\n"),
              0);
 
     TDataModuleSMS data;
     data.setDatabase(target.settings());
     data.reconnect();
-    UserStore(data.AC_SMS).InsertUser(QStringLiteral("u2"), QStringLiteral("新用户"), 0);
+    UserStore(data.AC_SMS).addUser(QStringLiteral("u2"), QStringLiteral("新用户"), 0, {});
 
     const DbRows added = data.AC_SMS.queryAll(QStringLiteral("select pass from UserInfo where num = 'u2'"));
-    const QString expected = Des::DesEncryptHex(Text::toGbk(DefaultSettings::newUserPassword()), QByteArray("anotherkey"));
-    QCOMPARE(added.text(0, QStringLiteral("pass")), expected);
-    QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::newUserPasswordKey()), DefaultSettings::newUserPassword());
-    QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::desKeyKey()), QStringLiteral("anotherkey"));
+    QVERIFY(StoredPassword::isArgon2idOf(added.text(0, QStringLiteral("pass")), QStringLiteral("777000")));
+    QCOMPARE(DbSettings::value(data.AC_SMS, DbSettings::newUserPasswordKey()), QStringLiteral("777000"));
+}
+
+// The database and the journals SQLite makes beside it are the owner's alone, whatever the umask.
+void TestCreateDb::fileAndJournalsArePrivate()
+{
+    SKIP_UNLESS_FILE_DATABASE();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    const mode_t saved = umask(0);
+    const int created = runTool({path}, "root\nadmin\npw\n");
+    umask(saved);
+    QCOMPARE(created, 0);
+
+    const auto modeOf = [](const QString &file) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    QCOMPARE(modeOf(path), 0600);
+
+    // The program's own connection makes the journals.
+    umask(0);
+    TDataModuleSMS data;
+    data.setDatabasePath(path);
+    data.reconnect();
+    data.AC_SMS.execute(QStringLiteral("insert into Department(pid, name) values(1, 'x')"));
+    umask(saved);
+    const QStringList journals = SqliteEngine::companionFiles(path).mid(0, 2);
+    for (const QString &journal : journals) {
+        QVERIFY2(QFile::exists(journal), qPrintable(journal));
+        QCOMPARE(modeOf(journal), 0600);
+    }
 }
 
 void TestCreateDb::refusesMissingAnswers_data()

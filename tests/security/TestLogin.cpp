@@ -8,6 +8,7 @@
 #include "app/MainUnt.h"
 #include "data/DMUnt.h"
 #include "accounts/CurrentUser.h"
+#include "accounts/LoginThrottle.h"
 #include "employees/PersonEditorPage.h"
 #include "employees/PersonForm.h"
 #include "security/LoginUnt.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -138,6 +140,7 @@ private slots:
     void enterInEitherFieldLogsIn();
     void wrongCredentials_data();
     void wrongCredentials();
+    void repeatedFailuresAreThrottled();
     void authorityOfTheUserRow_data();
     void authorityOfTheUserRow();
     void missingDatabaseThenPutInPlace();
@@ -286,10 +289,14 @@ void TestLogin::successfulLogin()
     QCOMPARE(CurrentAuthen, authority);
     // The number, not the user's name, behind an ASCII comma.
     QCOMPARE(window.mainFrm().statusPanel(2)->text(), QStringLiteral("欢迎您,") + number);
-    const QList<ExecutedStatement> checks = statements.starting(QStringLiteral("select * from UserInfo"));
+    // The user row is found by the number alone; the password is checked against its hash.
+    const QList<ExecutedStatement> checks = statements.starting(QStringLiteral("select id, pass, authen from UserInfo"));
     QCOMPARE(checks.size(), 1);
-    QCOMPARE(checks.first().sql, QStringLiteral(" select * from UserInfo where num = :un  and pass = :up "));
-    QCOMPARE(StatementLog::valuesOf(checks.first()).value(QStringLiteral("un")).toString(), number);
+    QCOMPARE(StatementLog::valuesOf(checks.first()), (QVariantMap{{QStringLiteral("un"), number}}));
+    // Neither the typed password nor anything made from it is ever a statement's value.
+    for (const ExecutedStatement &statement : statements.statements())
+        for (const DbParam &param : statement.params)
+            QVERIFY2(!param.value.toString().contains(typedPassword.trimmed()), qPrintable(statement.sql));
 }
 
 void TestLogin::enterInEitherFieldLogsIn_data()
@@ -361,6 +368,40 @@ void TestLogin::wrongCredentials()
     QCOMPARE(CurrentAuthen, 0);
 
     // The window takes the next attempt as the first.
+    window.messages.clear();
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    QCOMPARE(window.messages.log(), QStringList());
+    QVERIFY(window.mainFrm().isVisible());
+}
+
+// The sixth attempt after five failures is refused with the wait, even with the right password;
+// the window takes it as it takes a wrong password.
+void TestLogin::repeatedFailuresAreThrottled()
+{
+    qint64 now = 1'700'000'000'000;
+    LoginThrottle::setClock([&now] { return now; });
+    const auto restoreClock = qScopeGuard([] { LoginThrottle::setClock({}); });
+    LoginWindow window;
+    QVERIFY(window.show());
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
+        window.attempt(QStringLiteral("ADMIN"), QStringLiteral("wrong"));
+    window.messages.clear();
+    window.focusAtBox.clear();
+
+    window.type(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    window.password->setFocus();
+    QTest::keyClick(window.password, Qt::Key_Return);
+
+    QCOMPARE(window.messages.log(),
+             (QStringList{QStringLiteral("beep"), QStringLiteral("error:该用户编号登录失败的次数太多，请30秒后再试")}));
+    QCOMPARE(window.focusAtBox, QStringList{QStringLiteral("TeEditPassword")});
+    QCOMPARE(window.number->text(), QString());
+    QCOMPARE(window.password->text(), QString());
+    QVERIFY(window.login.isVisible());
+    QVERIFY(!window.mainFrm().isVisible());
+    QCOMPARE(CurrentUserNum, QString());
+
+    now += 30'000;
     window.messages.clear();
     window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
     QCOMPARE(window.messages.log(), QStringList());

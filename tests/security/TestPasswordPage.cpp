@@ -1,15 +1,13 @@
 #include "AppFixture.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
+#include "StoredPassword.h"
 #include "TestDatabase.h"
 
 #include "app/MainUnt.h"
 #include "data/DMUnt.h"
-#include "data/DefaultSettings.h"
-#include "data/TextHelpers.h"
 #include "accounts/AccountStore.h"
 #include "accounts/CurrentUser.h"
-#include "accounts/Des.h"
 #include "security/LoginUnt.h"
 #include "employees/EmployeeListPage.h"
 #include "security/PasswordPage.h"
@@ -20,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+
 namespace {
 
 const QString kMissingEntry = QStringLiteral("原密码、新密码、确认密码必须都输入，请重新输入");
@@ -27,11 +26,6 @@ const QString kMismatch = QStringLiteral("新密码和确认密码不一致，�
 const QString kWrongOld = QStringLiteral("请输入的原密码错误，修改密码失败");
 const QString kChanged = QStringLiteral("您的密码已经修改成功，请牢记新密码");
 
-// Computed apart from the program's own path through the data module.
-QString storedForm(const QString &password)
-{
-    return Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(DefaultSettings::desKey()));
-}
 
 // The application logged in as a user, on the password page reached through its navigation
 // button, with two more users whose rows must never change here.
@@ -88,8 +82,7 @@ public:
 
     int checkLogin(const QString &number, const QString &password)
     {
-        AccountStore accounts(fixture.app().dataModule().AC_SMS);
-        return accounts.CheckLogin(number, accounts.encryptPassword(password));
+        return AccountStore(fixture.app().dataModule().AC_SMS).authenticate(number, password).value_or(-1);
     }
 
     RecordingMessages messages;
@@ -257,7 +250,9 @@ void TestPasswordPage::changed()
     screen.click("TBPassCommit");
 
     QCOMPARE(screen.messages.log(), QStringList{QStringLiteral("info:") + kChanged});
-    QCOMPARE(screen.storedPassword(user), storedForm(newPassword));
+    const QString stored = screen.storedPassword(user);
+    QVERIFY2(StoredPassword::isArgon2idOf(stored, newPassword), qPrintable(stored));
+    QVERIFY(stored != ownRow.section(QLatin1Char('|'), 3, 3));
     QCOMPARE(screen.checkLogin(user, newPassword), authen);
     if (newPassword != oldPassword)
         QCOMPARE(screen.checkLogin(user, oldPassword), -1);
@@ -268,8 +263,7 @@ void TestPasswordPage::changed()
     const QList<ExecutedStatement> writes = screen.writes();
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes[0].sql, QStringLiteral(" update UserInfo set pass = :pass where num = :num"));
-    QCOMPARE(StatementLog::valuesOf(writes[0]),
-             (QVariantMap{{QStringLiteral("pass"), storedForm(newPassword)}, {QStringLiteral("num"), user}}));
+    QCOMPARE(StatementLog::valuesOf(writes[0]), (QVariantMap{{QStringLiteral("pass"), stored}, {QStringLiteral("num"), user}}));
 
     QCOMPARE(screen.fields(), (QStringList{typedOld, typedNew, typedRepeat}));
     QCOMPARE(CurrentUserNum, user);

@@ -3,9 +3,11 @@
 #include "accounts/Des.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
+#include "accounts/PasswordHash.h"
 #include "setup/DatabaseCreator.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -63,29 +65,78 @@ TestDatabase::Engine TestDatabase::engineUnderTest()
                                                                                       : Engine::Sqlite;
 }
 
-TestDatabase::TestDatabase()
-    : m_connectionName(QStringLiteral("test-db-%1").arg(++g_serial))
+namespace {
+
+DatabaseSetup testSetup()
 {
     DatabaseSetup setup;
     setup.rootDepartmentName = QStringLiteral("总公司");
-    setup.adminNumber = adminNumber();
+    setup.adminNumber = TestDatabase::adminNumber();
     setup.adminName = QStringLiteral("管理员");
-    setup.adminPassword = adminPassword();
-    setup.desKey = DefaultSettings::desKey();
+    setup.adminPassword = TestDatabase::adminPassword();
     setup.newUserPassword = DefaultSettings::newUserPassword();
+    return setup;
+}
 
+// The creation code runs once per test program; every test gets a copy of what it made. The
+// copy on the server is dropped when the program ends.
+class CreatedOnce
+{
+public:
+    static CreatedOnce &instance()
+    {
+        static CreatedOnce created;
+        return created;
+    }
+
+    void copyTo(DatabaseSettings &settings)
+    {
+        if (TestDatabase::onServer()) {
+            if (m_template.isEmpty()) {
+                m_template = QStringLiteral("employee_template_%1").arg(QCoreApplication::applicationPid());
+                ServerMaintenance().exec(QStringLiteral("create database %1").arg(m_template));
+                DatabaseSettings made;
+                made.engine = DatabaseSettings::Engine::Postgresql;
+                made.name = m_template;
+                DatabaseCreator::createOnServer(made, testSetup());
+                qAddPostRoutine([] {
+                    ServerMaintenance().exec(QStringLiteral("drop database if exists %1 with (force)").arg(instance().m_template));
+                });
+            }
+            ServerMaintenance().exec(QStringLiteral("create database %1 template %2").arg(settings.name, m_template));
+            return;
+        }
+        if (m_file.isEmpty()) {
+            m_file = m_folder.filePath(QStringLiteral("Employee.mdb"));
+            DatabaseCreator::createFile(m_file, testSetup());
+        }
+        if (!QFile::copy(m_file, settings.path))
+            qFatal("cannot copy the test database to %s", qPrintable(settings.path));
+        QFile::setPermissions(settings.path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_file;
+    QString m_template;
+};
+
+} // namespace
+
+TestDatabase::TestDatabase()
+    : m_connectionName(QStringLiteral("test-db-%1").arg(++g_serial))
+{
     QSqlDatabase db;
     if (onServer()) {
         m_serverDatabase = ServerMaintenance::newDatabaseName();
-        ServerMaintenance().exec(QStringLiteral("create database %1").arg(m_serverDatabase));
         m_settings.engine = DatabaseSettings::Engine::Postgresql;
         m_settings.name = m_serverDatabase;
-        DatabaseCreator::createOnServer(m_settings, setup);
+        CreatedOnce::instance().copyTo(m_settings);
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
         db.setDatabaseName(m_serverDatabase);
     } else {
         m_settings = DatabaseSettings::sqliteFile(m_dir.filePath(QStringLiteral("Employee.mdb")));
-        DatabaseCreator::createFile(m_settings.path, setup);
+        CreatedOnce::instance().copyTo(m_settings);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_settings.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -162,8 +213,18 @@ void TestDatabase::grant(const QString &userNumber, int departmentId)
 
 void TestDatabase::addUser(const QString &number, const QString &password, int authen, const QString &name)
 {
-    const QString pass = Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(DefaultSettings::desKey()));
+    exec(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(?, ?, ?, ?)"),
+         {number, name, PasswordHash::hash(password), authen});
+}
+
+QString TestDatabase::addLegacyUser(const QString &number, const QString &password, int authen, const QString &name)
+{
+    if (count(QStringLiteral("AppSettings"), QStringLiteral("key = 'des_key'")) == 0)
+        exec(QStringLiteral("insert into AppSettings(key, value) values('des_key', ?)"), {legacyDesKey()});
+    const QString key = scalar(QStringLiteral("select value from AppSettings where key = 'des_key'")).toString();
+    const QString pass = Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(key));
     exec(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(?, ?, ?, ?)"), {number, name, pass, authen});
+    return pass;
 }
 
 int TestDatabase::addPerson(const QVariantMap &columns)

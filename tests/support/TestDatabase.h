@@ -9,8 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
-// A fresh database made by the creation code: root department "总公司" (id 1) and administrator
-// "admin" with password "admin123". It is a file, or, when EMPLOYEE_TEST_ENGINE=postgresql, a
+// A fresh database as the creation code makes it (a copy of one it made for this test program):
+// root department "总公司" (id 1) and administrator "admin" with password "admin123". It is a file, or, when EMPLOYEE_TEST_ENGINE=postgresql, a
 // new database on the PostgreSQL server the libpq environment names (PGHOST, PGPORT, …), dropped
 // afterwards. Its own connection stands for another seat that has the database open.
 class TestDatabase
@@ -46,8 +46,14 @@ public:
 
     int addDepartment(int pid, const QString &name);
     void grant(const QString &userNumber, int departmentId);
-    // An ordinary user (authen 0) or administrator (1) with the given password.
+    // An ordinary user (authen 0) or administrator (1) with the given password, stored as the
+    // program stores it (Argon2id).
     void addUser(const QString &number, const QString &password, int authen, const QString &name = QString());
+    // A user as a database made before Argon2id holds one: the password's DES under the
+    // database's key, in hexadecimal (the key, legacyDesKey(), is set when the database has none).
+    // Returns the stored value.
+    QString addLegacyUser(const QString &number, const QString &password, int authen, const QString &name = QString());
+    static QString legacyDesKey() { return QStringLiteral("qelmordavin"); }
     // Columns by Person column name; returns the new id.
     int addPerson(const QVariantMap &columns);
 

@@ -1,11 +1,13 @@
 #include "AppFixture.h"
 #include "RecordingMessages.h"
+#include "StoredPassword.h"
 #include "TypeText.h"
 
 #include "app/MainUnt.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
 #include "accounts/AccountStore.h"
+#include "accounts/LoginThrottle.h"
 #include "employees/EmployeeListPage.h"
 #include "users/UserManagePage.h"
 
@@ -62,6 +64,8 @@ private slots:
     void change_data();
     void change();
     void changeKeepsDeeperRights();
+    void resetPassword_data();
+    void resetPassword();
     void failureHalfwayLeavesTheUserAsBefore_data();
     void failureHalfwayLeavesTheUserAsBefore();
 
@@ -336,10 +340,10 @@ void TestUserPage::newUserLogsInWithTheNewUserPassword()
 {
     typeText(number(), QStringLiteral("u7"));
     click("teBtnAdd");
-    AccountStore accounts(m_fixture->app().dataModule().AC_SMS);
-    const QString expected = accounts.encryptPassword(DefaultSettings::newUserPassword());
-    QCOMPARE(m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u7'")).toString(), expected);
-    QCOMPARE(accounts.CheckLogin(QStringLiteral("u7"), expected), 0);
+    const QString stored = m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u7'")).toString();
+    QVERIFY2(StoredPassword::isArgon2idOf(stored, DefaultSettings::newUserPassword()), qPrintable(stored));
+    QCOMPARE(AccountStore(m_fixture->app().dataModule().AC_SMS).authenticate(QStringLiteral("u7"), DefaultSettings::newUserPassword()),
+             std::optional<int>(0));
 }
 
 // The new-user password is a setting of each database; the note tells the one this database uses.
@@ -465,6 +469,64 @@ void TestUserPage::changeKeepsDeeperRights()
     click("teBtnUpdate");
     QCOMPARE(m_messages->log().last(), QStringLiteral("prompt:u1修改成功"));
     QCOMPARE(stored(QStringLiteral("u1")).rights, (QStringList{QStringLiteral("#999"), QStringLiteral("陈组一班")}));
+}
+
+void TestUserPage::resetPassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("reset");
+
+    QTest::newRow("empty number")
+        << QStringLiteral("  ") << true
+        << QStringList{QStringLiteral("beep"), QStringLiteral("error:请输入要重置密码的用户编号，或者选择要重置密码的用户")} << false;
+    QTest::newRow("no such user") << QStringLiteral(" nobody ") << true
+                                  << QStringList{QStringLiteral("beep"), QStringLiteral("error:无法重置密码！nobody用户不存在")}
+                                  << false;
+    QTest::newRow("answered no") << QStringLiteral("u1") << false
+                                 << QStringList{QStringLiteral("confirm:您确认把u1的密码重置为新用户的默认密码吗?")} << false;
+    // The number compares as the login compares it.
+    QTest::newRow("answered yes") << QStringLiteral(" U1 ") << true
+                                  << QStringList{QStringLiteral("confirm:您确认把U1的密码重置为新用户的默认密码吗?"),
+                                                 QStringLiteral("prompt:U1的密码已重置为新用户的默认密码")}
+                                  << true;
+}
+
+// The new-user password of this database, hashed afresh; the user's failed logins forgotten.
+void TestUserPage::resetPassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, log);
+    QFETCH(bool, reset);
+
+    TestDatabase &db = m_fixture->database();
+    db.exec(QStringLiteral("update AppSettings set value = '777000' where key = 'new_user_password'"));
+    LoginThrottle throttle(m_fixture->app().dataModule().AC_SMS);
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
+        throttle.recordFailure(QStringLiteral("u1"));
+    const StoredUser before = stored(QStringLiteral("u1"));
+    const QString passBefore = db.scalar(QStringLiteral("select pass from UserInfo where num = 'u1'")).toString();
+    QCOMPARE(find<QPushButton>(QStringLiteral("teBtnResetPwd"))->text(), QStringLiteral("重置密码"));
+
+    typeText(number(), typed);
+    m_messages->answerNext(answer);
+    click("teBtnResetPwd");
+
+    QCOMPARE(m_messages->log(), log);
+    QCOMPARE(number()->text(), typed);
+    QCOMPARE(stored(QStringLiteral("u1")), before);
+    const QString passAfter = db.scalar(QStringLiteral("select pass from UserInfo where num = 'u1'")).toString();
+    if (!reset) {
+        QCOMPARE(passAfter, passBefore);
+        QCOMPARE(db.count(QStringLiteral("LoginFailure")), 1);
+        return;
+    }
+    QVERIFY2(StoredPassword::isArgon2idOf(passAfter, QStringLiteral("777000")), qPrintable(passAfter));
+    QCOMPARE(db.count(QStringLiteral("LoginFailure")), 0);
+    QCOMPARE(AccountStore(m_fixture->app().dataModule().AC_SMS).login(QStringLiteral("u1"), QStringLiteral("777000")).result,
+             LoginOutcome::Result::LoggedIn);
 }
 
 void TestUserPage::failureHalfwayLeavesTheUserAsBefore_data()

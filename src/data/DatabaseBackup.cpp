@@ -1,0 +1,200 @@
+#include "DatabaseBackup.h"
+
+#include "Database.h"
+#include "PrivateFile.h"
+#include "Schema.h"
+#include "SqliteEngine.h"
+#include "SqliteHandle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <functional>
+
+#include <sqlite3.h>
+
+namespace {
+
+int g_connectionSerial = 0;
+
+// The same file whichever way its path was written, whether it exists yet or not.
+QString identity(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
+void removeWithCompanions(const QString &path)
+{
+    QFile::remove(path);
+    for (const QString &companion : SqliteEngine::companionFiles(path))
+        QFile::remove(companion);
+}
+
+QString besideWithRandomName(const QString &path, const QString &purpose)
+{
+    return QStringLiteral("%1.%2-%3").arg(path, purpose).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// A database file of this program opened on its own connection, the login's checks passed.
+// `work` runs on it; the file's journals go when it closes.
+void withCheckedFile(const QString &path, bool currentVersionOnly, const std::function<void(Database &)> &work)
+{
+    Database copy(QStringLiteral("employee-backup-%1").arg(++g_connectionSerial));
+    copy.setEngine(std::make_unique<SqliteEngine>(path));
+    copy.open(Schema::checkIsOurs);
+    const DbRows integrity = copy.queryAll(QStringLiteral("PRAGMA integrity_check"));
+    if (integrity.size() != 1 || integrity.value(0, integrity.columnNames().value(0)).toString() != QLatin1String("ok"))
+        throw DbError(QStringLiteral("integrity_check: %1").arg(integrity.value(0, integrity.columnNames().value(0)).toString()));
+    if (currentVersionOnly && Schema::version(copy) != Schema::kCurrentVersion)
+        throw DbError(QStringLiteral("schema version %1 is not %2").arg(Schema::version(copy)).arg(Schema::kCurrentVersion));
+    work(copy);
+    copy.close();
+}
+
+} // namespace
+
+DatabaseBackup::DatabaseBackup(Database &database)
+    : m_database(database)
+{
+}
+
+QString DatabaseBackup::databaseFile() const
+{
+    return m_database.engine().databaseFile();
+}
+
+bool DatabaseBackup::keepsAFile() const
+{
+    return !databaseFile().isEmpty();
+}
+
+QString DatabaseBackup::serverToolsMessage()
+{
+    return QStringLiteral("数据保存在数据库服务器上，请用数据库服务器自带的工具（pg_dump）备份和恢复数据。");
+}
+
+QString DatabaseBackup::suggestedBackupPath(const QDateTime &when) const
+{
+    const QFileInfo database(databaseFile());
+    return database.dir().filePath(QStringLiteral("%1-备份-%2.%3")
+                                       .arg(database.completeBaseName(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                                            database.suffix()));
+}
+
+void DatabaseBackup::refuseTheOpenDatabase(const QString &path, const QString &message) const
+{
+    const QString chosen = identity(path);
+    QStringList open{identity(databaseFile())};
+    for (const QString &companion : SqliteEngine::companionFiles(databaseFile()))
+        open << identity(companion);
+    if (open.contains(chosen))
+        throw BackupRefused(message);
+}
+
+void DatabaseBackup::writeCopy(const QString &path)
+{
+    PrivateFile::createEmpty(path);
+    try {
+        // One read of the open database: every transaction committed before it, none after.
+        // The file is named by a bound value; VACUUM INTO fills the empty file made above.
+        m_database.execute(QStringLiteral("VACUUM INTO :target"), {{QStringLiteral("target"), QFileInfo(path).absoluteFilePath()}});
+        withCheckedFile(path, true, [](Database &copy) {
+            // Put in place of Employee.mdb by hand, the copy shares the file with other seats as the original does.
+            for (const QString &statement : copy.engine().preparationStatements())
+                copy.execute(statement);
+        });
+    } catch (...) {
+        removeWithCompanions(path);
+        throw;
+    }
+}
+
+void DatabaseBackup::backupTo(const QString &target)
+{
+    if (!keepsAFile())
+        throw BackupRefused(serverToolsMessage());
+    refuseTheOpenDatabase(target, QStringLiteral("不能把备份写到正在使用的数据库文件%1上，请另选文件名。").arg(target));
+    const QString partial = besideWithRandomName(QFileInfo(target).absoluteFilePath(), QStringLiteral("partial"));
+    try {
+        writeCopy(partial);
+    } catch (const DbError &error) {
+        throw BackupRefused(QStringLiteral("备份文件没有通过检查，备份没有完成：%1").arg(error.message()));
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        removeWithCompanions(partial);
+        throw BackupRefused(QStringLiteral("无法写入%1，备份没有完成。").arg(target));
+    }
+}
+
+QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when)
+{
+    if (!keepsAFile())
+        throw BackupRefused(serverToolsMessage());
+    refuseTheOpenDatabase(source, QStringLiteral("%1是正在使用的数据库，不能用它恢复数据。").arg(source));
+
+    // The backup is checked and read as a private copy, so that the chosen file is only read.
+    const QString incoming = besideWithRandomName(databaseFile(), QStringLiteral("restore"));
+    PrivateFile::createEmpty(incoming);
+    QString kept;
+    try {
+        {
+            QFile from(source);
+            QFile to(incoming);
+            if (!from.open(QIODevice::ReadOnly))
+                throw BackupRefused(QStringLiteral("无法读取%1：%2，没有恢复数据。").arg(source, from.errorString()));
+            if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw AppError(QStringLiteral("Cannot write %1: %2").arg(incoming, to.errorString()));
+            while (!from.atEnd()) {
+                const QByteArray chunk = from.read(1 << 20);
+                if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
+                    throw BackupRefused(QStringLiteral("无法读取%1：%2，没有恢复数据。").arg(source, from.errorString()));
+                if (to.write(chunk) != chunk.size())
+                    throw AppError(QStringLiteral("Cannot write %1: %2").arg(incoming, to.errorString()));
+            }
+            if (!to.flush())
+                throw AppError(QStringLiteral("Cannot write %1: %2").arg(incoming, to.errorString()));
+        }
+        const auto refused = [&](const QString &reason) {
+            // The reason names the file the user chose, not the private copy that was checked.
+            return BackupRefused(QStringLiteral("%1不是本系统的数据库备份，或者已经损坏，没有恢复数据。（%2）")
+                                     .arg(source, QString(reason).replace(incoming, source)));
+        };
+        try {
+            withCheckedFile(incoming, false, [&](Database &backup) {
+                kept = QStringLiteral("%1.%2.bak").arg(databaseFile(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+                writeCopy(kept);
+                sqlite3 *from = sqliteHandleOf(backup.handle());
+                sqlite3 *to = sqliteHandleOf(m_database.handle());
+                if (!from || !to)
+                    throw AppError(QStringLiteral("The database files cannot be reached"));
+                // One write transaction on the open database: other seats see the old records or the new ones.
+                sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
+                if (!copy)
+                    throw AppError(QString::fromUtf8(sqlite3_errmsg(to)));
+                const int stepped = sqlite3_backup_step(copy, -1);
+                const int finished = sqlite3_backup_finish(copy);
+                if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+                    throw AppError(QString::fromUtf8(sqlite3_errmsg(to)));
+            });
+        } catch (const BackupRefused &) {
+            throw;
+        } catch (const DbError &error) {
+            if (kept.isEmpty())
+                throw refused(error.message());
+            throw;
+        }
+    } catch (...) {
+        removeWithCompanions(incoming);
+        throw;
+    }
+    removeWithCompanions(incoming);
+    m_database.close();
+    return kept;
+}
