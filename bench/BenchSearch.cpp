@@ -106,5 +106,7 @@ int main(int argc, char **argv)
         if (!measure(employees, runs))
             return 1;
     }
+    std::printf("The broad beginnings find 1 to 6 in 100 of all employees: fetching those rows is most of the work\n"
+                "of either plan, so they cannot come near the limit; it is met where a seek is what a search costs.\n");
     return 0;
 }
