@@ -1,48 +1,141 @@
-// Times filling the employee list with every employee the user may see, beside the bare
-// query that reads the same rows, on a generated database.
+// Times filling the employee list with every employee the user may see, beside the raw query and
+// fetch of the same rows, for 10,000, 100,000 and 1,000,000 employees, each size measured in a
+// process of its own; then weighs the whole program logged in with 100,000 employees listed.
 //
-//   bench-person-list [employees] [departments] [runs]
+//   bench-person-list [runs]
 
+#include "BenchTools.h"
 #include "DataGenerator.h"
+#include "ProgramDriver.h"
+#include "RawReads.h"
 
+#include "accounts/CurrentUser.h"
+#include "app/EmployeeApplication.h"
+#include "app/ProgramStart.h"
 #include "data/DMUnt.h"
 #include "employees/EmployeeListPage.h"
 #include "employees/PersonListView.h"
-#include "accounts/CurrentUser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <limits>
 
 namespace {
 
-double bestOf(int runs, const std::function<void()> &work)
+constexpr double kFillLimit = 1.5;
+constexpr double kMemoryLimitMb = 150;
+constexpr int kWeighedEmployees = 100000;
+
+const DataGenerator::Shape &shape()
 {
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    static const DataGenerator::Shape shape;
+    return shape;
 }
 
-double peakMegabytes()
+// Child: the list page of one generated database. Prints "rows raw-ms fill-ms".
+int measureFill(const QString &path, int runs)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    TDataModuleSMS data;
+    data.setDatabasePath(path);
+    data.reconnect();
+    CurrentUser::set(shape().userNumber, 1);
+
+    EmployeeListPage page(data);
+    page.resize(815, 640);
+    page.show();
+    QApplication::processEvents();
+
+    // The statement the list runs for every granted department, as it ran.
+    ExecutedStatement statement;
+    const int watch = data.AC_SMS.addObserver([&](const ExecutedStatement &ran) { statement = ran; });
+    page.FillPersonList(0);
+    data.AC_SMS.removeObserver(watch);
+
+    int rawRows = 0;
+    const double rawMs = BenchTools::bestMilliseconds(
+        runs, [&] { rawRows = readEveryColumn(data.AC_SMS.handle(), statement); });
+
+    int listed = 0;
+    const double fillMs = BenchTools::bestMilliseconds(runs, [&] {
+        listed = page.FillPersonList(0);
+        // Layout and painting the fill leaves behind.
+        QApplication::processEvents();
+    });
+    if (listed != rawRows || page.personList()->model()->rowCount() != rawRows) {
+        std::fprintf(stderr, "the list holds %d rows, the query reads %d\n", listed, rawRows);
+        return 1;
+    }
+    std::printf("%d %.3f %.3f\n", rawRows, rawMs, fillMs);
+    return 0;
+}
+
+// Child: the whole program, logged in through its login window, its list drawn. Prints
+// "rows peak-megabytes".
+int weighWholeProgram(QApplication &app, const QString &path)
+{
+    ProgramDriver::answerMessagesOnStandardError();
+    const std::unique_ptr<EmployeeApplication> program = startProgram(app);
+    if (ProgramDriver::logInUntilListDrawn(*program, path, shape().userNumber, shape().userPassword) < 0)
+        return 1;
+    std::printf("%d %.1f\n", ProgramDriver::listedRows(*program), BenchTools::peakKb() / 1024.0);
+    return 0;
+}
+
+QString generate(const QTemporaryDir &dir, int employees)
+{
+    DataGenerator::Shape wanted = shape();
+    wanted.employees = employees;
+    const QString path = dir.filePath(QStringLiteral("Employee-%1.mdb").arg(employees));
+    QElapsedTimer generation;
+    generation.start();
+    DataGenerator().createDatabase(path, wanted);
+    std::printf("generated %d employees in %d departments in %.1f s\n", employees, wanted.departments,
+                generation.elapsed() / 1000.0);
+    std::fflush(stdout);
+    return path;
+}
+
+int compare(int runs)
+{
+    QTemporaryDir dir;
+    const QString self = QCoreApplication::applicationFilePath();
+    struct Figures
+    {
+        int employees;
+        QStringList measured;
+    };
+    QList<Figures> sizes;
+    QString weighed;
+    for (int employees : {10000, kWeighedEmployees, 1000000}) {
+        const QString path = generate(dir, employees);
+        QString output;
+        if (!BenchTools::runProgram(self, {QStringLiteral("--fill"), path, QString::number(runs)}, &output))
+            return 1;
+        sizes.append({employees, output.split(QLatin1Char(' '))});
+        if (employees == kWeighedEmployees
+            && !BenchTools::runProgram(self, {QStringLiteral("--whole-program"), path}, &weighed))
+            return 1;
+        QFile::remove(path);
+    }
+
+    std::printf("\nThe employee list of every granted employee (%d departments), each size in a process of its own, best of %d runs\n",
+                shape().departments, runs);
+    std::printf("%10s %22s %12s %22s %20s %20s\n", "employees", "raw query and fetch", "list fill", "fill / raw (limit)",
+                "fill per employee", "raw per employee");
+    for (const Figures &size : sizes) {
+        const int rows = size.measured.at(0).toInt();
+        const double raw = size.measured.at(1).toDouble();
+        const double fill = size.measured.at(2).toDouble();
+        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %17.2f us %17.2f us\n", rows, raw, fill, fill / raw, kFillLimit,
+                    fill * 1000 / rows, raw * 1000 / rows);
+    }
+    const QStringList whole = weighed.split(QLatin1Char(' '));
+    std::printf("\nWhole program logged in, %d employees listed: peak resident memory %.1f MB (limit %.0f MB)\n",
+                whole.at(0).toInt(), whole.at(1).toDouble(), kMemoryLimitMb);
+    return 0;
 }
 
 int argument(int argc, char **argv, int index, int fallback)
@@ -56,63 +149,13 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--whole-program") {
+        GuardedApplication app(argc, argv);
+        return weighWholeProgram(app, QString::fromLocal8Bit(argv[2]));
+    }
     QApplication app(argc, argv);
-
-    DataGenerator::Shape shape;
-    shape.employees = argument(argc, argv, 1, 100000);
-    shape.departments = argument(argc, argv, 2, 50);
-    const int runs = std::max(1, argument(argc, argv, 3, 5));
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
-    QElapsedTimer generation;
-    generation.start();
-    DataGenerator generator;
-    generator.createDatabase(path, shape);
-    std::printf("generated %d employees in %d departments in %.0f ms\n", shape.employees, shape.departments,
-                double(generation.elapsed()));
-
-    TDataModuleSMS data;
-    data.setDatabasePath(path);
-    data.reconnect();
-    CurrentUser::set(shape.userNumber, 1);
-
-    EmployeeListPage page(data);
-    page.resize(815, 640);
-    page.show();
-    QApplication::processEvents();
-
-    // The statement the list runs for all granted departments, read column by column.
-    int rawRows = 0;
-    const double rawMs = bestOf(runs, [&] {
-        QSqlQuery query(data.AC_SMS.handle());
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral(" select * from Person where BMID in (select deptID from userDept where userNum = :userNum) order by 姓名"));
-        query.bindValue(QStringLiteral(":userNum"), shape.userNumber);
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
-        const int columns = query.record().count();
-        rawRows = 0;
-        QVariant sink;
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c)
-                sink = query.value(c);
-            ++rawRows;
-        }
-    });
-
-    int listed = 0;
-    const double fillMs = bestOf(runs, [&] {
-        listed = page.FillPersonList(0);
-        // Layout and painting the fill leaves behind.
-        QApplication::processEvents();
-    });
-
-    std::printf("rows read by the raw query   %8d\n", rawRows);
-    std::printf("rows listed by FillPersonList %7d (widget holds %d)\n", listed, page.personList()->topLevelItemCount());
-    std::printf("raw query, best of %d         %8.1f ms\n", runs, rawMs);
-    std::printf("FillPersonList, best of %d    %8.1f ms\n", runs, fillMs);
-    std::printf("ratio fill / raw              %8.2f\n", fillMs / rawMs);
-    std::printf("peak resident memory          %8.1f MB\n", peakMegabytes());
-    return listed == rawRows ? 0 : 1;
+    if (mode == "--fill")
+        return measureFill(QString::fromLocal8Bit(argv[2]), argument(argc, argv, 3, 3));
+    return compare(std::max(1, argument(argc, argv, 1, 3)));
 }

@@ -2,8 +2,11 @@
 
 // Small helpers the benchmark programs share.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -30,18 +33,46 @@ inline double bestMilliseconds(int runs, const std::function<void()> &work)
     return best;
 }
 
-// Runs a python script to its end; its standard output, trimmed, or false with the reason on stderr.
-inline bool runPython(const QString &python, const QStringList &arguments, QString *output)
+// Runs a program to its end; its standard output, trimmed, or false with the reason on stderr.
+inline bool runProgram(const QString &program, const QStringList &arguments, QString *output)
 {
     QProcess process;
-    process.start(python, arguments);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "python failed: %s %s\n", qPrintable(process.errorString()),
+    process.start(program, arguments);
+    if (!process.waitForFinished(3600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s %s\n", qPrintable(program), qPrintable(process.errorString()),
                      process.readAllStandardError().constData());
         return false;
     }
     *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     return true;
+}
+
+// Runs a python script to its end; its standard output, trimmed, or false with the reason on stderr.
+inline bool runPython(const QString &python, const QStringList &arguments, QString *output)
+{
+    return runProgram(python, arguments, output);
+}
+
+// Milliseconds from starting a program to the first line it writes, the program's whole start
+// included; negative when it writes none.
+inline double millisecondsToFirstLine(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(120000)) {
+            std::fprintf(stderr, "%s wrote nothing: %s %s\n", qPrintable(program), qPrintable(process.errorString()),
+                         process.readAllStandardError().constData());
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+    }
+    const double milliseconds = timer.nsecsElapsed() / 1e6;
+    process.waitForFinished();
+    return milliseconds;
 }
 
 // The process's peak resident memory (VmHWM) in kB; -1 where the system does not tell.
@@ -82,5 +113,39 @@ Figures measure(Work work)
     work();
     return {timer.nsecsElapsed() / 1e6, peakKb() - before};
 }
+
+// What a started program says once its first window has been drawn: one line, then it ends.
+inline void sayDrawnAndQuit()
+{
+    std::printf("drawn\n");
+    std::fflush(stdout);
+    QCoreApplication::quit();
+}
+
+// Notes when a widget is drawn for the first time, and runs `then` once that drawing has ended.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QObject *watched, std::function<void()> then = {})
+        : m_then(std::move(then))
+    {
+        watched->installEventFilter(this);
+    }
+    bool seen() const { return m_seen; }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            if (m_then)
+                QMetaObject::invokeMethod(this, m_then, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+    bool m_seen = false;
+};
 
 } // namespace BenchTools

@@ -155,8 +155,11 @@ QVector<int> DataGenerator::createDatabase(const QString &path, const Shape &sha
         db.setDatabaseName(path);
         if (!db.open())
             throw DbError(db.lastError().text());
-        db.transaction();
         QSqlQuery query(db);
+        // A million employees fill indexes far larger than SQLite's default cache of 2 MB; with
+        // them in memory the generation takes a fraction of the time (this connection only).
+        check(query, query.exec(QStringLiteral("PRAGMA cache_size = -524288")));
+        db.transaction();
         check(query, query.prepare(QStringLiteral("insert into Department(pid, name) values(?, ?)")));
         for (int i = 0; i < shape.departments; ++i) {
             // A third of the departments sit below an earlier one.

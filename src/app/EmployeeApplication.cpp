@@ -10,38 +10,59 @@
 #include "ui/HandlerGuard.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 EmployeeApplication::EmployeeApplication()
     : DataModuleSMS(std::make_unique<TDataModuleSMS>()),
-      LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS)),
-      MainFrm(std::make_unique<TMainFrm>(*DataModuleSMS)),
-      AddPersonFrm(std::make_unique<TAddPersonFrm>(*DataModuleSMS, MainFrm->deptTrees())),
-      DisFrm(std::make_unique<TDisFrm>(*DataModuleSMS)),
-      PrintFrm(std::make_unique<TPrintFrm>())
+      LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS))
 {
-    MainFrm->departmentEditor().setAddDialog(AddPersonFrm.get());
-    DisFrm->setRecordSheet(PrintFrm.get());
-    MainFrm->setDetailWindow(DisFrm.get());
-
-    QObject::connect(LoginFrm.get(), &TLoginFrm::loggedIn, MainFrm.get(), [this](const QString &number) {
-        MainFrm->show();
-        MainFrm->setMessage(QStringLiteral("欢迎您,") + number);
+    QObject::connect(LoginFrm.get(), &TLoginFrm::loggedIn, this, [this](const QString &number) {
+        mainFrm().show();
+        mainFrm().setMessage(QStringLiteral("欢迎您,") + number);
     });
-    QObject::connect(MainFrm.get(), &TMainFrm::closed, LoginFrm.get(), [this] { LoginFrm->close(); });
-    QObject::connect(MainFrm.get(), &TMainFrm::databaseReplaced, LoginFrm.get(), [this] { returnToLogin(); },
-                     Qt::QueuedConnection);
     QObject::connect(LoginFrm.get(), &TLoginFrm::closed, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     // Queued, so that the handler that met the error ends before its window goes.
     HandlerGuard::setDatabaseMovedHandler([this] {
         QMetaObject::invokeMethod(LoginFrm.get(), [this] { returnToLogin(); }, Qt::QueuedConnection);
     });
+    LoginFrm->installEventFilter(this);
+}
+
+EmployeeApplication::Windows &EmployeeApplication::windows()
+{
+    if (m_windows.MainFrm)
+        return m_windows;
+    m_windows.MainFrm = std::make_unique<TMainFrm>(*DataModuleSMS);
+    m_windows.AddPersonFrm = std::make_unique<TAddPersonFrm>(*DataModuleSMS, m_windows.MainFrm->deptTrees());
+    m_windows.DisFrm = std::make_unique<TDisFrm>(*DataModuleSMS);
+    m_windows.PrintFrm = std::make_unique<TPrintFrm>();
+
+    TMainFrm *main = m_windows.MainFrm.get();
+    main->departmentEditor().setAddDialog(m_windows.AddPersonFrm.get());
+    m_windows.DisFrm->setRecordSheet(m_windows.PrintFrm.get());
+    main->setDetailWindow(m_windows.DisFrm.get());
+    QObject::connect(main, &TMainFrm::closed, LoginFrm.get(), [this] { LoginFrm->close(); });
+    QObject::connect(main, &TMainFrm::databaseReplaced, LoginFrm.get(), [this] { returnToLogin(); },
+                     Qt::QueuedConnection);
+    return m_windows;
+}
+
+bool EmployeeApplication::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the login window has been drawn, the other windows are made behind it.
+    if (watched == LoginFrm.get() && event->type() == QEvent::Paint) {
+        LoginFrm->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { windows(); }, Qt::QueuedConnection);
+    }
+    return false;
 }
 
 void EmployeeApplication::returnToLogin()
 {
-    if (DisFrm->isVisible())
-        DisFrm->reject();
-    MainFrm->hide();
+    Windows &shown = windows();
+    if (shown.DisFrm->isVisible())
+        shown.DisFrm->reject();
+    shown.MainFrm->hide();
     DataModuleSMS->AC_SMS.close();
     LoginFrm->showForAnotherLogin();
 }
@@ -49,11 +70,12 @@ void EmployeeApplication::returnToLogin()
 EmployeeApplication::~EmployeeApplication()
 {
     HandlerGuard::setDatabaseMovedHandler({});
-    MainFrm->setDetailWindow(nullptr);
-    PrintFrm.reset();
-    DisFrm.reset();
-    AddPersonFrm.reset();
-    MainFrm.reset();
+    if (m_windows.MainFrm)
+        m_windows.MainFrm->setDetailWindow(nullptr);
+    m_windows.PrintFrm.reset();
+    m_windows.DisFrm.reset();
+    m_windows.AddPersonFrm.reset();
+    m_windows.MainFrm.reset();
     LoginFrm.reset();
     DataModuleSMS.reset();
 }

@@ -10,6 +10,8 @@
 
 #include <libpq-fe.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 PGconn *handleOf(const QSqlDatabase &db)
@@ -18,6 +20,21 @@ PGconn *handleOf(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// libpq's PQstatus, from the libpq the PostgreSQL driver has loaded; the reference taken here is
+// kept, so the function stays. The program does not link libpq itself: every start, on a database
+// file too, would load it and the two dozen libraries it needs (TLS, Kerberos, LDAP), a third of
+// an empty Qt program's start. nullptr while the driver has not loaded it.
+ConnStatusType (*pqStatus())(const PGconn *)
+{
+    using Status = ConnStatusType (*)(const PGconn *);
+    static Status found = nullptr;
+    if (!found) {
+        if (void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD))
+            found = reinterpret_cast<Status>(dlsym(libpq, "PQstatus"));
+    }
+    return found;
 }
 
 } // namespace
@@ -83,7 +100,8 @@ bool PostgresEngine::connectionLost(const QSqlDatabase &db, const QSqlError &err
     if (state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08")))
         return true;
     PGconn *connection = handleOf(db);
-    return connection && PQstatus(connection) != CONNECTION_OK;
+    const auto status = connection ? pqStatus() : nullptr;
+    return status && status(connection) != CONNECTION_OK;
 }
 
 QString PostgresEngine::keepRowClause() const

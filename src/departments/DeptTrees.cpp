@@ -98,6 +98,8 @@ void DeptTrees::LoadDeptTree(QTreeWidget *tree, const DepartmentTree &department
         Messages::error(QStringLiteral("该父结点不存在!"));
         return;
     }
+    // The nodes are built away from the tree, where setting a caption, picture or record tells
+    // no view anything, and the finished tree is handed over in one piece.
     QVector<QTreeWidgetItem *> nodes;
     nodes.reserve(departments.nodes().size());
     for (const DepartmentNode &department : departments.nodes()) {
@@ -105,9 +107,9 @@ void DeptTrees::LoadDeptTree(QTreeWidget *tree, const DepartmentTree &department
         record->PID = department.pid;
         record->ID = department.id;
         record->Name = department.name;
-        QTreeWidgetItem *parentNode = department.parentIndex >= 0 ? nodes.at(department.parentIndex) : nullptr;
-        auto *node = parentNode ? new QTreeWidgetItem(parentNode, QStringList{record->Name})
-                                : new QTreeWidgetItem(tree, QStringList{record->Name});
+        auto *node = new QTreeWidgetItem(QStringList{record->Name});
+        if (department.parentIndex >= 0)
+            nodes.at(department.parentIndex)->addChild(node);
         node->setIcon(0, nodeIcon());
         // Whether a caption may be edited is the tree's state (its edit triggers), not the node's.
         node->setFlags(node->flags() | Qt::ItemIsEditable);
@@ -115,6 +117,8 @@ void DeptTrees::LoadDeptTree(QTreeWidget *tree, const DepartmentTree &department
         list.push_back(std::move(record));
         nodes.append(node);
     }
+    // The root, first of the nodes, carries all the others.
+    tree->addTopLevelItem(nodes.first());
 }
 
 void DeptTrees::FreeTreeData(TreeDataList &list)

@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <optional>
 
 class DbCursor;
+class PersonListModel;
 
 // The employee row layout shared by the list of a department (TLVMyLX) and the search result
 // (TLVMobile): a tick box in front of every row, whole-row selection, grid lines, read-only,
 // the nine listed columns and the hidden id column. Rows are kept in name order, compared the
 // way Chinese readers expect (pinyin), whatever order the database returned them in.
-class PersonListView : public QTreeWidget
+class PersonListView : public QTreeView
 {
     Q_OBJECT
 public:
@@ -18,6 +19,8 @@ public:
 
     // Replaces every row by the rows the cursor has left; returns the number of rows.
     int fill(DbCursor &rows);
+    // Removes every row.
+    void clear();
 
     // The ids of every row, top to bottom, as the list shows them.
     QList<int> shownIds() const;
@@ -29,9 +32,10 @@ public:
 
     void setAllChecked(bool checked);
 
-    static int personId(const QTreeWidgetItem *row);
-
 signals:
     // A row was double-clicked; carries the id of the highlighted row.
     void rowActivated(int personId);
+
+private:
+    PersonListModel *m_rows;
 };

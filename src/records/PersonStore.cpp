@@ -11,9 +11,11 @@
 
 namespace {
 
-QString grantedDepartments()
+// The employees of the departments granted to the user, with the department column as given.
+QString grantedDepartments(const QString &department = QStringLiteral("BMID"))
 {
-    return QStringLiteral(" select * from Person where BMID in (select deptID from userDept where userNum = :userNum)");
+    return QStringLiteral(" select * from Person where %1 in (select deptID from userDept where userNum = :userNum)")
+        .arg(department);
 }
 
 QString insertStatement()
@@ -78,7 +80,10 @@ DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QStr
 {
     const QString condition = kind == SearchKind::Mobile ? QStringLiteral(" and 联系方式 like :pattern")
                                                          : QStringLiteral(" and 姓名 like :pattern");
-    return m_database.query(grantedDepartments() + condition + m_database.engine().likeEscapeClause(),
+    // The department is only a filter here: "+BMID" leaves its index aside, so that the engine
+    // seeks the searched column's index for the typed beginning instead of reading every
+    // employee of the granted departments.
+    return m_database.query(grantedDepartments(QStringLiteral("+BMID")) + condition + m_database.engine().likeEscapeClause(),
                             {{QStringLiteral("userNum"), userNum}, {QStringLiteral("pattern"), typed + QLatin1Char('%')}});
 }
 

@@ -23,7 +23,9 @@
 #include <QTimer>
 #include <optional>
 
+using PageHelpers::rowCount;
 using PageHelpers::rowOf;
+using PageHelpers::tick;
 
 class TestPageWiring : public QObject
 {
@@ -36,14 +38,18 @@ private slots:
     void doubleClickShowsTheHighlightedRowNotTheTicked_data();
     void doubleClickShowsTheHighlightedRowNotTheTicked();
     void doubleClickWithoutAHighlightedRowDoesNothing();
+    void clickingTheBoxTicksTheRow_data();
+    void clickingTheBoxTicksTheRow();
     void renameRefillsTheListWithEveryGrantedDepartment();
     void deleteEmptiesTheList();
 
 private:
     PersonListView *listOf(const QString &name) const { return m_fixture->find<PersonListView>(name); }
     // The name shown by the detail window opened by a double click, if it opened.
-    std::optional<QString> doubleClickAndReadName(QTreeWidget *list, QTreeWidgetItem *row);
+    std::optional<QString> doubleClickAndReadName(QAbstractItemView *list, const QModelIndex &row);
     void selectDepartment(int id);
+    // Shows the list on its page: the search result after a search that finds 张三 and 李四.
+    PersonListView *showList(const QString &name);
 
     std::unique_ptr<RecordingMessages> m_messages;
     std::unique_ptr<AppFixture> m_fixture;
@@ -77,7 +83,7 @@ void TestPageWiring::cleanup()
     m_messages.reset();
 }
 
-std::optional<QString> TestPageWiring::doubleClickAndReadName(QTreeWidget *list, QTreeWidgetItem *row)
+std::optional<QString> TestPageWiring::doubleClickAndReadName(QAbstractItemView *list, const QModelIndex &row)
 {
     std::optional<QString> shown;
     TDisFrm *detail = &m_fixture->app().disFrm();
@@ -87,7 +93,7 @@ std::optional<QString> TestPageWiring::doubleClickAndReadName(QTreeWidget *list,
         shown = detail->findChild<QLineEdit *>(QStringLiteral("TEName"))->text();
         detail->close();
     });
-    const QPoint at = row ? list->visualItemRect(row).center() : QPoint(5, list->viewport()->height() - 5);
+    const QPoint at = row.isValid() ? list->visualRect(row).center() : QPoint(5, list->viewport()->height() - 5);
     // A user's double click starts with a click, which highlights the row under the mouse.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -114,19 +120,24 @@ void TestPageWiring::doubleClickShowsTheHighlightedRowNotTheTicked_data()
     QTest::newRow("search result") << QStringLiteral("TLVMobile");
 }
 
-void TestPageWiring::doubleClickShowsTheHighlightedRowNotTheTicked()
+PersonListView *TestPageWiring::showList(const QString &name)
 {
-    QFETCH(QString, list);
     TMainFrm &main = m_fixture->mainFrm();
-    if (list == QStringLiteral("TLVMobile")) {
+    if (name == QStringLiteral("TLVMobile")) {
         main.showPage(main.searchPage());
         m_fixture->find<QLineEdit>(QStringLiteral("TSEQuery"))->setText(QStringLiteral("138"));
         m_fixture->find<QPushButton>(QStringLiteral("TBQueryMobile"))->click();
     }
-    PersonListView *view = listOf(list);
+    return listOf(name);
+}
+
+void TestPageWiring::doubleClickShowsTheHighlightedRowNotTheTicked()
+{
+    QFETCH(QString, list);
+    PersonListView *view = showList(list);
     QVERIFY(view);
-    QVERIFY(rowOf(view, m_zhang) && rowOf(view, m_li));
-    rowOf(view, m_li)->setCheckState(0, Qt::Checked);
+    QVERIFY(rowOf(view, m_zhang).isValid() && rowOf(view, m_li).isValid());
+    tick(view, {m_li});
 
     const std::optional<QString> shown = doubleClickAndReadName(view, rowOf(view, m_zhang));
     QVERIFY(shown);
@@ -136,27 +147,47 @@ void TestPageWiring::doubleClickShowsTheHighlightedRowNotTheTicked()
 void TestPageWiring::doubleClickWithoutAHighlightedRowDoesNothing()
 {
     PersonListView *view = listOf(QStringLiteral("TLVMyLX"));
-    view->setCurrentItem(nullptr);
+    view->setCurrentIndex(QModelIndex());
     view->clearSelection();
-    rowOf(view, m_li)->setCheckState(0, Qt::Checked);
+    tick(view, {m_li});
     // Below the last row: nothing is highlighted by the click.
-    const std::optional<QString> shown = doubleClickAndReadName(view, nullptr);
+    const std::optional<QString> shown = doubleClickAndReadName(view, QModelIndex());
     QVERIFY(!shown);
     QVERIFY(m_messages->log().isEmpty());
+}
+
+void TestPageWiring::clickingTheBoxTicksTheRow_data()
+{
+    doubleClickShowsTheHighlightedRowNotTheTicked_data();
+}
+
+void TestPageWiring::clickingTheBoxTicksTheRow()
+{
+    QFETCH(QString, list);
+    PersonListView *view = showList(list);
+    QVERIFY(view);
+    PageHelpers::clickTickBox(view, rowOf(view, m_li));
+    QCOMPARE(view->checkedIds(), QList<int>{m_li});
+    QCOMPARE(PageHelpers::tickOf(rowOf(view, m_li)), Qt::Checked);
+    PageHelpers::clickTickBox(view, rowOf(view, m_zhang));
+    QCOMPARE(view->checkedIds(), (QList<int>{m_li, m_zhang}));
+    PageHelpers::clickTickBox(view, rowOf(view, m_li));
+    QCOMPARE(view->checkedIds(), QList<int>{m_zhang});
+    QCOMPARE(view->firstCheckedId(), std::optional<int>(m_zhang));
 }
 
 void TestPageWiring::renameRefillsTheListWithEveryGrantedDepartment()
 {
     selectDepartment(m_sales);
     PersonListView *view = listOf(QStringLiteral("TLVMyLX"));
-    QCOMPARE(view->topLevelItemCount(), 2);
+    QCOMPARE(rowCount(view), 2);
 
     DepartmentEditor &editor = m_fixture->mainFrm().departmentEditor();
     QTreeWidget *tree = m_fixture->mainFrm().deptTrees().bmTree();
     editor.TeTVBMEdited(tree->currentItem(), QStringLiteral("市场部"));
 
-    QCOMPARE(view->topLevelItemCount(), 3);
-    QVERIFY(rowOf(view, m_wang));
+    QCOMPARE(rowCount(view), 3);
+    QVERIFY(rowOf(view, m_wang).isValid());
     QCOMPARE(m_messages->log().last(), QStringLiteral("info:您已经成功地将销售部更改为市场部"));
 }
 
@@ -164,11 +195,11 @@ void TestPageWiring::deleteEmptiesTheList()
 {
     selectDepartment(m_sales);
     PersonListView *view = listOf(QStringLiteral("TLVMyLX"));
-    QCOMPARE(view->topLevelItemCount(), 2);
+    QCOMPARE(rowCount(view), 2);
     m_messages->answerNext(true);
     m_fixture->mainFrm().departmentMenu().deleteAction()->trigger();
 
-    QCOMPARE(view->topLevelItemCount(), 0);
+    QCOMPARE(rowCount(view), 0);
     QCOMPARE(m_fixture->database().count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {m_sales}), 0);
     QCOMPARE(m_fixture->mainFrm().statusPanel(2)->text(), QStringLiteral("您已经成功地删除了销售部下的所有类别和人员！"));
 }

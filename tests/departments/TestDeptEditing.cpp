@@ -365,7 +365,7 @@ void TestDeptEditing::renameConfirmedByLeavingTheEditor()
     editor->selectAll();
     typeText(editor, QStringLiteral("离开"));
 
-    QWidget *elsewhere = m_fixture->find<QTreeWidget>(QStringLiteral("TLVMyLX"));
+    QWidget *elsewhere = m_fixture->find<QWidget>(QStringLiteral("TLVMyLX"));
     elsewhere->setFocus();
     QTRY_COMPARE(m_messages->log(), QStringList{QStringLiteral("info:您已经成功地将A更改为离开")});
     QCOMPARE(db().count(QStringLiteral("Department"), QStringLiteral("name = '离开'")), 1);

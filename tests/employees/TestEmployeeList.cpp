@@ -67,7 +67,10 @@ private slots:
     void departmentListsItsDirectMembers();
     void emptyDepartmentCountsZero();
     void rowsFollowPinyinOrder();
+    void equalNamesKeepTheOrderTheyWereRead();
     void rowLayout();
+    void datesShowAsYearMonthDay_data();
+    void datesShowAsYearMonthDay();
     void doubleClickAsksForTheHighlightedRow();
     void deletesTickedRowsInOneStatement();
     void answeringNoChangesNothing();
@@ -76,7 +79,8 @@ private slots:
     void deleteWithoutSelectedNodeRefillsAllGranted();
     void selectAllTicksEveryRow();
     void treeReloadLeavesListAlone();
-    void failedQueryKeepsTheList();
+    void failedReadingKeepsTheList_data();
+    void failedReadingKeepsTheList();
 };
 
 void TestEmployeeList::listsGrantedDepartmentsOnShowAndForTheRoot()
@@ -149,10 +153,10 @@ void TestEmployeeList::emptyDepartmentCountsZero()
     const Company c = seed(f.database());
     addPerson(f.database(), QStringLiteral("张三"), c.research);
     f.loginAsAdmin();
-    QCOMPARE(personList(f)->topLevelItemCount(), 1);
+    QCOMPARE(rowCount(personList(f)), 1);
 
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("市场部")));
-    QCOMPARE(personList(f)->topLevelItemCount(), 0);
+    QCOMPARE(rowCount(personList(f)), 0);
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到0条记录！"));
 }
 
@@ -168,6 +172,24 @@ void TestEmployeeList::rowsFollowPinyinOrder()
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("研发部")));
     QCOMPARE(columnTexts(personList(f)), (QStringList{QStringLiteral("阿明"), QStringLiteral("李四"),
                                                       QStringLiteral("王五"), QStringLiteral("张三")}));
+}
+
+void TestEmployeeList::equalNamesKeepTheOrderTheyWereRead()
+{
+    AppFixture f;
+    const Company c = seed(f.database());
+    // Enough rows that an ordering which does not keep equal names in place would show.
+    QList<int> zhang;
+    QList<int> li;
+    for (int i = 0; i < 20; ++i) {
+        zhang.prepend(addPerson(f.database(), QStringLiteral("张三"), c.research));
+        li.prepend(addPerson(f.database(), QStringLiteral("李四"), c.research));
+    }
+    f.loginAsAdmin();
+
+    DbCursor newestFirst = f.app().dataModule().AC_SMS.query(QStringLiteral("select * from Person order by id desc"));
+    QCOMPARE(personList(f)->fill(newestFirst), 40);
+    QCOMPARE(personList(f)->shownIds(), li + zhang);
 }
 
 void TestEmployeeList::rowLayout()
@@ -189,9 +211,9 @@ void TestEmployeeList::rowLayout()
     PersonListView *list = personList(f);
 
     const auto &columns = PersonFields::listColumns();
-    QCOMPARE(list->columnCount(), int(columns.size()));
+    QCOMPARE(list->model()->columnCount(), int(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
-        QCOMPARE(list->headerItem()->text(i), columns.at(i).caption);
+        QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), columns.at(i).caption);
         if (i != PersonFields::listIdColumn())
             QCOMPARE(list->header()->sectionSize(i), columns.at(i).width);
     }
@@ -200,24 +222,56 @@ void TestEmployeeList::rowLayout()
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->toolTip(), QStringLiteral("双击记录，可以查看员工的详细信息"));
 
-    QTreeWidgetItem *row = rowOf(list, full);
-    QVERIFY(row);
-    QCOMPARE(row->checkState(0), Qt::Unchecked);
-    QVERIFY(!(row->flags() & Qt::ItemIsEditable));
-    QStringList cells;
-    for (int i = 0; i < list->columnCount(); ++i)
-        cells.append(row->text(i));
-    QCOMPARE(cells, (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"),
-                                 QStringLiteral("群众"), QStringLiteral("1985-03-07"), QStringLiteral("本科"),
-                                 QStringLiteral("13812345678"), QStringLiteral("江苏南京"),
-                                 QStringLiteral("北京市海淀区"), QString::number(full)}));
+    QModelIndex row = rowOf(list, full);
+    QVERIFY(row.isValid());
+    QCOMPARE(tickOf(row), Qt::Unchecked);
+    for (int i = 0; i < columns.size(); ++i)
+        QVERIFY(!(row.siblingAtColumn(i).flags() & Qt::ItemIsEditable));
+    QCOMPARE(rowTexts(row), (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"),
+                                         QStringLiteral("群众"), QStringLiteral("1985-03-07"), QStringLiteral("本科"),
+                                         QStringLiteral("13812345678"), QStringLiteral("江苏南京"),
+                                         QStringLiteral("北京市海淀区"), QString::number(full)}));
 
     // Nothing stored: empty cells, and the zero date for the birth date.
     row = rowOf(list, bare);
-    QVERIFY(row);
-    QCOMPARE(row->text(1), QString());
-    QCOMPARE(row->text(4), QStringLiteral("1899-12-30"));
-    QCOMPARE(row->text(PersonFields::listIdColumn()), QString::number(bare));
+    QVERIFY(row.isValid());
+    QCOMPARE(row.siblingAtColumn(1).data().toString(), QString());
+    QCOMPARE(row.siblingAtColumn(4).data().toString(), QStringLiteral("1899-12-30"));
+    QCOMPARE(row.siblingAtColumn(PersonFields::listIdColumn()).data().toString(), QString::number(bare));
+}
+
+void TestEmployeeList::datesShowAsYearMonthDay_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("datesAreText");
+    QTest::newRow("as the editor stores it") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07")
+                                             << false;
+    QTest::newRow("leap day") << QVariant(QStringLiteral("2000-02-29")) << QStringLiteral("2000-02-29") << false;
+    QTest::newRow("one-digit month and day") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07")
+                                             << false;
+    QTest::newRow("slashes") << QVariant(QStringLiteral("1985/03/07")) << QStringLiteral("1985-03-07") << false;
+    QTest::newRow("with a time") << QVariant(QStringLiteral("1985-03-07 08:30:00")) << QStringLiteral("1985-03-07")
+                                 << false;
+    QTest::newRow("nothing stored") << QVariant(QMetaType(QMetaType::QString)) << QStringLiteral("1899-12-30") << false;
+    QTest::newRow("empty text") << QVariant(QString()) << QStringLiteral("1899-12-30") << true;
+}
+
+void TestEmployeeList::datesShowAsYearMonthDay()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    QFETCH(bool, datesAreText);
+
+    AppFixture f;
+    if (datesAreText && TestDatabase::onServer())
+        QSKIP("Only SQLite keeps whatever text a date column is given");
+    const Company c = seed(f.database());
+    const int id = addPerson(f.database(), QStringLiteral("张三"), c.research, {{QStringLiteral("出生日期"), stored}});
+    f.loginAsAdmin();
+    const QModelIndex row = rowOf(personList(f), id);
+    QVERIFY(row.isValid());
+    QCOMPARE(row.siblingAtColumn(4).data().toString(), shown);
 }
 
 void TestEmployeeList::doubleClickAsksForTheHighlightedRow()
@@ -272,9 +326,9 @@ void TestEmployeeList::deletesTickedRowsInOneStatement()
     QCOMPARE(f.database().count(QStringLiteral("Person"), QStringLiteral("id in (5, 9)")), 0);
     QCOMPARE(messages.log(), (QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？"), QStringLiteral("beep")}));
     QCOMPARE(messagePanel(f), QStringLiteral("所选记录已经全部删除！"));
-    QCOMPARE(personList(f)->topLevelItemCount(), 8);
-    QVERIFY(!rowOf(personList(f), 5));
-    QVERIFY(!rowOf(personList(f), 9));
+    QCOMPARE(rowCount(personList(f)), 8);
+    QVERIFY(!rowOf(personList(f), 5).isValid());
+    QVERIFY(!rowOf(personList(f), 9).isValid());
 }
 
 void TestEmployeeList::answeringNoChangesNothing()
@@ -295,8 +349,8 @@ void TestEmployeeList::answeringNoChangesNothing()
     QCOMPARE(messages.log(), QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？")});
     QVERIFY(statements.starting(QStringLiteral("delete")).isEmpty());
     QCOMPARE(f.database().count(QStringLiteral("Person")), 2);
-    QCOMPARE(personList(f)->topLevelItemCount(), 2);
-    QCOMPARE(rowOf(personList(f), zhang)->checkState(0), Qt::Checked);
+    QCOMPARE(rowCount(personList(f)), 2);
+    QCOMPARE(tickOf(rowOf(personList(f), zhang)), Qt::Checked);
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到2条记录！"));
 }
 
@@ -393,15 +447,31 @@ void TestEmployeeList::treeReloadLeavesListAlone()
     QVERIFY(messages.log().isEmpty());
 }
 
-void TestEmployeeList::failedQueryKeepsTheList()
+void TestEmployeeList::failedReadingKeepsTheList_data()
 {
+    QTest::addColumn<QString>("otherProgram");
+    QTest::addColumn<bool>("datesAreText");
+    QTest::newRow("the query fails") << QStringLiteral("alter table Person rename to PersonGone") << false;
+    // Shaped like a date, but no day of the calendar: the reading fails halfway.
+    QTest::newRow("a stored date is no date")
+        << QStringLiteral("update Person set 出生日期 = '1985-02-30' where 姓名 = '王五'") << true;
+}
+
+void TestEmployeeList::failedReadingKeepsTheList()
+{
+    QFETCH(QString, otherProgram);
+    QFETCH(bool, datesAreText);
+
     AppFixture f;
+    if (datesAreText && TestDatabase::onServer())
+        QSKIP("Only SQLite keeps whatever text a date column is given");
     const Company c = seed(f.database());
     addPerson(f.database(), QStringLiteral("张三"), c.research);
+    addPerson(f.database(), QStringLiteral("王五"), c.sales);
     f.loginAsAdmin();
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("研发部")));
 
-    f.database().exec(QStringLiteral("alter table Person rename to PersonGone"));
+    f.database().exec(otherProgram);
     RecordingMessages messages;
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("市场部")));
     QCOMPARE(messages.log().size(), 1);

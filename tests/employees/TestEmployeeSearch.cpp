@@ -96,6 +96,8 @@ private slots:
     void pageLayout();
     void matchesTheBeginning_data();
     void matchesTheBeginning();
+    void seeksTheSearchedColumnsIndex_data();
+    void seeksTheSearchedColumnsIndex();
     void reportsTheCountWithABeep();
     void emptyInputRunsNoQuery_data();
     void emptyInputRunsNoQuery();
@@ -167,6 +169,54 @@ void TestEmployeeSearch::matchesTheBeginning()
     QCOMPARE(messages.log(), QStringList{QStringLiteral("beep")});
 }
 
+void TestEmployeeSearch::seeksTheSearchedColumnsIndex_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("column");
+
+    QTest::newRow("mobile digits") << int(Mobile) << QStringLiteral("138") << QStringLiteral("PersonMobile")
+                                   << QStringLiteral("联系方式");
+    QTest::newRow("mobile with _ after the start") << int(Mobile) << QStringLiteral("1_8")
+                                                   << QStringLiteral("PersonMobile") << QStringLiteral("联系方式");
+    QTest::newRow("family name") << int(Name) << QStringLiteral("张") << QStringLiteral("PersonName")
+                                 << QStringLiteral("姓名");
+    QTest::newRow("letters in the other case") << int(Name) << QStringLiteral("o'b") << QStringLiteral("PersonName")
+                                               << QStringLiteral("姓名");
+}
+
+void TestEmployeeSearch::seeksTheSearchedColumnsIndex()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, index);
+    QFETCH(QString, column);
+
+    AppFixture f;
+    seed(f.database());
+    f.loginAsAdmin();
+    if (TestDatabase::onServer())
+        QSKIP("EXPLAIN QUERY PLAN is SQLite's");
+    Database &connection = f.app().dataModule().AC_SMS;
+    SearchPageDriver page(f);
+    StatementLog statements(connection);
+    page.search(Kind(kind), typed);
+    const QList<ExecutedStatement> selects = statements.starting(QStringLiteral("select"));
+    QCOMPARE(selects.size(), 1);
+
+    // The plan of the statement as it ran, with the same values bound: a range of the index on
+    // the searched column, no reading of every employee.
+    const DbRows plan = connection.queryAll(QStringLiteral("explain query plan") + selects.at(0).sql, selects.at(0).params);
+    QStringList steps;
+    for (int row = 0; row < plan.size(); ++row)
+        steps.append(plan.text(row, QStringLiteral("detail")));
+    const QString seek = QStringLiteral("SEARCH Person USING INDEX %1 (%2>? AND %2<?)").arg(index, column);
+    QVERIFY2(steps.contains(seek), qPrintable(steps.join(QStringLiteral(" | "))));
+    for (const QString &step : steps)
+        QVERIFY2(!step.startsWith(QStringLiteral("SCAN Person")), qPrintable(step));
+}
+
 void TestEmployeeSearch::reportsTheCountWithABeep()
 {
     AppFixture f;
@@ -177,7 +227,7 @@ void TestEmployeeSearch::reportsTheCountWithABeep()
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到2条符合条件的记录！"));
     page.search(Name, QStringLiteral("钱"));
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到0条符合条件的记录！"));
-    QCOMPARE(page.results()->topLevelItemCount(), 0);
+    QCOMPARE(rowCount(page.results()), 0);
 }
 
 void TestEmployeeSearch::emptyInputRunsNoQuery_data()
@@ -223,7 +273,7 @@ void TestEmployeeSearch::changingTheKindKeepsTheText()
     page.choose(Mobile);
     QCOMPARE(page.inputBox()->title(), QStringLiteral("请输入要查询的手机号码"));
     QCOMPARE(page.input()->text(), QStringLiteral("138"));
-    QCOMPARE(page.results()->topLevelItemCount(), 0);
+    QCOMPARE(rowCount(page.results()), 0);
     QVERIFY(messages.log().isEmpty());
 }
 

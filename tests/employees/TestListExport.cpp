@@ -244,7 +244,7 @@ void TestListExport::nothingWrittenWhenRefused()
         f.database().exec(QStringLiteral("delete from Person"));
     f.loginAsAdmin();
     PersonListView *list = showRows(f, page);
-    QCOMPARE(list->topLevelItemCount() == 0, emptyList);
+    QCOMPARE(rowCount(list) == 0, emptyList);
     const QString status = messagePanel(f);
 
     QTemporaryDir folder;
@@ -319,7 +319,7 @@ void TestListExport::longListShowsProgressAndCanStop()
                                 {col("联系方式"), QString::number(13800000000LL + n)}});
     f.database().exec(QStringLiteral("commit"));
     f.loginAs(kClerk, 0);
-    QCOMPARE(showRows(f, page)->topLevelItemCount(), count);
+    QCOMPARE(rowCount(showRows(f, page)), count);
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("名单.csv"));

@@ -130,6 +130,8 @@ class TestLogin : public QObject
 
 private slots:
     void startsInTheNumberField();
+    void windowsBehindTheLoginAreMadeOnce_data();
+    void windowsBehindTheLoginAreMadeOnce();
     void emptyEntryRefused_data();
     void emptyEntryRefused();
     void successfulLogin_data();
@@ -162,6 +164,38 @@ void TestLogin::startsInTheNumberField()
     QCOMPARE(window.focused(), QStringLiteral("TeEditPassword"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(window.focused(), QStringLiteral("TeButton2"));
+}
+
+void TestLogin::windowsBehindTheLoginAreMadeOnce_data()
+{
+    QTest::addColumn<bool>("drawnFirst");
+    QTest::newRow("made once the login window is drawn") << true;
+    QTest::newRow("made by a login before any drawing") << false;
+}
+
+void TestLogin::windowsBehindTheLoginAreMadeOnce()
+{
+    QFETCH(bool, drawnFirst);
+    const auto mainWindows = [] {
+        int count = 0;
+        for (const QWidget *widget : QApplication::topLevelWidgets())
+            count += widget->objectName() == QStringLiteral("MainFrm") ? 1 : 0;
+        return count;
+    };
+
+    LoginWindow window;
+    QCOMPARE(mainWindows(), 0);
+    if (drawnFirst) {
+        QVERIFY(window.show());
+        QTRY_COMPARE(mainWindows(), 1);
+    } else {
+        window.fixture.app().start();
+    }
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    QCoreApplication::processEvents();
+    QCOMPARE(mainWindows(), 1);
+    QVERIFY(window.mainFrm().isVisible());
+    QVERIFY(!window.login.isVisible());
 }
 
 void TestLogin::emptyEntryRefused_data()

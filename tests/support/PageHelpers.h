@@ -7,37 +7,62 @@
 #include "ui/TitledPage.h"
 #include "data/PersonFields.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
 namespace PageHelpers {
 
-inline QStringList columnTexts(const QTreeWidget *list, int column = 0)
+// The employee lists are views over a model: their rows are read, ticked and found through it.
+
+inline int rowCount(const QAbstractItemView *list)
 {
+    return list->model()->rowCount();
+}
+
+inline QStringList columnTexts(const QAbstractItemView *list, int column = 0)
+{
+    const QAbstractItemModel *model = list->model();
     QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts.append(list->topLevelItem(i)->text(column));
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.append(model->index(row, column).data().toString());
     return texts;
 }
 
-inline QTreeWidgetItem *rowOf(const QTreeWidget *list, int personId)
+// The first cell of the employee's row; invalid when the list shows no such employee.
+inline QModelIndex rowOf(const QAbstractItemView *list, int personId)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = list->topLevelItem(i);
-        if (row->text(PersonFields::listIdColumn()) == QString::number(personId))
-            return row;
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, PersonFields::listIdColumn()).data().toString() == QString::number(personId))
+            return model->index(row, 0);
     }
-    return nullptr;
+    return {};
 }
 
-inline void tick(QTreeWidget *list, const QList<int> &personIds)
+// Every cell of the row, hidden ones included, as the model gives them to the view.
+inline QStringList rowTexts(const QModelIndex &row)
+{
+    QStringList texts;
+    for (int column = 0; column < row.model()->columnCount(); ++column)
+        texts.append(row.siblingAtColumn(column).data().toString());
+    return texts;
+}
+
+inline Qt::CheckState tickOf(const QModelIndex &row)
+{
+    return Qt::CheckState(row.siblingAtColumn(0).data(Qt::CheckStateRole).toInt());
+}
+
+inline void tick(QAbstractItemView *list, const QList<int> &personIds)
 {
     for (int id : personIds) {
-        QTreeWidgetItem *row = rowOf(list, id);
-        QVERIFY2(row, qPrintable(QStringLiteral("no row for id %1").arg(id)));
-        row->setCheckState(0, Qt::Checked);
+        const QModelIndex row = rowOf(list, id);
+        QVERIFY2(row.isValid(), qPrintable(QStringLiteral("no row for id %1").arg(id)));
+        QVERIFY(list->model()->setData(row, Qt::Checked, Qt::CheckStateRole));
     }
 }
 
@@ -67,20 +92,63 @@ inline QTreeWidgetItem *nodeNamed(const QTreeWidget *tree, const QString &name)
 }
 
 // Clicks the row or node the way a user does: the view must be on screen.
+inline void clickAt(QAbstractItemView *view, const QRect &cell)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// A user's double click starts with a click.
+inline void doubleClickAt(QAbstractItemView *view, const QRect &cell)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 inline void clickItem(QTreeWidget *view, QTreeWidgetItem *item)
 {
     QVERIFY(item);
     view->scrollToItem(item);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
+    clickAt(view, view->visualItemRect(item));
 }
 
 inline void doubleClickItem(QTreeWidget *view, QTreeWidgetItem *item)
 {
     QVERIFY(item);
     view->scrollToItem(item);
-    const QPoint at = view->visualItemRect(item).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    doubleClickAt(view, view->visualItemRect(item));
+}
+
+// The same for a row of a list, found by rowOf.
+inline void clickItem(QAbstractItemView *view, const QModelIndex &row)
+{
+    QVERIFY(row.isValid());
+    view->scrollTo(row);
+    clickAt(view, view->visualRect(row));
+}
+
+inline void doubleClickItem(QAbstractItemView *view, const QModelIndex &row)
+{
+    QVERIFY(row.isValid());
+    view->scrollTo(row);
+    doubleClickAt(view, view->visualRect(row));
+}
+
+// Clicks the tick box in front of a row of a list, where the view's style draws it.
+inline void clickTickBox(QAbstractItemView *view, const QModelIndex &row)
+{
+    QVERIFY(row.isValid());
+    view->scrollTo(row);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(row.siblingAtColumn(0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.checkState = tickOf(row);
+    option.text = row.siblingAtColumn(0).data().toString();
+    option.index = row.siblingAtColumn(0);
+    option.widget = view;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QVERIFY(!box.isEmpty());
+    clickAt(view, box);
 }
 
 inline void clickButton(AppFixture &fixture, const char *name)

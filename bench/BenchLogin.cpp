@@ -1,0 +1,171 @@
+// Times the program's start to its login window beside an empty Qt Widgets program, each start a
+// process of its own; then the login to the main window with 1,006 departments and 100,000
+// employees listed, beside the raw reads of the same rows (the statements the login ran, run
+// again on a plain connection, every column of every row fetched).
+//
+//   bench-login [runs]
+
+#include "BenchTools.h"
+#include "DataGenerator.h"
+#include "ProgramDriver.h"
+#include "RawReads.h"
+
+#include "app/EmployeeApplication.h"
+#include "app/ProgramStart.h"
+#include "data/DMUnt.h"
+#include "security/LoginUnt.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr double kStartLimit = 1.5;
+constexpr double kLoginLimit = 2;
+constexpr int kDepartments = 1006;
+constexpr int kEmployees = 100000;
+constexpr int kStarts = 15;
+
+// Child: what main() does, until the login window has been drawn.
+int startToLoginWindow(QApplication &app)
+{
+    const std::unique_ptr<EmployeeApplication> program = startProgram(app);
+    BenchTools::FirstPaint drawn(&program->loginFrm(), BenchTools::sayDrawnAndQuit);
+    return app.exec();
+}
+
+// The statements as they ran, run again on a connection of their own; every column of every row
+// fetched. Returns the milliseconds, the opening of the connection included.
+double rawReads(const QString &path, const QList<ExecutedStatement> &reads)
+{
+    const QString name = QStringLiteral("raw-reads");
+    double milliseconds = 0;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("%s", qPrintable(db.lastError().text()));
+        for (const ExecutedStatement &read : reads)
+            readEveryColumn(db, read);
+        db.close();
+        milliseconds = timer.nsecsElapsed() / 1e6;
+    }
+    QSqlDatabase::removeDatabase(name);
+    return milliseconds;
+}
+
+// Child: the whole program, logged in through its login window until its list is drawn; then the
+// raw reads of what the login read. Prints "login-ms raw-ms rows reads".
+int logIn(QApplication &app, const QString &path, int runs)
+{
+    ProgramDriver::answerMessagesOnStandardError();
+    const std::unique_ptr<EmployeeApplication> program = startProgram(app);
+    QList<ExecutedStatement> ran;
+    const int watch = program->dataModule().AC_SMS.addObserver([&](const ExecutedStatement &statement) {
+        ran.append(statement);
+    });
+    DataGenerator::Shape shape;
+    const double loginMs = ProgramDriver::logInUntilListDrawn(*program, path, shape.userNumber, shape.userPassword);
+    program->dataModule().AC_SMS.removeObserver(watch);
+    if (loginMs < 0)
+        return 1;
+
+    QList<ExecutedStatement> reads;
+    for (const ExecutedStatement &statement : ran) {
+        if (statement.sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+            reads.append(statement);
+    }
+    const double rawMs = BenchTools::bestMilliseconds(runs, [&] { rawReads(path, reads); });
+    std::printf("%.3f %.3f %d %d\n", loginMs, rawMs, ProgramDriver::listedRows(*program), int(reads.size()));
+    return 0;
+}
+
+struct Starts
+{
+    double best;
+    double median;
+};
+
+Starts summary(QList<double> milliseconds)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    return {milliseconds.first(), milliseconds.at(milliseconds.size() / 2)};
+}
+
+int compare(int runs)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-empty-window");
+    // Alternated, so that whatever else the machine does falls on both alike; a start is short and
+    // easily disturbed, so the median is shown beside the best.
+    QList<double> emptyMs;
+    QList<double> startMs;
+    for (int run = 0; run < kStarts; ++run) {
+        emptyMs.append(BenchTools::millisecondsToFirstLine(empty, {}));
+        startMs.append(BenchTools::millisecondsToFirstLine(self, {QStringLiteral("--login-window")}));
+        if (emptyMs.last() < 0 || startMs.last() < 0)
+            return 1;
+    }
+    const Starts emptyStart = summary(emptyMs);
+    const Starts programStart = summary(startMs);
+    std::printf("From start to the first window drawn, each start a process of its own, %d starts of each\n", kStarts);
+    std::printf("                             %10s %10s\n", "best", "median");
+    std::printf("  empty Qt Widgets program   %7.1f ms %7.1f ms\n", emptyStart.best, emptyStart.median);
+    std::printf("  program to login window    %7.1f ms %7.1f ms\n", programStart.best, programStart.median);
+    std::printf("  program / empty program    %10.2f %10.2f   (limit %.1f)\n", programStart.best / emptyStart.best,
+                programStart.median / emptyStart.median, kStartLimit);
+    std::fflush(stdout);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    DataGenerator::Shape shape;
+    shape.departments = kDepartments - 1;   // below the root
+    shape.employees = kEmployees;
+    QElapsedTimer generation;
+    generation.start();
+    DataGenerator().createDatabase(path, shape);
+    std::printf("\ngenerated %d employees in %d departments in %.1f s\n", shape.employees, kDepartments,
+                generation.elapsed() / 1000.0);
+
+    double loginMs = std::numeric_limits<double>::max();
+    double rawMs = std::numeric_limits<double>::max();
+    QStringList last;
+    for (int run = 0; run < runs; ++run) {
+        QString output;
+        if (!BenchTools::runProgram(self, {QStringLiteral("--log-in"), path, QString::number(runs)}, &output))
+            return 1;
+        last = output.split(QLatin1Char(' '));
+        loginMs = std::min(loginMs, last.at(0).toDouble());
+        rawMs = std::min(rawMs, last.at(1).toDouble());
+    }
+    std::printf("Login to the main window with its list drawn (%s employees listed), each login a process of its own, "
+                "best of %d runs\n",
+                qPrintable(last.at(2)), runs);
+    std::printf("  raw reads of the same rows (%s statements) %8.1f ms\n", qPrintable(last.at(3)), rawMs);
+    std::printf("  login to the main window               %8.1f ms   %.2f x the raw reads (limit %.0f)\n", loginMs,
+                loginMs / rawMs, kLoginLimit);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    GuardedApplication app(argc, argv);
+    if (mode == "--login-window")
+        return startToLoginWindow(app);
+    if (mode == "--log-in")
+        return logIn(app, QString::fromLocal8Bit(argv[2]), std::max(1, QByteArray(argv[3]).toInt()));
+    return compare(std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5));
+}

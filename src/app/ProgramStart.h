@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+
+#include <memory>
+
+class EmployeeApplication;
+
+// Last line of defence: an error that escaped a handler still ends in the default error box
+// instead of crossing the event loop.
+class GuardedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Everything the program does from its start to the login window: the Chinese font, every
+// window, the login window shown. The windows live as long as the returned object.
+std::unique_ptr<EmployeeApplication> startProgram(QApplication &app);

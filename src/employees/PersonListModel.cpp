@@ -1,0 +1,214 @@
+#include "PersonListModel.h"
+
+#include "data/AppError.h"
+#include "data/DbCursor.h"
+#include "data/DbValues.h"
+#include "data/PersonFields.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QDate>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+const QCollator &nameCollator()
+{
+    static const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    return collator;
+}
+
+// The listed columns before the hidden id column hold texts.
+int textColumnCount()
+{
+    return PersonFields::listIdColumn();
+}
+
+int nameListColumn()
+{
+    const QVector<PersonFields::ListColumn> &columns = PersonFields::listColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).column == PersonFields::nameColumn())
+            return i;
+    }
+    throw AppError(QStringLiteral("The employee list has no name column"));
+}
+
+bool isDigits(const QString &text, int from, int count)
+{
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// Dates are stored as yyyy-mm-dd, which is also how the list shows them: such a text, when it is
+// a real date, is shown as it stands without being parsed and written again.
+bool showsAsStored(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return false;
+    if (!isDigits(text, 0, 4) || !isDigits(text, 5, 2) || !isDigits(text, 8, 2))
+        return false;
+    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()).isValid();
+}
+
+void appendCell(QString &texts, const QVariant &value, bool isDate)
+{
+    if (isDate) {
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            if (showsAsStored(text)) {
+                texts.append(text);
+                return;
+            }
+        }
+        texts.append(DbValues::dateText(DbValues::toDate(value)));
+        return;
+    }
+    texts.append(DbValues::toText(value));
+}
+
+} // namespace
+
+PersonListModel::PersonListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+PersonListModel::Rows PersonListModel::read(DbCursor &cursor)
+{
+    const QVector<PersonFields::ListColumn> &columns = PersonFields::listColumns();
+    const int texts = textColumnCount();
+    QVector<int> sources;
+    for (const PersonFields::ListColumn &column : columns)
+        sources.append(cursor.column(column.column));
+    const int idSource = sources.at(PersonFields::listIdColumn());
+
+    Rows rows;
+    while (cursor.next()) {
+        for (int c = 0; c < texts; ++c) {
+            appendCell(rows.texts, cursor.value(sources.at(c)), columns.at(c).isDate);
+            if (rows.texts.size() > std::numeric_limits<quint32>::max())
+                throw AppError(QStringLiteral("The employee list has more text than it can hold"));
+            rows.cellEnds.push_back(quint32(rows.texts.size()));
+        }
+        rows.ids.push_back(DbValues::toInt(cursor.value(idSource)));
+    }
+    rows.texts.squeeze();
+    rows.cellEnds.shrink_to_fit();
+    rows.ids.shrink_to_fit();
+    rows.checked.assign(rows.ids.size(), false);
+    return rows;
+}
+
+void PersonListModel::sortByName(Rows &rows)
+{
+    const int count = int(rows.ids.size());
+    const int name = nameListColumn();
+    // Collation keys are made once per row and compared many times; they go once sorted.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(count));
+    for (int r = 0; r < count; ++r)
+        keys.push_back(nameCollator().sortKey(rows.cell(r, name)));
+    rows.order.resize(size_t(count));
+    std::iota(rows.order.begin(), rows.order.end(), 0);
+    std::stable_sort(rows.order.begin(), rows.order.end(),
+                     [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+}
+
+int PersonListModel::fill(DbCursor &cursor)
+{
+    Rows rows = read(cursor);
+    sortByName(rows);
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    return rowCount();
+}
+
+void PersonListModel::clear()
+{
+    beginResetModel();
+    m_rows = Rows();
+    endResetModel();
+}
+
+int PersonListModel::personId(int row) const
+{
+    return m_rows.ids[size_t(stored(row))];
+}
+
+bool PersonListModel::isChecked(int row) const
+{
+    return m_rows.checked[size_t(stored(row))];
+}
+
+void PersonListModel::setAllChecked(bool checked)
+{
+    if (m_rows.ids.empty())
+        return;
+    std::fill(m_rows.checked.begin(), m_rows.checked.end(), checked);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+QString PersonListModel::Rows::cell(int readRow, int column) const
+{
+    const size_t index = size_t(readRow) * size_t(textColumnCount()) + size_t(column);
+    const quint32 begin = index == 0 ? 0 : cellEnds[index - 1];
+    return QString(texts.constData() + begin, cellEnds[index] - begin);
+}
+
+int PersonListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.order.size());
+}
+
+int PersonListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(PersonFields::listColumns().size());
+}
+
+QVariant PersonListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    const int column = index.column();
+    if (role == Qt::DisplayRole) {
+        if (column == PersonFields::listIdColumn())
+            return QString::number(personId(index.row()));
+        return m_rows.cell(stored(index.row()), column);
+    }
+    if (role == Qt::CheckStateRole && column == 0)
+        return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    return QVariant();
+}
+
+bool PersonListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || index.row() >= rowCount())
+        return false;
+    m_rows.checked[size_t(stored(index.row()))] = Qt::CheckState(value.toInt()) == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags PersonListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+}
+
+QVariant PersonListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    const QVector<PersonFields::ListColumn> &columns = PersonFields::listColumns();
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns.size())
+        return QVariant();
+    return columns.at(section).caption;
+}
