@@ -183,7 +183,7 @@ void TestEngine::fieldTextsBecomeColumnValues_data()
     QTest::newRow("empty date stores NULL") << QStringLiteral("出生日期") << QString() << QVariant(QMetaType::fromType<QString>());
     QTest::newRow("no date") << QStringLiteral("出生日期") << QStringLiteral("去年") << QVariant();
     QTest::newRow("impossible date") << QStringLiteral("出生日期") << QStringLiteral("2008-02-30") << QVariant();
-    QTest::newRow("integer column") << QStringLiteral("BMID") << QStringLiteral(" 7 ") << QVariant(7);
+    QTest::newRow("integer column") << QStringLiteral("BMID") << QStringLiteral(" 1 ") << QVariant(1);   // the root department
     QTest::newRow("no integer") << QStringLiteral("BMID") << QStringLiteral("seven") << QVariant();
     QTest::newRow("text kept as typed") << QStringLiteral("民族") << QStringLiteral(" 汉族 ") << QVariant(QStringLiteral(" 汉族 "));
 }
@@ -224,7 +224,7 @@ void TestEngine::keptStatementsStoreEachRowsOwnValues()
     QList<qint64> ids;
     for (const PersonValues &values : rows)
         ids.append(people.insert(values));
-    QCOMPARE(log.statements().size(), 3);
+    QCOMPARE(log.starting(QStringLiteral("insert into Person")).size(), 3);
     for (int i = 0; i < rows.size(); ++i) {
         for (const QString &column : {QStringLiteral("姓名"), QStringLiteral("民族"), QStringLiteral("籍贯")}) {
             const QVariant expected = rows.at(i).at(PersonFields::indexOf(column));

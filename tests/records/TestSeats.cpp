@@ -21,11 +21,11 @@ namespace {
 SheetTable sheetOf(const QString &prefix, int rows)
 {
     const QStringList header = PersonFields::businessColumns();
-    const quint32 nameAt = quint32(header.indexOf(PersonFields::nameColumn()));
-    const quint32 mobileAt = quint32(header.indexOf(PersonFields::mobileColumn()));
+    const quint16 nameAt = quint16(header.indexOf(PersonFields::nameColumn()));
+    const quint16 mobileAt = quint16(header.indexOf(PersonFields::mobileColumn()));
     QList<XlsSheet::Cell> cells;
     for (int column = 0; column < header.size(); ++column)
-        cells.append({0, quint32(column), header.at(column)});
+        cells.append({0, quint16(column), header.at(column)});
     for (int row = 1; row <= rows; ++row) {
         cells.append({quint32(row), nameAt, prefix + QString::number(row)});
         cells.append({quint32(row), mobileAt, QStringLiteral("1380000%1").arg(row, 4, 10, QLatin1Char('0'))});
