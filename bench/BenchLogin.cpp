@@ -13,6 +13,7 @@
 #include "app/EmployeeApplication.h"
 #include "app/ProgramStart.h"
 #include "data/DMUnt.h"
+#include "data/DatabaseLocation.h"
 #include "security/LoginUnt.h"
 
 #include <QElapsedTimer>
@@ -32,10 +33,16 @@ constexpr int kDepartments = 1006;
 constexpr int kEmployees = 100000;
 constexpr int kStarts = 15;
 
-// Child: what main() does, until the login window has been drawn.
-int startToLoginWindow(QApplication &app)
+// The place main() chooses when --database names the file.
+DatabasePlace databaseOption(const QString &path)
 {
-    const std::unique_ptr<EmployeeApplication> program = startProgram(app);
+    return DatabaseLocation::choose(path, QString(), DatabaseLocation::Folders());
+}
+
+// Child: what main() does, until the login window has been drawn.
+int startToLoginWindow(QApplication &app, const QString &path)
+{
+    const std::unique_ptr<EmployeeApplication> program = startProgram(app, databaseOption(path));
     BenchTools::FirstPaint drawn(&program->loginFrm(), BenchTools::sayDrawnAndQuit);
     return app.exec();
 }
@@ -67,7 +74,7 @@ double rawReads(const QString &path, const QList<ExecutedStatement> &reads)
 int logIn(QApplication &app, const QString &path, int runs)
 {
     ProgramDriver::answerMessagesOnStandardError();
-    const std::unique_ptr<EmployeeApplication> program = startProgram(app);
+    const std::unique_ptr<EmployeeApplication> program = startProgram(app, databaseOption(path));
     QList<ExecutedStatement> ran;
     const int watch = program->dataModule().AC_SMS.addObserver([&](const ExecutedStatement &statement) {
         ran.append(statement);
@@ -102,6 +109,17 @@ Starts summary(QList<double> milliseconds)
 
 int compare(int runs)
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    DataGenerator::Shape shape;
+    shape.departments = kDepartments - 1;   // below the root
+    shape.employees = kEmployees;
+    QElapsedTimer generation;
+    generation.start();
+    // Made first: a program started on a missing database would ask for a new one.
+    DataGenerator().createDatabase(path, shape);
+    const double generatedSeconds = generation.elapsed() / 1000.0;
+
     const QString self = QCoreApplication::applicationFilePath();
     const QString empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-empty-window");
     // Alternated, so that whatever else the machine does falls on both alike; a start is short and
@@ -110,7 +128,7 @@ int compare(int runs)
     QList<double> startMs;
     for (int run = 0; run < kStarts; ++run) {
         emptyMs.append(BenchTools::millisecondsToFirstLine(empty, {}));
-        startMs.append(BenchTools::millisecondsToFirstLine(self, {QStringLiteral("--login-window")}));
+        startMs.append(BenchTools::millisecondsToFirstLine(self, {QStringLiteral("--login-window"), path}));
         if (emptyMs.last() < 0 || startMs.last() < 0)
             return 1;
     }
@@ -124,16 +142,8 @@ int compare(int runs)
                 programStart.median / emptyStart.median, kStartLimit);
     std::fflush(stdout);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
-    DataGenerator::Shape shape;
-    shape.departments = kDepartments - 1;   // below the root
-    shape.employees = kEmployees;
-    QElapsedTimer generation;
-    generation.start();
-    DataGenerator().createDatabase(path, shape);
     std::printf("\ngenerated %d employees in %d departments in %.1f s\n", shape.employees, kDepartments,
-                generation.elapsed() / 1000.0);
+                generatedSeconds);
 
     double loginMs = std::numeric_limits<double>::max();
     double rawMs = std::numeric_limits<double>::max();
@@ -164,7 +174,7 @@ int main(int argc, char **argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     GuardedApplication app(argc, argv);
     if (mode == "--login-window")
-        return startToLoginWindow(app);
+        return startToLoginWindow(app, QString::fromLocal8Bit(argv[2]));
     if (mode == "--log-in")
         return logIn(app, QString::fromLocal8Bit(argv[2]), std::max(1, QByteArray(argv[3]).toInt()));
     return compare(std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5));

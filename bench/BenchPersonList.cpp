@@ -13,6 +13,7 @@
 #include "app/EmployeeApplication.h"
 #include "app/ProgramStart.h"
 #include "data/DMUnt.h"
+#include "data/DatabaseLocation.h"
 #include "employees/EmployeeListPage.h"
 #include "employees/PersonListView.h"
 
@@ -77,7 +78,8 @@ int measureFill(const QString &path, int runs)
 int weighWholeProgram(QApplication &app, const QString &path)
 {
     ProgramDriver::answerMessagesOnStandardError();
-    const std::unique_ptr<EmployeeApplication> program = startProgram(app);
+    const std::unique_ptr<EmployeeApplication> program
+        = startProgram(app, DatabaseLocation::choose(path, QString(), DatabaseLocation::Folders()));
     if (ProgramDriver::logInUntilListDrawn(*program, path, shape().userNumber, shape().userPassword) < 0)
         return 1;
     std::printf("%d %.1f\n", ProgramDriver::listedRows(*program), BenchTools::peakKb() / 1024.0);

@@ -2,10 +2,11 @@
 
 #include "EmployeeApplication.h"
 #include "data/DMUnt.h"
+#include "data/DatabaseLocation.h"
 #include "ui/ChineseFont.h"
 #include "ui/HandlerGuard.h"
 
-#include <QFileInfo>
+#include "ProgramVersion.h"
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
@@ -14,14 +15,22 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     return handled;
 }
 
-std::unique_ptr<EmployeeApplication> startProgram(QApplication &app)
+void nameProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("employee-records"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(EMPLOYEE_PROGRAM_VERSION));
+}
+
+std::unique_ptr<EmployeeApplication> startProgram(QApplication &app, const DatabasePlace &place)
 {
     app.setQuitOnLastWindowClosed(false);
     ChineseFont::install(app);
     auto employees = std::make_unique<EmployeeApplication>();
-    // Employee.ini beside the program names the database when it is there; Employee.mdb otherwise.
-    if (QFileInfo::exists(TDataModuleSMS::defaultSettingsPath()))
-        employees->dataModule().setDatabaseFromSettingsFile(TDataModuleSMS::defaultSettingsPath());
+    TDataModuleSMS &data = employees->dataModule();
+    if (!place.settingsFile.isEmpty())
+        data.setDatabaseFromSettingsFile(place.settingsFile);
+    else
+        data.setDatabasePath(place.databaseFile);
     employees->start();
     return employees;
 }
