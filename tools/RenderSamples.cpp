@@ -1,6 +1,7 @@
 // employee-samples FOLDER: writes what a person checks by eye after changing how the program
 // looks, from a sample employee in a throwaway database: the record sheet as a PDF, and the
-// login window, the main window with its employee list and the detail window as PNG pictures.
+// first-start window, the login window, the main window with its employee list and the detail
+// window as PNG pictures.
 
 #include "app/EmployeeApplication.h"
 #include "app/MainUnt.h"
@@ -9,6 +10,7 @@
 #include "data/DefaultSettings.h"
 #include "data/PersonFields.h"
 #include "employees/DisUnt.h"
+#include "firststart/FirstStartDialog.h"
 #include "printing/PrintUnt.h"
 #include "records/PersonStore.h"
 #include "security/LoginUnt.h"
@@ -101,13 +103,16 @@ int main(int argc, char *argv[])
 
     QTemporaryDir scratch;
     const QString path = scratch.filePath(QStringLiteral("Employee.mdb"));
+    FirstStartDialog firstStart(path);
+    bool ok = save(firstStart, out.filePath(QStringLiteral("first-start-window.png")));
+    firstStart.hide();
     DatabaseCreator::createFile(path, {QStringLiteral("总公司"), kAdmin, QStringLiteral("管理员"), QStringLiteral("sample"),
                                        DefaultSettings::newUserPassword()});
 
     EmployeeApplication employees;
     TDataModuleSMS &data = employees.dataModule();
     data.setDatabasePath(path);
-    bool ok = save(employees.loginFrm(), out.filePath(QStringLiteral("login-window.png")));
+    ok = save(employees.loginFrm(), out.filePath(QStringLiteral("login-window.png"))) && ok;
     employees.loginFrm().hide();
 
     data.reconnect();

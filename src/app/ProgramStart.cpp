@@ -3,6 +3,8 @@
 #include "EmployeeApplication.h"
 #include "data/DMUnt.h"
 #include "data/DatabaseLocation.h"
+#include "firststart/FirstStartDialog.h"
+#include "setup/FirstStart.h"
 #include "ui/ChineseFont.h"
 #include "ui/HandlerGuard.h"
 
@@ -31,6 +33,12 @@ std::unique_ptr<EmployeeApplication> startProgram(QApplication &app, const Datab
         data.setDatabaseFromSettingsFile(place.settingsFile);
     else
         data.setDatabasePath(place.databaseFile);
+    // An Employee.ini that cannot be used is reported by the login, which names it.
+    if (data.settingsUsable() && FirstStart::isNeeded(data.databaseSettings())) {
+        FirstStartDialog firstStart(data.databasePath());
+        if (firstStart.exec() != QDialog::Accepted)
+            return nullptr;
+    }
     employees->start();
     return employees;
 }

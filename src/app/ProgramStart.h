@@ -22,6 +22,7 @@ public:
 void nameProgram();
 
 // Everything the program does from its start to the login window: the Chinese font, every
-// window, the database of this run, the login window shown. The windows live as long as the
-// returned object.
+// window, the database of this run, the login window shown. When the database is a file that is
+// not there yet, the first-start window makes it before the login; cancelled, nothing is made
+// and nullptr is returned. The windows live as long as the returned object.
 std::unique_ptr<EmployeeApplication> startProgram(QApplication &app, const DatabasePlace &place);

@@ -28,6 +28,8 @@ public:
     void setDatabaseFromSettingsFile(const QString &iniPath);
     const DatabaseSettings &databaseSettings() const { return m_settings; }
     const QString &databasePath() const { return m_settings.path; }
+    // false when the INI file given cannot be used; the login then reports why.
+    bool settingsUsable() const { return !m_settingsProblem; }
     // How the user names the chosen database in a message.
     QString databaseDescription() const;
 
