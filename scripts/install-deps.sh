@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, and only those, so a second run is quick.
-# Usage: scripts/install-deps.sh run|test
+# Usage: scripts/install-deps.sh run|test|package
 set -euo pipefail
 
 run_packages=(
@@ -9,7 +9,11 @@ run_packages=(
   libgsf-1-dev libsqlite3-dev libpq-dev libxlsxwriter-dev libsodium-dev
   fonts-noto-cjk fonts-liberation
 )
+# Building the Debian package: dpkg-shlibdeps finds what the binaries link.
+package_packages=(dpkg-dev)
+# The package's checks start the installed program under Xvfb and drive it with xdotool.
 test_packages=(
+  "${package_packages[@]}" desktop-file-utils appstream xvfb xauth xdotool
   poppler-utils postgresql postgresql-common
   python3 python3-xlwt python3-xlrd python3-openpyxl python3-xlsxwriter
   libssl-dev openssl
@@ -18,7 +22,8 @@ test_packages=(
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  package) wanted=("${run_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac
 
 missing=()
