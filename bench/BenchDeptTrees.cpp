@@ -1,6 +1,11 @@
 // Times the main window's load of the three department trees for a user who sees every
 // department, beside one plain query that reads the same rows, for 1,000 and 10,000 departments.
+// With --postgresql, on a scratch database of the server the libpq environment names, where the
+// 1,000 must also load in under a second.
+//
+//   bench-dept-trees [--postgresql]
 
+#include "BenchDatabase.h"
 #include "BenchTools.h"
 
 #include "accounts/CurrentUser.h"
@@ -47,7 +52,7 @@ int nodeCount(QTreeWidget &tree)
     return count;
 }
 
-bool measure(int departments)
+bool measure(int departments, bool onServer)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
@@ -58,12 +63,18 @@ bool measure(int departments)
     setup.adminPassword = QStringLiteral("bench-only");
     setup.newUserPassword = DefaultSettings::newUserPassword();
     DatabaseCreator::createFile(path, setup);
+    {
+        TDataModuleSMS generating;
+        generating.setDatabasePath(path);
+        generating.reconnect();
+        buildDepartments(generating.AC_SMS, departments);
+    }
+    const BenchDatabase records(path, onServer);
 
     TDataModuleSMS data;
-    data.setDatabasePath(path);
+    data.setDatabase(records.settings());
     data.reconnect();
     CurrentUser::set(kUser, 1);
-    buildDepartments(data.AC_SMS, departments);
 
     QTreeWidget bm, import, lb;
     DeptTrees trees(data, &bm, &import, &lb);
@@ -94,8 +105,9 @@ bool measure(int departments)
     });
 
     std::printf("%6d departments: three trees %9.2f ms (%d statements a load), one plain query of the same %d rows %8.2f ms, "
-                "ratio %6.1f (limit 10)\n",
-                departments, treesMs, statements / kRuns, rows, plainMs, treesMs / plainMs);
+                "ratio %6.1f (limit 10)%s\n",
+                departments, treesMs, statements / kRuns, rows, plainMs, treesMs / plainMs,
+                onServer && departments == 1000 ? (treesMs < 1000 ? ", under 1 s: ok" : ", under 1 s: EXCEEDED") : "");
     return true;
 }
 
@@ -105,10 +117,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onServer = BenchDatabase::serverRequested(argc, argv);
     QApplication app(argc, argv);
-    std::printf("Department trees of a user who sees every department (best of %d runs)\n", kRuns);
+    std::printf("Department trees of a user who sees every department, on %s (best of %d runs)\n",
+                onServer ? "PostgreSQL" : "a database file", kRuns);
     for (int departments : {1000, 10000}) {
-        if (!measure(departments))
+        if (!measure(departments, onServer))
             return 1;
     }
     return 0;

@@ -1,11 +1,13 @@
 // Times the employee import of a 10,000-row workbook, as .xls written by python3-xlwt and as .xlsx
 // written by python3-xlsxwriter (the same rows), beside the bare insert of the same rows: one
-// transaction, one prepared statement, the values already in memory. The import may take at most
-// twice as long as the bare insert.
+// transaction, the values already in memory, one prepared statement (on a server, prepared
+// inserts of 1,000 rows each, so that the round trips do not count against the bare load). The
+// import may take at most twice as long as the bare insert.
 //
-//   bench-import [rows] [runs]
+//   bench-import [rows] [runs] [--postgresql]
 
 #include "BenchTools.h"
+#include "BenchDatabase.h"
 #include "DataGenerator.h"
 
 #include "data/DMUnt.h"
@@ -17,11 +19,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -68,24 +73,95 @@ void failOn(const QSqlQuery &query, bool ok)
         qFatal("%s", qPrintable(query.lastError().text()));
 }
 
+QString columnList(const QStringList &columns)
+{
+    return columns.join(QLatin1Char(','));
+}
+
+QString rowMarks(int columns)
+{
+    return QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 void insertRaw(QSqlDatabase db, const QStringList &columns, const QList<QVector<QVariant>> &rows)
 {
-    QStringList quoted;
-    QStringList marks;
-    for (const QString &column : columns) {
-        quoted.append(QLatin1Char('"') + column + QLatin1Char('"'));
-        marks.append(QStringLiteral("?"));
-    }
     db.transaction();
     QSqlQuery query(db);
-    failOn(query, query.prepare(QStringLiteral("insert into Person(%1) values(%2)")
-                                    .arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+    failOn(query, query.prepare(QStringLiteral("insert into Person(%1) values%2").arg(columnList(columns), rowMarks(columns.size()))));
     for (const QVector<QVariant> &values : rows) {
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values.at(i));
         failOn(query, query.exec());
     }
     db.commit();
+}
+
+// A server answers every statement over the network: the bare load sends many rows a statement.
+void insertRawInBatches(QSqlDatabase db, const QStringList &columns, const QList<QVector<QVariant>> &rows)
+{
+    constexpr int kBatch = 1000;
+    db.transaction();
+    QSqlQuery query(db);
+    int prepared = 0;
+    for (qsizetype first = 0; first < rows.size(); first += kBatch) {
+        const int batch = int(std::min<qsizetype>(kBatch, rows.size() - first));
+        if (batch != prepared) {
+            failOn(query, query.prepare(QStringLiteral("insert into Person(%1) values%2")
+                                            .arg(columnList(columns), QStringList(batch, rowMarks(columns.size())).join(QLatin1Char(',')))));
+            prepared = batch;
+        }
+        int at = 0;
+        for (int row = 0; row < batch; ++row) {
+            for (const QVariant &value : rows.at(first + row))
+                query.bindValue(at++, value);
+        }
+        failOn(query, query.exec());
+    }
+    db.commit();
+}
+
+// The fastest load a server has, for reference: COPY of the rows in its text format.
+void copyRaw(QSqlDatabase db, const QStringList &columns, const QList<QVector<QVariant>> &rows)
+{
+    PGconn *connection = *static_cast<PGconn *const *>(db.driver()->handle().data());
+    auto run = [&](const char *sql, ExecStatusType wanted) {
+        PGresult *result = PQexec(connection, sql);
+        if (PQresultStatus(result) != wanted)
+            qFatal("%s: %s", sql, PQerrorMessage(connection));
+        PQclear(result);
+    };
+    run("begin", PGRES_COMMAND_OK);
+    run(QStringLiteral("copy Person(%1) from stdin").arg(columnList(columns)).toUtf8().constData(), PGRES_COPY_IN);
+    QByteArray buffer;
+    for (const QVector<QVariant> &values : rows) {
+        for (int i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                buffer.append('\t');
+            if (values.at(i).isNull()) {
+                buffer.append("\\N");
+                continue;
+            }
+            for (char c : values.at(i).toString().toUtf8()) {
+                switch (c) {
+                case '\\': buffer.append("\\\\"); break;
+                case '\t': buffer.append("\\t"); break;
+                case '\n': buffer.append("\\n"); break;
+                case '\r': buffer.append("\\r"); break;
+                default: buffer.append(c);
+                }
+            }
+        }
+        buffer.append('\n');
+    }
+    if (PQputCopyData(connection, buffer.constData(), int(buffer.size())) != 1 || PQputCopyEnd(connection, nullptr) != 1)
+        qFatal("copy: %s", PQerrorMessage(connection));
+    PGresult *result = PQgetResult(connection);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        qFatal("copy: %s", PQerrorMessage(connection));
+    PQclear(result);
+    while ((result = PQgetResult(connection)))
+        PQclear(result);
+    run("commit", PGRES_COMMAND_OK);
 }
 
 // What the page does after every row, without a window to paint.
@@ -108,7 +184,8 @@ struct Workbook
 
 // Imports one workbook into an empty Person table, best of `runs`, and prints the figures; false
 // when the import and the bare insert did not store the same number of rows.
-bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int runs, TDataModuleSMS &data, int departmentId)
+bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int runs, TDataModuleSMS &data, int departmentId,
+               const BenchDatabase &database)
 {
     QSqlDatabase db = data.AC_SMS.handle();
     auto emptyPerson = [&] {
@@ -137,16 +214,30 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     bestOf(importSheetMs, [&] { stored = importer.importSheet(sheet, departmentId).rows.count(); });
     EventLoopProgress progress;
     bestOf(importLoopMs, [&] { stored = importer.importFile(workbook, departmentId, &progress).rows.count(); });
-    bestOf(rawMs, [&] { insertRaw(db, columns, rows); });
+    bestOf(rawMs, [&] {
+        if (database.onServer())
+            insertRawInBatches(db, columns, rows);
+        else
+            insertRaw(db, columns, rows);
+    });
+    double copyMs = 0;
+    if (database.onServer())
+        bestOf(copyMs, [&] { copyRaw(db, columns, rows); });
+    const char *bareLoad = database.onServer() ? "bare insert: one transaction, prepared 1,000-row inserts"
+                                               : "bare insert: one transaction, one prepared statement";
 
-    std::printf("Importing a %d-row employee workbook (.%s, %.1f MB, written by %s) into an empty Person table,\n"
+    std::printf("Importing a %d-row employee workbook (.%s, %.1f MB, written by %s) into an empty Person table on %s,\n"
                 "best of %d runs; %d rows stored by the import, %d by the bare insert\n",
-                rowCount, kind.format, QFileInfo(workbook).size() / 1e6, kind.writer, runs, stored, int(rows.size()));
+                rowCount, kind.format, QFileInfo(workbook).size() / 1e6, kind.writer, qPrintable(database.engineName()), runs,
+                stored, int(rows.size()));
     std::printf("  reading the sheet alone (SheetTable::ofFirstSheet)         %8.1f ms\n", readMs);
     std::printf("  import of the read sheet (PersonImporter::importSheet)      %8.1f ms\n", importSheetMs);
     std::printf("  import of the workbook (PersonImporter::importFile)         %8.1f ms\n", importFileMs);
     std::printf("  the same, processing events after every row                 %8.1f ms\n", importLoopMs);
-    std::printf("  bare insert: one transaction, one prepared statement         %8.1f ms\n", rawMs);
+    std::printf("  %-59s %8.1f ms\n", bareLoad, rawMs);
+    if (database.onServer())
+        std::printf("  for reference, COPY of the same rows in one transaction       %8.1f ms   (importFile / COPY %.2f)\n", copyMs,
+                    importFileMs / copyMs);
     std::printf("  ratio importFile / bare insert                               %8.2f   limit %.2f %s\n",
                 importFileMs / rawMs, RatioLimit, importFileMs / rawMs <= RatioLimit ? "ok" : "EXCEEDED");
     std::printf("  ratio importFile with events / bare insert                   %8.2f\n", importLoopMs / rawMs);
@@ -158,6 +249,7 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
 
 int main(int argc, char **argv)
 {
+    const bool onServer = BenchDatabase::serverRequested(argc, argv);
     QCoreApplication app(argc, argv);
     const int rowCount = argument(argc, argv, 1, 10000);
     const int runs = std::max(1, argument(argc, argv, 2, 5));
@@ -168,8 +260,9 @@ int main(int argc, char **argv)
     shape.departments = 1;
     const QString database = dir.filePath(QStringLiteral("Employee.mdb"));
     const int departmentId = DataGenerator().createDatabase(database, shape).first();
+    const BenchDatabase records(database, onServer);
     TDataModuleSMS data;
-    data.setDatabasePath(database);
+    data.setDatabase(records.settings());
     data.reconnect();
 
     const QDir benchDir(QStringLiteral(EMPLOYEE_BENCH_DIR));
@@ -182,7 +275,7 @@ int main(int argc, char **argv)
                                    {benchDir.filePath(QLatin1String(kind.script)), workbook, QString::number(rowCount)},
                                    &output))
             return 1;
-        allStored = benchmark(kind, workbook, rowCount, runs, data, departmentId) && allStored;
+        allStored = benchmark(kind, workbook, rowCount, runs, data, departmentId, records) && allStored;
     }
     return allStored ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 // Times filling the employee list with every employee the user may see, beside the raw query and
 // fetch of the same rows, for 10,000, 100,000 and 1,000,000 employees, each size measured in a
 // process of its own; then weighs the whole program logged in with 100,000 employees listed.
+// With --postgresql, the list of 100,000 on a scratch database of the server the libpq
+// environment names, beside the same raw query there (limit 3x).
 //
-//   bench-person-list [runs]
+//   bench-person-list [runs] [--postgresql]
 
+#include "BenchDatabase.h"
 #include "BenchTools.h"
 #include "DataGenerator.h"
 #include "ProgramDriver.h"
@@ -27,6 +30,7 @@
 namespace {
 
 constexpr double kFillLimit = 1.5;
+constexpr double kServerFillLimit = 3;
 constexpr double kMemoryLimitMb = 150;
 constexpr int kWeighedEmployees = 100000;
 
@@ -37,10 +41,10 @@ const DataGenerator::Shape &shape()
 }
 
 // Child: the list page of one generated database. Prints "rows raw-ms fill-ms".
-int measureFill(const QString &path, int runs)
+int measureFill(const DatabaseSettings &database, int runs)
 {
     TDataModuleSMS data;
-    data.setDatabasePath(path);
+    data.setDatabase(database);
     data.reconnect();
     CurrentUser::set(shape().userNumber, 1);
 
@@ -100,7 +104,7 @@ QString generate(const QTemporaryDir &dir, int employees)
     return path;
 }
 
-int compare(int runs)
+int compare(int runs, bool onServer)
 {
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
@@ -111,29 +115,37 @@ int compare(int runs)
     };
     QList<Figures> sizes;
     QString weighed;
-    for (int employees : {10000, kWeighedEmployees, 1000000}) {
+    const QList<int> employeeCounts = onServer ? QList<int>{kWeighedEmployees} : QList<int>{10000, kWeighedEmployees, 1000000};
+    for (int employees : employeeCounts) {
         const QString path = generate(dir, employees);
+        const BenchDatabase records(path, onServer);
         QString output;
-        if (!BenchTools::runProgram(self, {QStringLiteral("--fill"), path, QString::number(runs)}, &output))
+        QStringList fill{QStringLiteral("--fill"), records.argument(), QString::number(runs)};
+        if (onServer)
+            fill.append(QStringLiteral("--postgresql"));
+        if (!BenchTools::runProgram(self, fill, &output))
             return 1;
         sizes.append({employees, output.split(QLatin1Char(' '))});
-        if (employees == kWeighedEmployees
+        if (!onServer && employees == kWeighedEmployees
             && !BenchTools::runProgram(self, {QStringLiteral("--whole-program"), path}, &weighed))
             return 1;
         QFile::remove(path);
     }
 
-    std::printf("\nThe employee list of every granted employee (%d departments), each size in a process of its own, best of %d runs\n",
-                shape().departments, runs);
+    const double limit = onServer ? kServerFillLimit : kFillLimit;
+    std::printf("\nThe employee list of every granted employee (%d departments) on %s, each size in a process of its own, best of %d runs\n",
+                shape().departments, onServer ? "PostgreSQL" : "a database file", runs);
     std::printf("%10s %22s %12s %22s %20s %20s\n", "employees", "raw query and fetch", "list fill", "fill / raw (limit)",
                 "fill per employee", "raw per employee");
     for (const Figures &size : sizes) {
         const int rows = size.measured.at(0).toInt();
         const double raw = size.measured.at(1).toDouble();
         const double fill = size.measured.at(2).toDouble();
-        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %17.2f us %17.2f us\n", rows, raw, fill, fill / raw, kFillLimit,
+        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %17.2f us %17.2f us\n", rows, raw, fill, fill / raw, limit,
                     fill * 1000 / rows, raw * 1000 / rows);
     }
+    if (onServer)
+        return 0;
     const QStringList whole = weighed.split(QLatin1Char(' '));
     std::printf("\nWhole program logged in, %d employees listed: peak resident memory %.1f MB (limit %.0f MB)\n",
                 whole.at(0).toInt(), whole.at(1).toDouble(), kMemoryLimitMb);
@@ -151,6 +163,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onServer = BenchDatabase::serverRequested(argc, argv);
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "--whole-program") {
         GuardedApplication app(argc, argv);
@@ -158,6 +171,6 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (mode == "--fill")
-        return measureFill(QString::fromLocal8Bit(argv[2]), argument(argc, argv, 3, 3));
-    return compare(std::max(1, argument(argc, argv, 1, 3)));
+        return measureFill(BenchDatabase::fromArgument(QString::fromLocal8Bit(argv[2]), onServer), argument(argc, argv, 3, 3));
+    return compare(std::max(1, argument(argc, argv, 1, 3)), onServer);
 }

@@ -26,7 +26,7 @@ QString personColumnDefinition(const DbEngine &engine, const PersonFields::Field
     return {};
 }
 
-QStringList tableStatements(const DbEngine &engine, const NewDatabase &setup)
+QStringList tableStatements(const DbEngine &engine, const QString &storedNewUserPassword)
 {
     QStringList personColumns{engine.idColumn()};
     for (const PersonFields::Field &field : PersonFields::all())
@@ -38,7 +38,7 @@ QStringList tableStatements(const DbEngine &engine, const NewDatabase &setup)
         QStringLiteral("create table Person(%1)").arg(personColumns.join(QStringLiteral(", "))),
         // A new user logs in with the new-user password until changing it.
         QStringLiteral("create table UserInfo(%1, num %2, name %2, pass TEXT DEFAULT '%3', authen INTEGER)")
-            .arg(engine.idColumn(), text, setup.storedNewUserPassword),
+            .arg(engine.idColumn(), text, storedNewUserPassword),
         QStringLiteral("create table UserDept(userNum %1, deptID INTEGER)").arg(text),
         QStringLiteral("create index PersonBMID on Person(BMID)"),
         QStringLiteral("create index PersonName on Person(%1)").arg(PersonFields::nameColumn()),
@@ -72,10 +72,10 @@ const QList<Upgrade> &upgrades()
     return steps;
 }
 
-void applyUpgradesFrom(Database &database, int found)
+void applyUpgradesFrom(Database &database, int found, int wanted)
 {
     for (const Upgrade &step : upgrades()) {
-        if (step.version <= found)
+        if (step.version <= found || step.version > wanted)
             continue;
         step.apply(database);
         DbSettings::setValue(database, DbSettings::schemaVersionKey(), QString::number(step.version));
@@ -84,17 +84,29 @@ void applyUpgradesFrom(Database &database, int found)
 
 } // namespace
 
-void create(Database &database, const NewDatabase &setup)
+void prepare(Database &database)
 {
     for (const QString &statement : database.engine().preparationStatements())
         database.execute(statement);
+}
 
+void createTables(Database &database, const QString &storedNewUserPassword, int atVersion)
+{
     database.writeTransaction([&] {
         for (const QString &statement : database.engine().schemaPreamble())
             database.execute(statement);
-        for (const QString &statement : tableStatements(database.engine(), setup))
+        for (const QString &statement : tableStatements(database.engine(), storedNewUserPassword))
             database.execute(statement);
         DbSettings::setValue(database, DbSettings::schemaVersionKey(), QStringLiteral("1"));
+        applyUpgradesFrom(database, 1, atVersion);
+    });
+}
+
+void create(Database &database, const NewDatabase &setup)
+{
+    prepare(database);
+    database.writeTransaction([&] {
+        createTables(database, setup.storedNewUserPassword, 1);
         DbSettings::setValue(database, DbSettings::newUserPasswordKey(), setup.newUserPassword);
         database.execute(QStringLiteral("insert into Department(id, pid, name) values(1, 0, :name)"),
                          {{QStringLiteral("name"), setup.rootDepartmentName}});
@@ -105,7 +117,7 @@ void create(Database &database, const NewDatabase &setup)
                          {{QStringLiteral("num"), setup.adminNumber},
                           {QStringLiteral("name"), setup.adminName},
                           {QStringLiteral("pass"), setup.storedAdminPassword}});
-        applyUpgradesFrom(database, 1);
+        applyUpgradesFrom(database, 1, kCurrentVersion);
     });
 }
 
@@ -135,7 +147,7 @@ void bringUpToDate(Database &database)
         return;
     database.writeTransaction([&] {
         // Read again under the write lock: another program may have brought it up meanwhile.
-        applyUpgradesFrom(database, version(database));
+        applyUpgradesFrom(database, version(database), kCurrentVersion);
     });
 }
 

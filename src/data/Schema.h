@@ -27,6 +27,12 @@ struct NewDatabase
 // Creates the tables, settings, root department and first administrator in one transaction.
 void create(Database &database, const NewDatabase &setup);
 
+// What a new database needs before its tables are made, outside any transaction.
+void prepare(Database &database);
+// The tables alone, as a database of `atVersion` has them, with no rows but that version's
+// setting; joins a transaction already open. For copying the rows of a database of that version.
+void createTables(Database &database, const QString &storedNewUserPassword, int atVersion);
+
 // Raises DbError unless the open database holds this program's schema at a version it reads:
 // one from a newer program is refused, and left as it is.
 void checkIsOurs(Database &database);

@@ -72,17 +72,22 @@ void createFile(const QString &path, const DatabaseSetup &setup)
     }
 }
 
-void createOnServer(const DatabaseSettings &settings, const DatabaseSetup &setup)
+void openEmptyOnServer(Database &database, const DatabaseSettings &settings)
 {
-    checkAnswers(setup);
-    const Schema::NewDatabase schema = schemaSetup(setup);
-    Database database(nextConnectionName());
     database.setEngine(settings.makeEngine());
     database.openForCreation();
     const QStringList tables = database.handle().tables(QSql::Tables) + database.handle().tables(QSql::Views);
     if (!tables.isEmpty())
         throw AppError(QStringLiteral("The database %1 already holds tables (%2); it was left untouched.")
                            .arg(settings.describe(), tables.mid(0, 5).join(QStringLiteral(", "))));
+}
+
+void createOnServer(const DatabaseSettings &settings, const DatabaseSetup &setup)
+{
+    checkAnswers(setup);
+    const Schema::NewDatabase schema = schemaSetup(setup);
+    Database database(nextConnectionName());
+    openEmptyOnServer(database, settings);
     Schema::create(database, schema);
     database.close();
 }

@@ -12,20 +12,21 @@ XmlPart::XmlPart(ZipPackage &package, const QString &name)
 
 XmlPart::~XmlPart() = default;
 
-QXmlStreamReader::TokenType XmlPart::next()
+XmlScanner::Token XmlPart::next()
 {
-    const QXmlStreamReader::TokenType token = m_xml.readNext();
-    if (token == QXmlStreamReader::Invalid)
-        failBroken();
-    return token;
+    try {
+        return m_xml.next();
+    } catch (const XmlScanner::Malformed &problem) {
+        failBroken(problem);
+    }
 }
 
 bool XmlPart::nextStartElement()
 {
     for (;;) {
         switch (next()) {
-        case QXmlStreamReader::StartElement: return true;
-        case QXmlStreamReader::EndDocument: return false;
+        case XmlScanner::Token::StartElement: return true;
+        case XmlScanner::Token::EndDocument: return false;
         default: break;
         }
     }
@@ -35,9 +36,9 @@ bool XmlPart::nextChild()
 {
     for (;;) {
         switch (next()) {
-        case QXmlStreamReader::StartElement: return true;
-        case QXmlStreamReader::EndElement: return false;
-        case QXmlStreamReader::EndDocument: failBroken();
+        case XmlScanner::Token::StartElement: return true;
+        case XmlScanner::Token::EndElement: return false;
+        case XmlScanner::Token::EndDocument: failBroken({QString(), true});
         default: break;
         }
     }
@@ -49,11 +50,16 @@ QString XmlPart::elementText()
     int depth = 1;
     while (depth > 0) {
         switch (next()) {
-        case QXmlStreamReader::StartElement: ++depth; break;
-        case QXmlStreamReader::EndElement: --depth; break;
-        case QXmlStreamReader::Characters:
-        case QXmlStreamReader::EntityReference: text += m_xml.text(); break;
-        case QXmlStreamReader::EndDocument: failBroken();
+        case XmlScanner::Token::StartElement: ++depth; break;
+        case XmlScanner::Token::EndElement: --depth; break;
+        case XmlScanner::Token::Characters:
+            try {
+                text += m_xml.text();
+            } catch (const XmlScanner::Malformed &problem) {
+                failBroken(problem);
+            }
+            break;
+        case XmlScanner::Token::EndDocument: failBroken({QString(), true});
         default: break;
         }
     }
@@ -65,30 +71,30 @@ void XmlPart::skipElement()
     int depth = 1;
     while (depth > 0) {
         switch (next()) {
-        case QXmlStreamReader::StartElement: ++depth; break;
-        case QXmlStreamReader::EndElement: --depth; break;
-        case QXmlStreamReader::EndDocument: failBroken();
+        case XmlScanner::Token::StartElement: ++depth; break;
+        case XmlScanner::Token::EndElement: --depth; break;
+        case XmlScanner::Token::EndDocument: failBroken({QString(), true});
         default: break;
         }
     }
 }
 
-QStringView XmlPart::attribute(QStringView localName) const
+QStringView XmlPart::attribute(QStringView localName)
 {
-    for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
-        if (attribute.name() == localName)
-            return attribute.value();
+    try {
+        return m_xml.attribute(localName);
+    } catch (const XmlScanner::Malformed &problem) {
+        failBroken(problem);
     }
-    return {};
 }
 
-QStringView XmlPart::relationshipId() const
+QStringView XmlPart::relationshipId()
 {
-    for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
-        if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
-            return attribute.value();
+    try {
+        return m_xml.attribute(u"id", true);
+    } catch (const XmlScanner::Malformed &problem) {
+        failBroken(problem);
     }
-    return {};
 }
 
 void XmlPart::fail(const QString &reason) const
@@ -96,12 +102,12 @@ void XmlPart::fail(const QString &reason) const
     throw AppError(QStringLiteral("“%1”第 %2 行：%3").arg(m_name).arg(m_xml.lineNumber()).arg(reason));
 }
 
-void XmlPart::failBroken() const
+void XmlPart::failBroken(const XmlScanner::Malformed &problem) const
 {
     // A part that could not be inflated reads as broken XML; the inflating says what happened.
     if (!m_package.failure().isEmpty())
         throw AppError(m_package.failure());
-    if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+    if (problem.prematureEnd)
         throw AppError(QStringLiteral("“%1”不完整（XML 在第 %2 行意外结束）").arg(m_name).arg(m_xml.lineNumber()));
-    throw AppError(QStringLiteral("“%1”的 XML 有误（第 %2 行：%3）").arg(m_name).arg(m_xml.lineNumber()).arg(m_xml.errorString()));
+    throw AppError(QStringLiteral("“%1”的 XML 有误（第 %2 行：%3）").arg(m_name).arg(m_xml.lineNumber()).arg(problem.reason));
 }

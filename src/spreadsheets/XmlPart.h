@@ -2,7 +2,8 @@
 
 #include <QString>
 #include <QStringView>
-#include <QXmlStreamReader>
+
+#include "XmlScanner.h"
 
 #include <memory>
 
@@ -32,20 +33,21 @@ public:
     // Skips the rest of the element whose start was just read.
     void skipElement();
 
-    bool isElement(QStringView localName) const { return m_xml.name() == localName; }
-    QStringView attribute(QStringView localName) const;
+    bool isElement(QStringView localName) const { return m_xml.localName() == localName; }
+    // The text stays valid until the reader moves on.
+    QStringView attribute(QStringView localName);
     // The r:id of a sheet or part reference: an "id" attribute in any namespace.
-    QStringView relationshipId() const;
+    QStringView relationshipId();
 
     // The reason, naming the part and the line, for something wrong in its content.
     [[noreturn]] void fail(const QString &reason) const;
 
 private:
-    [[noreturn]] void failBroken() const;
-    QXmlStreamReader::TokenType next();
+    [[noreturn]] void failBroken(const XmlScanner::Malformed &problem) const;
+    XmlScanner::Token next();
 
     QString m_name;
     ZipPackage &m_package;
     std::unique_ptr<QIODevice> m_device;
-    QXmlStreamReader m_xml;
+    XmlScanner m_xml;
 };

@@ -91,7 +91,7 @@ public:
 
     void copyTo(DatabaseSettings &settings)
     {
-        if (TestDatabase::onServer()) {
+        if (settings.engine == DatabaseSettings::Engine::Postgresql) {
             if (m_template.isEmpty()) {
                 m_template = QStringLiteral("employee_template_%1").arg(QCoreApplication::applicationPid());
                 ServerMaintenance().exec(QStringLiteral("create database %1").arg(m_template));
@@ -123,11 +123,11 @@ private:
 
 } // namespace
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase(Engine engine)
     : m_connectionName(QStringLiteral("test-db-%1").arg(++g_serial))
 {
     QSqlDatabase db;
-    if (onServer()) {
+    if (engine == Engine::Postgresql) {
         m_serverDatabase = ServerMaintenance::newDatabaseName();
         m_settings.engine = DatabaseSettings::Engine::Postgresql;
         m_settings.name = m_serverDatabase;
@@ -156,7 +156,7 @@ TestDatabase::~TestDatabase()
 DatabaseSettings TestDatabase::absentSettings() const
 {
     DatabaseSettings absent = m_settings;
-    if (onServer())
+    if (isOnServer())
         absent.name += QStringLiteral("_absent");
     else
         absent.path += QStringLiteral(".absent");
@@ -246,7 +246,7 @@ void TestDatabase::addTrigger(const QString &timing, const QString &event, const
                               const QString &sqliteBody, const QString &postgresBody)
 {
     const QString name = QStringLiteral("test_trigger_%1").arg(++m_triggers);
-    if (!onServer()) {
+    if (!isOnServer()) {
         exec(QStringLiteral("create trigger %1 %2 %3 on %4 begin %5; end").arg(name, timing, event, table, sqliteBody));
         return;
     }
@@ -267,9 +267,9 @@ void TestDatabase::afterEachRow(const QString &event, const QString &table, cons
     addTrigger(QStringLiteral("after"), event, table, sqliteStatements, postgresStatements);
 }
 
-EmptyDatabase::EmptyDatabase()
+EmptyDatabase::EmptyDatabase(TestDatabase::Engine engine)
 {
-    if (TestDatabase::onServer()) {
+    if (engine == TestDatabase::Engine::Postgresql) {
         m_settings.engine = DatabaseSettings::Engine::Postgresql;
         m_settings.name = ServerMaintenance::newDatabaseName();
         ServerMaintenance().exec(QStringLiteral("create database %1").arg(m_settings.name));
@@ -280,13 +280,13 @@ EmptyDatabase::EmptyDatabase()
 
 EmptyDatabase::~EmptyDatabase()
 {
-    if (TestDatabase::onServer())
+    if (isOnServer())
         ServerMaintenance().exec(QStringLiteral("drop database if exists %1 with (force)").arg(m_settings.name));
 }
 
 QStringList EmptyDatabase::toolArguments() const
 {
-    if (TestDatabase::onServer())
+    if (isOnServer())
         return {QStringLiteral("--engine"), QStringLiteral("postgresql"), QStringLiteral("--dbname"), m_settings.name};
     return {m_settings.path};
 }

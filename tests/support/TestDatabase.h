@@ -21,11 +21,12 @@ public:
     static Engine engineUnderTest();
     static bool onServer() { return engineUnderTest() == Engine::Postgresql; }
 
-    TestDatabase();
+    explicit TestDatabase(Engine engine = engineUnderTest());
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
 
+    bool isOnServer() const { return m_settings.engine == DatabaseSettings::Engine::Postgresql; }
     // What the program is given to open this database.
     const DatabaseSettings &settings() const { return m_settings; }
     // Settings of the same kind naming a database that does not exist.
@@ -82,7 +83,7 @@ private:
 class EmptyDatabase
 {
 public:
-    EmptyDatabase();
+    explicit EmptyDatabase(TestDatabase::Engine engine = TestDatabase::engineUnderTest());
     ~EmptyDatabase();
     EmptyDatabase(const EmptyDatabase &) = delete;
     EmptyDatabase &operator=(const EmptyDatabase &) = delete;
@@ -90,6 +91,7 @@ public:
     const DatabaseSettings &settings() const { return m_settings; }
     // The employee-createdb arguments that name it.
     QStringList toolArguments() const;
+    bool isOnServer() const { return m_settings.engine == DatabaseSettings::Engine::Postgresql; }
     // Runs a statement on it, outside the program (to plant something before the creation).
     void exec(const QString &sql) const;
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/DatabaseSettings.h"
+
+#include <QString>
+
+// Where a benchmark keeps its records. By default the database file it generated; with
+// --postgresql on the command line, a scratch database on the PostgreSQL server that the libpq
+// environment names (run the benchmark under `pg_virtualenv -t`, or with PGHOST and friends set),
+// filled by moving the generated file there as employee-migrate does, and dropped afterwards.
+class BenchDatabase
+{
+public:
+    // Whether --postgresql was given; removes it from the arguments.
+    static bool serverRequested(int &argc, char **argv);
+
+    BenchDatabase(const QString &generatedFile, bool onServer);
+    ~BenchDatabase();
+    BenchDatabase(const BenchDatabase &) = delete;
+    BenchDatabase &operator=(const BenchDatabase &) = delete;
+
+    const DatabaseSettings &settings() const { return m_settings; }
+    bool onServer() const { return m_settings.engine == DatabaseSettings::Engine::Postgresql; }
+    // What a child process is given to reach the same database: the file, or the server database's name.
+    QString argument() const { return onServer() ? m_settings.name : m_settings.path; }
+    static DatabaseSettings fromArgument(const QString &argument, bool onServer);
+    // "a database file" or "PostgreSQL on <host>", for the figures' headings.
+    QString engineName() const;
+
+private:
+    DatabaseSettings m_settings;
+};

@@ -1,0 +1,149 @@
+#include "DatabaseMigration.h"
+
+#include "DatabaseCreator.h"
+#include "data/AppError.h"
+#include "data/Database.h"
+#include "data/DatabaseSettings.h"
+#include "data/PersonFields.h"
+#include "data/Schema.h"
+#include "data/SqliteEngine.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace DatabaseMigration {
+
+namespace {
+
+// Every table of the records, parents before the rows that name them.
+struct TableToMove
+{
+    QString name;
+    bool hasId;
+    int sinceVersion;  // a file of an older schema has no such table yet
+};
+
+const QList<TableToMove> &tablesToMove()
+{
+    static const QList<TableToMove> tables{
+        {QStringLiteral("AppSettings"), false, 1}, {QStringLiteral("Department"), true, 1},
+        {QStringLiteral("UserInfo"), true, 1},     {QStringLiteral("UserDept"), false, 1},
+        {QStringLiteral("Person"), true, 1},       {QStringLiteral("LoginFailure"), true, 2},
+    };
+    return tables;
+}
+
+// A file written by older programs may hold "" for a date nobody entered; the program reads
+// either as no date, and a server date column only takes the NULL.
+QSet<QString> dateColumns()
+{
+    QSet<QString> columns;
+    for (const PersonFields::Field &field : PersonFields::all()) {
+        if (field.kind == PersonFields::Kind::Date)
+            columns.insert(field.column.toLower());
+    }
+    return columns;
+}
+
+QVariant serverValue(const QString &table, const QString &column, const QVariant &value)
+{
+    static const QSet<QString> dates = dateColumns();
+    if (table == QLatin1String("Person") && dates.contains(column.toLower()) && !value.isNull()
+        && value.toString().trimmed().isEmpty())
+        return QVariant(QMetaType::fromType<QString>());
+    return value;
+}
+
+QString insertStatement(const QString &table, const QStringList &columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral(":c%1").arg(i));
+    return QStringLiteral("insert into %1(%2) values(%3)")
+        .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+int moveRows(Database &source, Database &target, const TableToMove &table)
+{
+    DbCursor rows = source.query(QStringLiteral("select * from %1%2")
+                                     .arg(table.name, table.hasId ? QStringLiteral(" order by id") : QString()));
+    const QStringList columns = rows.columnNames();
+    const QString insert = insertStatement(table.name, columns);
+    int moved = 0;
+    while (rows.next()) {
+        DbParams params;
+        for (int i = 0; i < columns.size(); ++i)
+            params.append({QStringLiteral("c%1").arg(i), serverValue(table.name, columns.at(i), rows.value(i))});
+        try {
+            target.execute(insert, params, Database::Reuse::Prepared);
+        } catch (const DbError &error) {
+            const QString row = table.hasId ? QStringLiteral("id %1").arg(rows.value(QStringLiteral("id")).toString())
+                                            : QStringLiteral("row %1").arg(moved + 1);
+            throw AppError(QStringLiteral("%1 %2 could not be moved: %3").arg(table.name, row, error.message()));
+        }
+        ++moved;
+    }
+    return moved;
+}
+
+int countOf(Database &database, const QString &table)
+{
+    return database.queryAll(QStringLiteral("select count(*) as n from %1").arg(table)).integer(0, QStringLiteral("n"));
+}
+
+int g_migrationSerial = 0;
+
+} // namespace
+
+QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSettings &target)
+{
+    if (target.engine != DatabaseSettings::Engine::Postgresql)
+        throw AppError(QStringLiteral("The settings name the database file %1; the records move to a PostgreSQL "
+                                      "server database (Engine=postgresql).")
+                           .arg(target.path));
+    if (!QFileInfo(sourceFile).isFile())
+        throw AppError(QStringLiteral("%1 is not there.").arg(sourceFile));
+
+    const int serial = ++g_migrationSerial;
+    Database source(QStringLiteral("employee-migrate-from-%1").arg(serial));
+    source.setEngine(std::make_unique<SqliteEngine>(sourceFile));
+    source.open(Schema::checkIsOurs);
+    const int sourceVersion = Schema::version(source);
+
+    Database server(QStringLiteral("employee-migrate-to-%1").arg(serial));
+    DatabaseCreator::openEmptyOnServer(server, target);
+    Schema::prepare(server);
+
+    QList<MigratedTable> moved;
+    // The file's write lock is held throughout, so that no seat still working on it changes a
+    // row after it was copied; nothing is written to the file.
+    source.writeTransaction([&] {
+        server.writeTransaction([&] {
+            Schema::createTables(server, QString(), sourceVersion);
+            // The file's own settings replace the new tables' (its schema version among them).
+            server.execute(QStringLiteral("delete from AppSettings"));
+            for (const TableToMove &table : tablesToMove()) {
+                if (table.sinceVersion > sourceVersion)
+                    continue;
+                const int rows = moveRows(source, server, table);
+                if (countOf(server, table.name) != rows)
+                    throw AppError(QStringLiteral("%1: %2 rows were read but the server holds %3.")
+                                       .arg(table.name)
+                                       .arg(rows)
+                                       .arg(countOf(server, table.name)));
+                if (table.hasId) {
+                    const QString idFollows = server.engine().idFollowsHighestStatement(table.name);
+                    if (!idFollows.isEmpty())
+                        server.queryAll(idFollows);
+                }
+                moved.append({table.name, rows});
+            }
+            Schema::bringUpToDate(server);
+        });
+    });
+    server.close();
+    source.close();
+    return moved;
+}
+
+} // namespace DatabaseMigration

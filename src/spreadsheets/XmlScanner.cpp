@@ -1,0 +1,421 @@
+#include "XmlScanner.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kReadSize = 256 * 1024;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Bytes that end a name: XML's whitespace and its markup.
+bool endsName(char c)
+{
+    return isSpace(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'';
+}
+
+bool startsName(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+// The part after the prefix of a qualified name within [start, start + length).
+void splitName(const char *data, qsizetype start, qsizetype length, qsizetype &prefixLength, qsizetype &localStart)
+{
+    const void *colon = std::memchr(data + start, ':', size_t(length));
+    if (!colon) {
+        prefixLength = 0;
+        localStart = start;
+        return;
+    }
+    prefixLength = static_cast<const char *>(colon) - (data + start);
+    localStart = start + prefixLength + 1;
+}
+
+bool appendCharacterReference(QByteArrayView digits, QString &into)
+{
+    bool ok = false;
+    uint code = 0;
+    if (digits.startsWith('x'))
+        code = digits.sliced(1).toByteArray().toUInt(&ok, 16);
+    else
+        code = digits.toByteArray().toUInt(&ok, 10);
+    const bool allowed = ok && code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)
+        && code != 0xFFFE && code != 0xFFFF;
+    if (!allowed)
+        return false;
+    const char32_t unit = code;
+    into.append(QString::fromUcs4(&unit, 1));
+    return true;
+}
+
+// Most values are digits and cell references: ASCII needs no decoder.
+void appendUtf8(QByteArrayView bytes, QString &into)
+{
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        into.append(QLatin1StringView(bytes.data(), bytes.size()));
+    else
+        into.append(QString::fromUtf8(bytes));
+}
+
+} // namespace
+
+XmlScanner::XmlScanner(QIODevice *device)
+    : m_device(device)
+{
+}
+
+void XmlScanner::skipByteOrderMark()
+{
+    ensure(3);
+    if (m_buffer.startsWith("\xEF\xBB\xBF"))
+        m_position = 3;
+    else if (m_buffer.startsWith("\xFE\xFF") || m_buffer.startsWith("\xFF\xFE"))
+        malformed(QStringLiteral("the part is UTF-16 text, which this reader does not read"));
+}
+
+bool XmlScanner::readMore(qsizetype size)
+{
+    while (m_buffer.size() < size && !m_atEnd) {
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + kReadSize);
+        const qint64 read = m_device ? m_device->read(m_buffer.data() + had, kReadSize) : -1;
+        m_buffer.resize(had + std::max<qint64>(read, 0));
+        if (read < 0)
+            malformed(QStringLiteral("the part cannot be read"));
+        if (read == 0)
+            m_atEnd = true;
+    }
+    return m_buffer.size() >= size;
+}
+
+qsizetype XmlScanner::find(char wanted, qsizetype from)
+{
+    for (;;) {
+        if (from < m_buffer.size()) {
+            const void *found = std::memchr(m_buffer.constData() + from, wanted, size_t(m_buffer.size() - from));
+            if (found)
+                return static_cast<const char *>(found) - m_buffer.constData();
+            from = m_buffer.size();
+        }
+        if (!ensure(m_buffer.size() + 1))
+            return -1;
+    }
+}
+
+qsizetype XmlScanner::find(QByteArrayView wanted, qsizetype from)
+{
+    for (;;) {
+        const qsizetype found = QByteArrayView(m_buffer).indexOf(wanted, from);
+        if (found >= 0)
+            return found;
+        from = std::max(from, m_buffer.size() - wanted.size() + 1);
+        if (!ensure(m_buffer.size() + 1))
+            return -1;
+    }
+}
+
+qsizetype XmlScanner::skipSpace(qsizetype from)
+{
+    while (isSpace(at(from)))
+        ++from;
+    return from;
+}
+
+qsizetype XmlScanner::nameEnd(qsizetype from)
+{
+    if (!startsName(at(from)))
+        malformed(QStringLiteral("a name was expected"));
+    while (!endsName(at(from)))
+        ++from;
+    return from;
+}
+
+void XmlScanner::compact()
+{
+    if (m_position < kReadSize)
+        return;
+    m_linesBeforeBuffer += std::count(m_buffer.constBegin(), m_buffer.constBegin() + m_position, '\n');
+    // Moved to the front in place, so that the buffer keeps its room and is not allocated anew.
+    const qsizetype kept = m_buffer.size() - m_position;
+    char *data = m_buffer.data();
+    std::memmove(data, data + m_position, size_t(kept));
+    m_buffer.resize(kept);
+    m_position = 0;
+}
+
+XmlScanner::Token XmlScanner::next()
+{
+    if (m_endPending) {
+        m_endPending = false;
+        m_openNames.truncate(m_openNameStarts.takeLast());
+        return Token::EndElement;
+    }
+    m_attributeCount = 0;
+    if (!m_started) {
+        m_started = true;
+        skipByteOrderMark();
+    }
+    for (;;) {
+        compact();
+        if (!ensure(m_position + 1)) {
+            if (!m_openNameStarts.isEmpty())
+                cutShort();
+            return Token::EndDocument;
+        }
+        if (m_buffer.at(m_position) == '<') {
+            const Token token = startOfMarkup();
+            if (token != Token::EndDocument)   // a comment or processing instruction was skipped
+                return token;
+            continue;
+        }
+        qsizetype end = find('<', m_position);
+        if (end < 0)
+            end = m_buffer.size();
+        const Range text{m_position, end - m_position};
+        m_position = end;
+        if (m_openNameStarts.isEmpty()) {
+            const QByteArrayView outside = bytes(text);
+            if (!std::all_of(outside.begin(), outside.end(), isSpace))
+                malformed(QStringLiteral("text outside the document's element"));
+            continue;
+        }
+        if (end == m_buffer.size())
+            cutShort();
+        m_text = text;
+        m_textIsRaw = false;
+        return Token::Characters;
+    }
+}
+
+// At a '<': an element's start or end, character data, or something skipped (then EndDocument,
+// which next() does not pass on).
+XmlScanner::Token XmlScanner::startOfMarkup()
+{
+    const char kind = at(m_position + 1);
+    if (kind == '/')
+        return endTag();
+    if (kind == '?') {
+        skipPast("?>", "processing instruction");
+        return Token::EndDocument;
+    }
+    if (kind == '!') {
+        ensure(m_position + 9);
+        const QByteArrayView rest = QByteArrayView(m_buffer).sliced(m_position);
+        if (rest.startsWith("<!--")) {
+            skipPast("-->", "comment");
+            return Token::EndDocument;
+        }
+        if (rest.startsWith("<![CDATA[")) {
+            if (m_openNameStarts.isEmpty())
+                malformed(QStringLiteral("character data outside the document's element"));
+            const qsizetype start = m_position + 9;
+            const qsizetype end = find(QByteArrayView("]]>"), start);
+            if (end < 0)
+                cutShort();
+            m_text = {start, end - start};
+            m_textIsRaw = true;
+            m_position = end + 3;
+            return Token::Characters;
+        }
+        if (rest.startsWith("<!DOCTYPE"))
+            malformed(QStringLiteral("a document type declaration is not accepted in a spreadsheet"));
+        malformed(QStringLiteral("unknown markup after \"<!\""));
+    }
+    return startTag();
+}
+
+void XmlScanner::skipPast(QByteArrayView terminator, const char *what)
+{
+    const qsizetype end = find(terminator, m_position + 2);
+    if (end < 0)
+        malformed(QStringLiteral("unfinished %1").arg(QLatin1String(what)));
+    m_position = end + terminator.size();
+}
+
+XmlScanner::Token XmlScanner::startTag()
+{
+    if (m_openNameStarts.isEmpty() && m_seenRoot)
+        malformed(QStringLiteral("a second element after the document's element"));
+    const qsizetype nameStart = m_position + 1;
+    qsizetype position = nameEnd(nameStart);
+    const qsizetype nameLength = position - nameStart;
+    qsizetype prefixLength = 0;
+    qsizetype localStart = 0;
+    splitName(m_buffer.constData(), nameStart, nameLength, prefixLength, localStart);
+    m_localName = {localStart, nameStart + nameLength - localStart};
+
+    for (;;) {
+        const qsizetype afterSpace = skipSpace(position);
+        const char c = at(afterSpace);
+        if (c == '>' || c == '/') {
+            if (c == '/' && at(afterSpace + 1) != '>')
+                malformed(QStringLiteral("\"/\" must close the tag"));
+            m_position = afterSpace + (c == '/' ? 2 : 1);
+            m_endPending = c == '/';
+            break;
+        }
+        if (afterSpace == position)
+            malformed(QStringLiteral("attributes must be separated by a space"));
+        const qsizetype attributeStart = afterSpace;
+        const qsizetype attributeEnd = nameEnd(attributeStart);
+        qsizetype equals = skipSpace(attributeEnd);
+        if (at(equals) != '=')
+            malformed(QStringLiteral("an attribute needs \"=\" and a value"));
+        const qsizetype quoteAt = skipSpace(equals + 1);
+        const char quote = at(quoteAt);
+        if (quote != '"' && quote != '\'')
+            malformed(QStringLiteral("an attribute's value must be quoted"));
+        const qsizetype valueEnd = find(quote, quoteAt + 1);
+        if (valueEnd < 0)
+            cutShort();
+        const Range value{quoteAt + 1, valueEnd - quoteAt - 1};
+        if (bytes(value).contains('<'))
+            malformed(QStringLiteral("\"<\" in an attribute's value"));
+        qsizetype attributePrefix = 0;
+        qsizetype attributeLocal = 0;
+        splitName(m_buffer.constData(), attributeStart, attributeEnd - attributeStart, attributePrefix, attributeLocal);
+        if (m_attributeCount == m_attributes.size())
+            m_attributes.append(Attribute{});
+        m_attributes[m_attributeCount++] = Attribute{{attributeStart, attributePrefix},
+                                                     {attributeLocal, attributeEnd - attributeLocal}, value};
+        position = valueEnd + 1;
+    }
+
+    m_seenRoot = true;
+    m_openNameStarts.append(m_openNames.size());
+    m_openNames.append(m_buffer.constData() + nameStart, nameLength);
+    m_attributeText.resize(0);
+    // Decoded values are never longer than their bytes: the views handed out stay in place.
+    m_attributeText.reserve(m_position - nameStart);
+    return Token::StartElement;
+}
+
+XmlScanner::Token XmlScanner::endTag()
+{
+    const qsizetype nameStart = m_position + 2;
+    const qsizetype end = nameEnd(nameStart);
+    const qsizetype close = skipSpace(end);
+    if (at(close) != '>')
+        malformed(QStringLiteral("an end tag must close with \">\""));
+    if (m_openNameStarts.isEmpty())
+        malformed(QStringLiteral("an end tag without its start"));
+    const QByteArrayView name(m_buffer.constData() + nameStart, end - nameStart);
+    const qsizetype openStart = m_openNameStarts.last();
+    if (QByteArrayView(m_openNames).sliced(openStart) != name)
+        malformed(QStringLiteral("the end tag </%1> does not match <%2>")
+                      .arg(QString::fromUtf8(name), QString::fromUtf8(m_openNames.mid(openStart))));
+    qsizetype prefixLength = 0;
+    qsizetype localStart = 0;
+    splitName(m_buffer.constData(), nameStart, end - nameStart, prefixLength, localStart);
+    m_localName = {localStart, end - localStart};
+    m_openNameStarts.removeLast();
+    m_openNames.truncate(openStart);
+    m_position = close + 1;
+    return Token::EndElement;
+}
+
+QLatin1StringView XmlScanner::localName() const
+{
+    return QLatin1StringView(m_buffer.constData() + m_localName.start, m_localName.length);
+}
+
+QStringView XmlScanner::attribute(QStringView localName, bool prefixed)
+{
+    for (qsizetype i = 0; i < m_attributeCount; ++i) {
+        const Attribute &attribute = m_attributes.at(i);
+        const QByteArrayView prefix = bytes(attribute.prefix);
+        const QLatin1StringView name(m_buffer.constData() + attribute.localName.start, attribute.localName.length);
+        // Namespace declarations are not attributes of the element.
+        if (prefix == "xmlns" || (prefix.isEmpty() && name == QLatin1StringView("xmlns")))
+            continue;
+        if (name != localName || prefix.isEmpty() == prefixed)
+            continue;
+        const qsizetype start = m_attributeText.size();
+        decode(attribute.value, true, m_attributeText);
+        return QStringView(m_attributeText).mid(start);
+    }
+    return {};
+}
+
+QString XmlScanner::text() const
+{
+    const QByteArrayView raw = bytes(m_text);
+    if (!raw.contains('\r') && (m_textIsRaw || !raw.contains('&')))
+        return QString::fromUtf8(raw);
+    QString text;
+    decode(m_text, false, text);
+    return text;
+}
+
+void XmlScanner::decode(Range range, bool attributeValue, QString &into) const
+{
+    const char *data = m_buffer.constData() + range.start;
+    const qsizetype length = range.length;
+    qsizetype plainFrom = 0;
+    auto flush = [&](qsizetype upTo) {
+        if (upTo > plainFrom)
+            appendUtf8(QByteArrayView(data + plainFrom, upTo - plainFrom), into);
+    };
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = data[i];
+        if (c == '\r') {
+            // Line ends read as one "\n", whichever the file holds.
+            flush(i);
+            into.append(attributeValue ? u' ' : u'\n');
+            if (i + 1 < length && data[i + 1] == '\n')
+                ++i;
+            plainFrom = i + 1;
+        } else if (attributeValue && (c == '\n' || c == '\t')) {
+            flush(i);
+            into.append(u' ');
+            plainFrom = i + 1;
+        } else if (c == '&' && !m_textIsRaw) {
+            flush(i);
+            const void *semicolon = std::memchr(data + i, ';', size_t(length - i));
+            if (!semicolon)
+                malformed(QStringLiteral("\"&\" without its \";\""));
+            const qsizetype end = static_cast<const char *>(semicolon) - data;
+            const QByteArrayView entity(data + i + 1, end - i - 1);
+            if (entity == "lt")
+                into.append(u'<');
+            else if (entity == "gt")
+                into.append(u'>');
+            else if (entity == "amp")
+                into.append(u'&');
+            else if (entity == "quot")
+                into.append(u'"');
+            else if (entity == "apos")
+                into.append(u'\'');
+            else if (!entity.startsWith('#') || !appendCharacterReference(entity.sliced(1), into))
+                malformed(QStringLiteral("unknown entity \"&%1;\"").arg(QString::fromUtf8(entity)));
+            i = end;
+            plainFrom = end + 1;
+        }
+    }
+    flush(length);
+}
+
+qint64 XmlScanner::lineNumber() const
+{
+    const qsizetype upTo = std::min(m_position, m_buffer.size());
+    return m_linesBeforeBuffer + std::count(m_buffer.constBegin(), m_buffer.constBegin() + upTo, '\n') + 1;
+}
+
+void XmlScanner::malformed(const QString &reason) const
+{
+    throw Malformed{reason, false};
+}
+
+void XmlScanner::cutShort() const
+{
+    throw Malformed{QStringLiteral("the XML ends too early"), true};
+}
