@@ -1,13 +1,13 @@
 # The Debian package: `cpack` in the build folder (scripts/package.sh does it) writes
-# employee-records_<version>_amd64.deb with the program and the creation tool in /usr/bin, the menu
-# entry, the icon in the hicolor theme and the AppStream metainfo. Nothing of the tests, the
-# benchmarks or the tools goes in: only what is installed below.
+# employee-records_<version>_amd64.deb with the program and the creation and migration tools in
+# /usr/bin, the menu entry, the icon in the hicolor theme and the AppStream metainfo. Nothing of
+# the tests, the benchmarks or the samples tool goes in: only what is installed below.
 include(GNUInstallDirs)
 
 set(EMPLOYEE_APP_ID internal.employee_records.StaffRecords)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 
-install(TARGETS employee employee-createdb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS employee employee-createdb employee-migrate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${packaging}/${EMPLOYEE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${packaging}/${EMPLOYEE_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/${EMPLOYEE_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${EMPLOYEE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -47,7 +47,7 @@ usr/share/icons/hicolor/scalable/apps/$app_id.svg"
 for size in 16 32 48 64 128 256; do
   expected_files+=$'\n'"usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
 done
-for file in usr/bin/employee usr/bin/employee-createdb $expected_files; do
+for file in usr/bin/employee usr/bin/employee-createdb usr/bin/employee-migrate $expected_files; do
   grep -qx "$file" <<<"$files" || fail "the package lacks $file"
 done
 # Programs only in /usr/bin, and nothing of the tests, benchmarks or tools anywhere.
