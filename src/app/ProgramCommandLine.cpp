@@ -13,6 +13,7 @@ namespace {
 
 struct Options
 {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")};
     QCommandLineOption database{QStringLiteral("database"), QStringLiteral("The database file to open (Employee.mdb)."),
                                 QStringLiteral("file")};
     QCommandLineOption settings{QStringLiteral("settings"),
@@ -20,7 +21,7 @@ struct Options
                                 QStringLiteral("file")};
 };
 
-// The parser holds the options by value; the texts are made once and shared by parsing and help.
+// One description of the options, for reading the arguments and for the help text alike.
 void describe(QCommandLineParser &parser, const Options &options)
 {
     parser.setApplicationDescription(QStringLiteral(
@@ -29,7 +30,9 @@ void describe(QCommandLineParser &parser, const Options &options)
         "its folder is writable, else Employee.ini in the user's config folder or Employee.mdb in the user's\n"
         "data folder. When the database file does not exist yet, the program asks for the root department and\n"
         "the first administrator and makes it."));
-    parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt's own options, which the application reads
+    // after this parser has answered.
+    parser.addOption(options.help);
     parser.addVersionOption();
     parser.addOptions({options.database, options.settings});
 }
@@ -44,7 +47,7 @@ ProgramCommandLine::ProgramCommandLine(const QStringList &arguments)
     const bool understood = parser.parse(arguments);
     m_database = parser.value(options.database);
     m_settings = parser.value(options.settings);
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(options.help)) {
         m_answer = Answer::Help;
         return;
     }
