@@ -19,7 +19,7 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 
 void nameProgram()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("employee-records"));
+    QCoreApplication::setApplicationName(DatabaseLocation::applicationName());
     QCoreApplication::setApplicationVersion(QStringLiteral(EMPLOYEE_PROGRAM_VERSION));
 }
 

@@ -26,6 +26,10 @@ struct DatabasePlace
 // journals beside the database.
 namespace DatabaseLocation {
 
+// The name of the user's folders, ~/.local/share/employee-records and ~/.config/employee-records:
+// the program and its tools take it as the application's name, so that they find the same records.
+inline QString applicationName() { return QStringLiteral("employee-records"); }
+
 struct Folders
 {
     QString program;

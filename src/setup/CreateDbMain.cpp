@@ -1,10 +1,11 @@
 // employee-createdb: makes a new database with the schema, the root department and the first
 // administrator: a new Employee.mdb, or the records in an empty PostgreSQL database. Questions are
 // asked on the terminal; scripts answer them on standard input, one answer a line: root
-// department name, administrator number, administrator password.
+// department name, administrator number, administrator password. Without a file or another
+// database named, it makes the one the program opens when started without options.
 
 #include "data/AppError.h"
-#include "data/DMUnt.h"
+#include "data/DatabaseLocation.h"
 #include "setup/DatabaseCommandLine.h"
 #include "setup/DatabaseCreator.h"
 #include "data/DefaultSettings.h"
@@ -12,6 +13,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -41,17 +44,31 @@ QString ask(QTextStream &in, QTextStream &out, const QString &question, bool sec
     return Text::trimmed(answer);
 }
 
+// The database the program opens when it is started without options, as it finds it from this
+// tool's folder: Employee.ini or Employee.mdb beside it when that folder may be written, else the
+// user's Employee.ini or the Employee.mdb of the user's data folder, which is made when missing.
+DatabaseSettings programsDatabase()
+{
+    const DatabasePlace place = DatabaseLocation::choose(QString(), QString(), DatabaseLocation::ofThisProgram());
+    if (!place.settingsFile.isEmpty())
+        return DatabaseSettings::fromIniFile(place.settingsFile, QFileInfo(place.settingsFile).absolutePath());
+    QDir().mkpath(QFileInfo(place.databaseFile).absolutePath());
+    return DatabaseSettings::sqliteFile(place.databaseFile);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("employee-createdb"));
+    // The user's folders are the program's.
+    QCoreApplication::setApplicationName(DatabaseLocation::applicationName());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates a new Employee.mdb, or the records in an empty PostgreSQL database."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database to create (default: Employee.mdb beside the program)."));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database file to create (default: the database the program opens "
+                                                                    "when started without options)."));
     QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("Name of the root department."), QStringLiteral("name"));
     QCommandLineOption adminNumber(QStringLiteral("admin-number"), QStringLiteral("User number of the first administrator."), QStringLiteral("number"));
     QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("Name of the first administrator."), QStringLiteral("name"));
@@ -69,7 +86,10 @@ int main(int argc, char *argv[])
     const QStringList positional = parser.positionalArguments();
     DatabaseSettings database;
     try {
-        database = databaseOptions.settings(parser, positional.isEmpty() ? TDataModuleSMS::defaultDatabasePath() : positional.first());
+        database = databaseOptions.settings(parser, positional.value(0));
+        // Neither a file nor another database named.
+        if (database.engine == DatabaseSettings::Engine::Sqlite && database.path.isEmpty())
+            database = programsDatabase();
     } catch (const AppError &error) {
         err << error.message() << Qt::endl;
         return 2;

@@ -1,3 +1,4 @@
+#include "ReadOnlyFolder.h"
 #include "StoredPassword.h"
 #include "TestDatabase.h"
 
@@ -14,7 +15,10 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QProcessEnvironment>
 #include <QTest>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -32,6 +36,8 @@ private slots:
     void refusesMissingAnswers();
     void refusesADatabaseThatHoldsTables();
     void failureHalfwayLeavesTheDatabaseEmpty();
+    void withoutAFileMakesTheProgramsDatabase_data();
+    void withoutAFileMakesTheProgramsDatabase();
 
 private:
     static void verifyNothingCreated(const EmptyDatabase &target);
@@ -209,6 +215,67 @@ void TestCreateDb::failureHalfwayLeavesTheDatabaseEmpty()
     QVERIFY(runTool(target.toolArguments(), "root\nadmin\npw\n", &errors) != 0);
     QVERIFY2(errors.contains("no indexes today"), errors.constData());
     verifyNothingCreated(target);
+}
+
+void TestCreateDb::withoutAFileMakesTheProgramsDatabase_data()
+{
+    QTest::addColumn<bool>("toolFolderWritable");
+    QTest::addColumn<QByteArray>("userSettings");   // the user's Employee.ini; empty: none
+    QTest::addColumn<QString>("made");              // relative to the scratch folder
+
+    QTest::newRow("portable: beside the tool") << true << QByteArray() << "bin/Employee.mdb";
+    QTest::newRow("installed: the user's data folder, made") << false << QByteArray()
+                                                             << "data/employee-records/Employee.mdb";
+    QTest::newRow("installed: where the user's Employee.ini says")
+        << false << QByteArray("[Database]\nPath=../../records/Staff.mdb\n") << "records/Staff.mdb";
+}
+
+// Started as the installed tool is, from a folder of its own, with a home of its own.
+void TestCreateDb::withoutAFileMakesTheProgramsDatabase()
+{
+    SKIP_UNLESS_FILE_DATABASE();
+    QFETCH(bool, toolFolderWritable);
+    QFETCH(QByteArray, userSettings);
+    QFETCH(QString, made);
+
+    QTemporaryDir scratch;
+    const QDir root(scratch.path());
+    QVERIFY(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("records")));
+    const QString copy = root.filePath(QStringLiteral("bin/employee-createdb"));
+    QVERIFY(QFile::copy(tool(), copy));
+    if (!userSettings.isEmpty()) {
+        QVERIFY(root.mkpath(QStringLiteral("config/employee-records")));
+        QFile ini(root.filePath(QStringLiteral("config/employee-records/Employee.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(userSettings);
+    }
+    std::optional<ReadOnlyFolder> readOnly;
+    if (!toolFolderWritable) {
+        readOnly.emplace(root.filePath(QStringLiteral("bin")));
+        if (!readOnly->ok())
+            QSKIP("this machine lets the test write into any folder");
+    }
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    process.setProcessEnvironment(environment);
+    process.start(copy, {});
+    QVERIFY(process.waitForStarted());
+    process.write("蓝天公司\nadmin\npw\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+
+    const QString path = root.filePath(made);
+    QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+    TDataModuleSMS data;
+    data.setDatabasePath(path);
+    data.reconnect();
+    QCOMPARE(data.AC_SMS.queryAll(QStringLiteral("select name from Department")).text(0, QStringLiteral("name")),
+             QStringLiteral("蓝天公司"));
 }
 
 void TestCreateDb::verifyNothingCreated(const EmptyDatabase &target)
