@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -149,17 +150,20 @@ QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse r
 {
     checkUsable();
     QSqlQuery *query = nullptr;
+    const QStringList *placeholders = nullptr;
     if (reuse == Reuse::Prepared) {
         // No result is being read (checked above), so a kept statement is free to run again.
-        auto &kept = m_prepared[sql];
-        if (!kept) {
+        KeptStatement &kept = m_prepared[sql];
+        if (!kept.query) {
             auto prepared = std::make_unique<QSqlQuery>(handle());
             prepared->setForwardOnly(true);
             if (!prepared->prepare(sql))
                 fail(prepared->lastError());
-            kept = std::move(prepared);
+            kept.query = std::move(prepared);
+            kept.placeholders = placeholdersOf(sql);
         }
-        query = kept.get();
+        query = kept.query.get();
+        placeholders = &kept.placeholders;
     }
     if (!query) {
         owned = std::make_unique<QSqlQuery>(handle());
@@ -179,8 +183,7 @@ QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse r
         if (!owned->prepare(sql))
             fail(owned->lastError());
     }
-    for (const DbParam &param : params)
-        query->bindValue(QLatin1Char(':') + param.name, param.value);
+    bindParams(*query, params, placeholders);
     if (!query->exec()) {
         const QSqlError error = query->lastError();
         query->finish();
@@ -188,6 +191,40 @@ QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse r
     }
     notifyObservers(sql, params);
     return query;
+}
+
+QStringList Database::placeholdersOf(const QString &sql)
+{
+    // A name after one colon (not a server's "::" cast). A colon inside a quoted text would be
+    // taken for one too; the values are then bound by name, as bindParams checks.
+    static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
+    QStringList names;
+    for (const QRegularExpressionMatch &match : placeholder.globalMatch(sql))
+        names.append(match.captured(1));
+    return names;
+}
+
+void Database::bindParams(QSqlQuery &query, const DbParams &params, const QStringList *placeholders)
+{
+    // A kept statement runs many times (an import's insert for every row): when its values come
+    // in the order of its placeholders, each once, they are bound by position, which costs no
+    // look-up of names.
+    bool inOrder = placeholders && placeholders->size() == params.size();
+    for (qsizetype i = 0; inOrder && i < params.size(); ++i)
+        inOrder = placeholders->at(i) == params.at(i).name;
+    if (inOrder) {
+        for (qsizetype i = 0; i < params.size(); ++i)
+            query.bindValue(int(i), params.at(i).value);
+        return;
+    }
+    QString placeholder;
+    placeholder.reserve(32);
+    for (const DbParam &param : params) {
+        placeholder.resize(0);
+        placeholder += QLatin1Char(':');
+        placeholder += param.name;
+        query.bindValue(placeholder, param.value);
+    }
 }
 
 void Database::notifyObservers(const QString &sql, const DbParams &params) const

@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -95,7 +96,15 @@ private:
     bool m_inTransaction = false;
     bool m_connectionLost = false;
     int m_openResults = 0;
-    std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    struct KeptStatement
+    {
+        std::unique_ptr<QSqlQuery> query;
+        QStringList placeholders;   // the names after ":", in the order they stand
+    };
+    static QStringList placeholdersOf(const QString &sql);
+    static void bindParams(QSqlQuery &query, const DbParams &params, const QStringList *placeholders);
+
+    std::map<QString, KeptStatement> m_prepared;
     std::map<int, std::function<void(const ExecutedStatement &)>> m_observers;
     int m_nextObserverKey = 1;
 };

@@ -18,5 +18,8 @@ QDate toDate(const QVariant &value);
 QString dateText(const QDate &date);
 // A typed or imported date text; an invalid QDate when the text is no date.
 QDate parseDate(const QString &text);
+// Whether the text is a real date already in the stored form (yyyy-mm-dd), as most sheets and
+// every export write it, so that it can be stored as it is.
+bool isStoredDateText(const QString &text);
 
 } // namespace DbValues

@@ -113,6 +113,8 @@ QVariant storedValue(const Field &field, const QString &text)
     case Kind::Date: {
         if (text.isEmpty())
             return QVariant();
+        if (DbValues::isStoredDateText(text))
+            return text;
         const QDate date = DbValues::parseDate(text);
         if (!date.isValid())
             throw InvalidValueError(QStringLiteral("“%1”不是日期，日期的格式为yyyy-mm-dd").arg(text));

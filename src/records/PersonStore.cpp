@@ -18,7 +18,8 @@ QString grantedDepartments(const QString &department = QStringLiteral("BMID"))
         .arg(department);
 }
 
-QString insertStatement()
+// The statements and value names are made once: an import runs the insert for every row.
+QString makeInsertStatement()
 {
     QStringList columns;
     QStringList marks;
@@ -30,7 +31,13 @@ QString insertStatement()
     return QStringLiteral("insert into Person(%1) values(%2)").arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-QString updateStatement()
+const QString &insertStatement()
+{
+    static const QString statement = makeInsertStatement();
+    return statement;
+}
+
+QString makeUpdateStatement()
 {
     QString statement = QStringLiteral("update Person set  ");
     const QVector<PersonFields::Field> &fields = PersonFields::all();
@@ -42,6 +49,23 @@ QString updateStatement()
     return statement + QStringLiteral(" where id =:id");
 }
 
+const QString &updateStatement()
+{
+    static const QString statement = makeUpdateStatement();
+    return statement;
+}
+
+const QStringList &fieldParamNames()
+{
+    static const QStringList names = [] {
+        QStringList made;
+        for (int i = 0; i < PersonFields::all().size(); ++i)
+            made.append(QStringLiteral("p%1").arg(i + 1));
+        return made;
+    }();
+    return names;
+}
+
 DbParams fieldParams(const PersonValues &values)
 {
     const QVector<PersonFields::Field> &fields = PersonFields::all();
@@ -49,8 +73,9 @@ DbParams fieldParams(const PersonValues &values)
         throw AppError(QStringLiteral("An employee has %1 columns, not %2").arg(fields.size()).arg(values.size()));
     DbParams params;
     params.reserve(values.size() + 1);
+    const QStringList &names = fieldParamNames();
     for (int i = 0; i < values.size(); ++i)
-        params.append({QStringLiteral("p%1").arg(i + 1), values.at(i)});
+        params.append({names.at(i), values.at(i)});
     return params;
 }
 

@@ -16,12 +16,17 @@ XlsSheet::XlsSheet(QString name, QList<Cell> cells)
 {
     if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
         std::stable_sort(cells.begin(), cells.end(), before);
-    m_cells.reserve(cells.size());
-    for (Cell &cell : cells) {
-        if (!m_cells.isEmpty() && m_cells.last().row == cell.row && m_cells.last().column == cell.column)
-            m_cells.last() = std::move(cell);
-        else
-            m_cells.append(std::move(cell));
+    const auto samePlace = [](const Cell &a, const Cell &b) { return a.row == b.row && a.column == b.column; };
+    if (std::adjacent_find(cells.cbegin(), cells.cend(), samePlace) == cells.cend()) {
+        m_cells = std::move(cells);
+    } else {
+        m_cells.reserve(cells.size());
+        for (Cell &cell : cells) {
+            if (!m_cells.isEmpty() && samePlace(m_cells.last(), cell))
+                m_cells.last() = std::move(cell);
+            else
+                m_cells.append(std::move(cell));
+        }
     }
     m_cells.removeIf([](const Cell &cell) { return cell.text.isEmpty(); });
     m_cells.squeeze();

@@ -46,3 +46,7 @@ private:
     // last entry stands one past the last row and its last cell.
     QList<RowStart> m_rowStarts;
 };
+
+// A sheet holds a cell for every filled cell of the workbook; its list may grow and shrink by
+// moving bytes rather than cell by cell.
+Q_DECLARE_TYPEINFO(XlsSheet::Cell, Q_RELOCATABLE_TYPE);

@@ -7,13 +7,40 @@
 
 #include <QDateTime>
 
+namespace {
+
+// The t attribute of a cell, read once: a sheet has one for every cell.
+enum class CellType { Number, SharedString, FormulaString, InlineString, Boolean, Error, IsoDate, Unknown };
+
+CellType cellTypeOf(QStringView type)
+{
+    if (type.isEmpty() || type == u"n")
+        return CellType::Number;
+    if (type == u"s")
+        return CellType::SharedString;
+    if (type == u"str")
+        return CellType::FormulaString;
+    if (type == u"inlineStr")
+        return CellType::InlineString;
+    if (type == u"b")
+        return CellType::Boolean;
+    if (type == u"e")
+        return CellType::Error;
+    if (type == u"d")
+        return CellType::IsoDate;
+    return CellType::Unknown;
+}
+
+} // namespace
+
 struct XlsxWorksheetReader::RawCell
 {
     CellPosition position;
-    QString type;
+    CellType type = CellType::Number;
+    QString unknownType;  // the t attribute, kept only to name it when it is not known
     quint32 style = 0;
-    QString value;       // the <v> text
-    QString inlineText;  // the <is> text
+    QString value;        // the <v> text
+    QString inlineText;   // the <is> text
 };
 
 XlsxWorksheetReader::XlsxWorksheetReader(const QStringList &sharedStrings, const XlsxStyles &styles,
@@ -26,6 +53,8 @@ XlsSheet XlsxWorksheetReader::read(const QString &sheetName, XmlPart &part) cons
 {
     QList<XlsSheet::Cell> cells;
     CellPositionTracker positions;
+    // One cell's raw parts at a time; its <v> text is read into the same buffer for every cell.
+    RawCell cell;
     while (part.nextStartElement()) {
         if (!part.isElement(u"sheetData"))
             continue;
@@ -46,10 +75,16 @@ XlsSheet XlsxWorksheetReader::read(const QString &sheetName, XmlPart &part) cons
                 if (!position)
                     part.fail(reference.isEmpty() ? QStringLiteral("一行中的单元格超出了工作表的最后一列")
                                                   : QStringLiteral("单元格位置“%1”无效").arg(reference));
-                RawCell cell{*position, part.attribute(u"t").toString(), part.attribute(u"s").toUInt(), {}, {}};
+                const QStringView type = part.attribute(u"t");
+                cell.position = *position;
+                cell.type = cellTypeOf(type);
+                cell.unknownType = cell.type == CellType::Unknown ? type.toString() : QString();
+                cell.style = part.attribute(u"s").toUInt();
+                cell.value.resize(0);
+                cell.inlineText.clear();
                 while (part.nextChild()) {
                     if (part.isElement(u"v"))
-                        cell.value = part.elementText();
+                        part.readElementText(cell.value);
                     else if (part.isElement(u"is"))
                         cell.inlineText = XlsxStrings::readItem(part);
                     else
@@ -66,14 +101,14 @@ XlsSheet XlsxWorksheetReader::read(const QString &sheetName, XmlPart &part) cons
 
 QString XlsxWorksheetReader::cellText(const RawCell &cell, XmlPart &part) const
 {
-    const QString &type = cell.type;
-    if (type == u"inlineStr")
+    if (cell.type == CellType::InlineString)
         return cell.inlineText;
     if (cell.value.isEmpty())
         return QString();
-    if (type.isEmpty() || type == u"n")
+    switch (cell.type) {
+    case CellType::Number:
         return numberText(cell.value, cell.style, part);
-    if (type == u"s") {
+    case CellType::SharedString: {
         bool ok = false;
         const qsizetype index = cell.value.toLongLong(&ok);
         if (!ok || index < 0 || index >= m_sharedStrings.size())
@@ -82,15 +117,19 @@ QString XlsxWorksheetReader::cellText(const RawCell &cell, XmlPart &part) const
                           .arg(m_sharedStrings.size()));
         return m_sharedStrings.at(index);
     }
-    if (type == u"str")
+    case CellType::FormulaString:
         return XlsxStrings::unescaped(cell.value);
-    if (type == u"b")
+    case CellType::Boolean:
         return CellText::boolean(cell.value.trimmed() != u"0");
-    if (type == u"e")
+    case CellType::Error:
         return cell.value;
-    if (type == u"d")
+    case CellType::IsoDate:
         return isoDateText(cell.value, part);
-    part.fail(QStringLiteral("单元格 %1 的类型“%2”未知").arg(cell.position.reference(), type));
+    case CellType::InlineString:
+    case CellType::Unknown:
+        break;
+    }
+    part.fail(QStringLiteral("单元格 %1 的类型“%2”未知").arg(cell.position.reference(), cell.unknownType));
 }
 
 QString XlsxWorksheetReader::numberText(QStringView value, quint32 style, XmlPart &part) const

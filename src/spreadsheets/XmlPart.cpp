@@ -47,6 +47,13 @@ bool XmlPart::nextChild()
 QString XmlPart::elementText()
 {
     QString text;
+    readElementText(text);
+    return text;
+}
+
+void XmlPart::readElementText(QString &text)
+{
+    text.resize(0);
     int depth = 1;
     while (depth > 0) {
         switch (next()) {
@@ -54,16 +61,14 @@ QString XmlPart::elementText()
         case XmlScanner::Token::EndElement: --depth; break;
         case XmlScanner::Token::Characters:
             try {
-                text += m_xml.text();
+                m_xml.appendText(text);
             } catch (const XmlScanner::Malformed &problem) {
                 failBroken(problem);
             }
             break;
         case XmlScanner::Token::EndDocument: failBroken({QString(), true});
-        default: break;
         }
     }
-    return text;
 }
 
 void XmlPart::skipElement()

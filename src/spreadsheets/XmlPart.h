@@ -30,6 +30,8 @@ public:
     // The text of the element whose start was just read (its children's text joined), leaving
     // the reader at its end.
     QString elementText();
+    // The same into `text`, which it empties first; a buffer used again costs no allocation.
+    void readElementText(QString &text);
     // Skips the rest of the element whose start was just read.
     void skipElement();
 

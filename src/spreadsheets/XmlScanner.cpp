@@ -348,12 +348,21 @@ QStringView XmlScanner::attribute(QStringView localName, bool prefixed)
 
 QString XmlScanner::text() const
 {
-    const QByteArrayView raw = bytes(m_text);
-    if (!raw.contains('\r') && (m_textIsRaw || !raw.contains('&')))
-        return QString::fromUtf8(raw);
     QString text;
-    decode(m_text, false, text);
+    appendText(text);
     return text;
+}
+
+void XmlScanner::appendText(QString &into) const
+{
+    const QByteArrayView raw = bytes(m_text);
+    const bool plain = !raw.contains('\r') && (m_textIsRaw || !raw.contains('&'));
+    if (!plain)
+        decode(m_text, false, into);
+    else if (into.isEmpty() && std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        into = QString::fromUtf8(raw);
+    else
+        appendUtf8(raw, into);
 }
 
 void XmlScanner::decode(Range range, bool attributeValue, QString &into) const

@@ -43,6 +43,7 @@ public:
     QStringView attribute(QStringView localName, bool prefixed = false);
     // Of the character data just read.
     QString text() const;
+    void appendText(QString &into) const;
 
     // The line of the document the reader is at, from 1.
     qint64 lineNumber() const;
