@@ -346,13 +346,6 @@ QStringView XmlScanner::attribute(QStringView localName, bool prefixed)
     return {};
 }
 
-QString XmlScanner::text() const
-{
-    QString text;
-    appendText(text);
-    return text;
-}
-
 void XmlScanner::appendText(QString &into) const
 {
     const QByteArrayView raw = bytes(m_text);

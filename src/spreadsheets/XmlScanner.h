@@ -41,8 +41,7 @@ public:
     // prefix (namespace declarations aside), or empty. `prefixed` asks for one that has a prefix.
     // The text stays valid until the next token.
     QStringView attribute(QStringView localName, bool prefixed = false);
-    // Of the character data just read.
-    QString text() const;
+    // Of the character data just read: appends its text.
     void appendText(QString &into) const;
 
     // The line of the document the reader is at, from 1.

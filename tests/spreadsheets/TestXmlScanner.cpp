@@ -66,7 +66,11 @@ QString trace(QIODevice &device)
             break;
         }
         case XmlScanner::Token::EndElement: out += QStringLiteral("</") + scanner.localName() + QLatin1Char('>'); break;
-        case XmlScanner::Token::Characters: out += QLatin1Char('[') + scanner.text() + QLatin1Char(']'); break;
+        case XmlScanner::Token::Characters:
+            out += QLatin1Char('[');
+            scanner.appendText(out);
+            out += QLatin1Char(']');
+            break;
         case XmlScanner::Token::EndDocument: return out;
         }
     }
@@ -178,7 +182,8 @@ void TestXmlScanner::longDocumentReadsAcrossItsPieces()
         } else if (scanner.localName() == QLatin1StringView("c") && !scanner.attribute(u"v").isNull()) {
             lastValue = scanner.attribute(u"v").toString();
             QCOMPARE(scanner.next(), XmlScanner::Token::Characters);
-            lastText = scanner.text();
+            lastText.clear();
+            scanner.appendText(lastText);
         }
     }
     QCOMPARE(rows, kRows);
