@@ -31,7 +31,7 @@ constexpr double kStartLimit = 1.5;
 constexpr double kLoginLimit = 2;
 constexpr int kDepartments = 1006;
 constexpr int kEmployees = 100000;
-constexpr int kStarts = 15;
+constexpr int kStarts = 25;
 
 // The place main() chooses when --database names the file.
 DatabasePlace databaseOption(const QString &path)
@@ -122,24 +122,30 @@ int compare(int runs)
 
     const QString self = QCoreApplication::applicationFilePath();
     const QString empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-empty-window");
-    // Alternated, so that whatever else the machine does falls on both alike; a start is short and
+    // Alternated, so that whatever else the machine does falls on all alike; a start is short and
     // easily disturbed, so the median is shown beside the best.
     QList<double> emptyMs;
+    QList<double> labelMs;
     QList<double> startMs;
     for (int run = 0; run < kStarts; ++run) {
         emptyMs.append(BenchTools::millisecondsToFirstLine(empty, {}));
+        labelMs.append(BenchTools::millisecondsToFirstLine(empty, {QStringLiteral("--chinese-label")}));
         startMs.append(BenchTools::millisecondsToFirstLine(self, {QStringLiteral("--login-window"), path}));
-        if (emptyMs.last() < 0 || startMs.last() < 0)
+        if (emptyMs.last() < 0 || labelMs.last() < 0 || startMs.last() < 0)
             return 1;
     }
     const Starts emptyStart = summary(emptyMs);
+    const Starts labelStart = summary(labelMs);
     const Starts programStart = summary(startMs);
     std::printf("From start to the first window drawn, each start a process of its own, %d starts of each\n", kStarts);
-    std::printf("                             %10s %10s\n", "best", "median");
-    std::printf("  empty Qt Widgets program   %7.1f ms %7.1f ms\n", emptyStart.best, emptyStart.median);
-    std::printf("  program to login window    %7.1f ms %7.1f ms\n", programStart.best, programStart.median);
-    std::printf("  program / empty program    %10.2f %10.2f   (limit %.1f)\n", programStart.best / emptyStart.best,
-                programStart.median / emptyStart.median, kStartLimit);
+    std::printf("                                         %10s %10s\n", "best", "median");
+    std::printf("  empty Qt Widgets program               %7.1f ms %7.1f ms\n", emptyStart.best, emptyStart.median);
+    std::printf("  the same with one Chinese label        %7.1f ms %7.1f ms\n", labelStart.best, labelStart.median);
+    std::printf("  program to login window                %7.1f ms %7.1f ms\n", programStart.best, programStart.median);
+    std::printf("  program / empty program                %10.2f %10.2f   (limit %.1f)\n",
+                programStart.best / emptyStart.best, programStart.median / emptyStart.median, kStartLimit);
+    std::printf("  program / the one with a Chinese label %10.2f %10.2f   (for reference)\n",
+                programStart.best / labelStart.best, programStart.median / labelStart.median);
     std::fflush(stdout);
 
     std::printf("\ngenerated %d employees in %d departments in %.1f s\n", shape.employees, kDepartments,

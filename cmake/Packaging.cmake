@@ -28,10 +28,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the binaries link are found by dpkg-shlibdeps. What it cannot see: Qt's X11
-# platform plugin, the SQL driver of the database file (loaded by name), and the fonts every
-# window is drawn with. The PostgreSQL driver is wanted only for a database on a server.
+# platform plugin, the SQL driver of the database file and the file-format libraries (all opened
+# by name), and the fonts every window is drawn with. The PostgreSQL driver is wanted only for a
+# database on a server.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, fonts-noto-cjk, fonts-liberation")
+get_property(on_demand_packages GLOBAL PROPERTY EMPLOYEE_ON_DEMAND_PACKAGES)
+set(depends qt6-qpa-plugins libqt6sql6-sqlite ${on_demand_packages} fonts-noto-cjk fonts-liberation)
+list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

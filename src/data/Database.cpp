@@ -24,9 +24,9 @@ void Database::setEngine(std::unique_ptr<DbEngine> engine)
         throw DbError(QStringLiteral("Operation is not allowed when the object is open"));
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
+    // The connection, and with it the driver plugin, is made when first wanted: the program
+    // chooses its database before the login window is shown and opens it only at the login.
     m_engine = std::move(engine);
-    if (m_engine)
-        QSqlDatabase::addDatabase(m_engine->driverName(), m_name);
 }
 
 const DbEngine &Database::engine() const
@@ -38,12 +38,14 @@ const DbEngine &Database::engine() const
 
 QSqlDatabase Database::handle() const
 {
+    if (m_engine && !QSqlDatabase::contains(m_name))
+        return QSqlDatabase::addDatabase(m_engine->driverName(), m_name);
     return QSqlDatabase::database(m_name, false);
 }
 
 bool Database::isOpen() const
 {
-    return m_engine && handle().isOpen();
+    return m_engine && QSqlDatabase::contains(m_name) && handle().isOpen();
 }
 
 void Database::open(const std::function<void(Database &)> &check)
@@ -83,10 +85,8 @@ void Database::close()
     m_prepared.clear();
     m_check = nullptr;
     m_connectionLost = false;
-    if (!m_engine)
-        return;
-    QSqlDatabase db = handle();
-    if (db.isOpen()) {
+    if (isOpen()) {
+        QSqlDatabase db = handle();
         if (m_inTransaction)
             db.rollback();
         db.close();

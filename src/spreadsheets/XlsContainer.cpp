@@ -4,10 +4,6 @@
 
 #include "GsfSupport.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-
 namespace XlsContainer {
 
 namespace {
@@ -40,10 +36,11 @@ namespace {
 // names are compared without regard to case, as Excel does.
 int childIndex(GsfInfile *container, std::initializer_list<const char *> names)
 {
+    const Gsf::Functions &gsf = Gsf::library();
     for (const char *wanted : names) {
-        const int count = gsf_infile_num_children(container);
+        const int count = gsf.infile_num_children(container);
         for (int i = 0; i < count; ++i) {
-            const char *name = gsf_infile_name_by_index(container, i);
+            const char *name = gsf.infile_name_by_index(container, i);
             if (name && qstricmp(name, wanted) == 0)
                 return i;
         }
@@ -55,18 +52,19 @@ const char EncryptedPackage[] = "EncryptedPackage";
 
 QByteArray workbookStreamOf(GsfInput *input)
 {
-    const qint64 containerSize = gsf_input_size(input);
+    const Gsf::Functions &gsf = Gsf::library();
+    const qint64 containerSize = gsf.input_size(input);
     QByteArray head(8, '\0');
-    if (containerSize >= 8 && !gsf_input_read(input, 8, reinterpret_cast<guint8 *>(head.data())))
+    if (containerSize >= 8 && !gsf.input_read(input, 8, reinterpret_cast<guint8 *>(head.data())))
         throw AppError(QStringLiteral("文件无法读取"));
     static const QByteArray oleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     if (containerSize < 8 || head != oleSignature)
         failNotCompoundDocument(QByteArrayView(head).first(qMin<qint64>(8, containerSize)), containerSize);
-    if (gsf_input_seek(input, 0, G_SEEK_SET))
+    if (gsf.input_seek(input, 0, G_SEEK_SET))
         throw AppError(QStringLiteral("文件无法读取"));
 
     Gsf::ErrorHolder error;
-    Gsf::Ptr<GsfInfile> container(gsf_infile_msole_new(input, &error.error));
+    Gsf::Ptr<GsfInfile> container(gsf.infile_msole_new(input, &error.error));
     if (!container)
         throw AppError(QStringLiteral("复合文档已损坏（%1）").arg(error.message()));
     const int streamIndex = childIndex(container.get(), {"Workbook", "Book"});
@@ -74,18 +72,18 @@ QByteArray workbookStreamOf(GsfInput *input)
         throw AppError(encryptedPackageReason());
     if (streamIndex < 0)
         throw AppError(QStringLiteral("复合文档中没有 Workbook 数据流，这不是 Excel 工作簿"));
-    Gsf::Ptr<GsfInput> stream(gsf_infile_child_by_index(container.get(), streamIndex));
+    Gsf::Ptr<GsfInput> stream(gsf.infile_child_by_index(container.get(), streamIndex));
     if (!stream)
         throw AppError(QStringLiteral("Workbook 数据流已损坏，无法打开"));
 
     // A stream cannot be larger than the file holding it; a size beyond that is damage, not data.
-    const qint64 streamSize = gsf_input_size(stream.get());
+    const qint64 streamSize = gsf.input_size(stream.get());
     if (streamSize <= 0)
         throw AppError(QStringLiteral("Workbook 数据流是空的"));
     if (streamSize > containerSize)
         throw AppError(QStringLiteral("Workbook 数据流的长度（%1 字节）与文件大小不符").arg(streamSize));
     QByteArray bytes(qsizetype(streamSize), Qt::Uninitialized);
-    if (!gsf_input_read(stream.get(), size_t(streamSize), reinterpret_cast<guint8 *>(bytes.data())))
+    if (!gsf.input_read(stream.get(), size_t(streamSize), reinterpret_cast<guint8 *>(bytes.data())))
         throw AppError(QStringLiteral("Workbook 数据流无法完整读出（文件被截断或已损坏）"));
     return bytes;
 }
@@ -102,7 +100,7 @@ bool holdsEncryptedPackage(const QString &path)
     try {
         Gsf::Ptr<GsfInput> input = Gsf::openFile(path);
         Gsf::ErrorHolder error;
-        Gsf::Ptr<GsfInfile> container(gsf_infile_msole_new(input.get(), &error.error));
+        Gsf::Ptr<GsfInfile> container(Gsf::library().infile_msole_new(input.get(), &error.error));
         return container && childIndex(container.get(), {EncryptedPackage}) >= 0;
     } catch (const AppError &) {
         return false;
@@ -116,9 +114,8 @@ QString encryptedPackageReason()
 
 QByteArray workbookStreamOfBytes(const QByteArray &bytes)
 {
-    Gsf::initialise();
     Gsf::Ptr<GsfInput> input(
-        gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()), bytes.size(), FALSE));
+        Gsf::library().input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()), bytes.size(), FALSE));
     if (!input)
         throw AppError(QStringLiteral("数据无法读取"));
     return workbookStreamOf(input.get());

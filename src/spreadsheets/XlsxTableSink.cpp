@@ -2,13 +2,11 @@
 
 #include "CellPosition.h"
 #include "GsfSupport.h"
+#include "OnDemandLibrary.h"
 #include "ReplacingFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
-
-#include <gsf/gsf-infile-zip.h>
-#include <gsf/gsf-infile.h>
 
 #include <xlsxwriter.h>
 
@@ -18,6 +16,50 @@
 namespace {
 
 constexpr int TextFormatIndex = 49; // Excel's built-in "@"
+
+// libxlsxwriter's functions. The library is opened the first time a workbook is written, not
+// when the program starts.
+struct XlsxWriterFunctions
+{
+    decltype(&::workbook_new_opt) workbook_new_opt;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet;
+    decltype(&::workbook_add_format) workbook_add_format;
+    decltype(&::workbook_close) workbook_close;
+    decltype(&::lxw_workbook_free) lxw_workbook_free;
+    decltype(&::format_set_bold) format_set_bold;
+    decltype(&::format_set_num_format) format_set_num_format;
+    decltype(&::format_set_num_format_index) format_set_num_format_index;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+    decltype(&::worksheet_write_string) worksheet_write_string;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime;
+    decltype(&::lxw_strerror) lxw_strerror;
+};
+
+XlsxWriterFunctions loadXlsxWriter()
+{
+    OnDemandLibrary lxw(QStringLiteral(EMPLOYEE_XLSXWRITER_LIBRARY), QStringLiteral("写出 Excel 工作簿"));
+    using F = XlsxWriterFunctions;
+    return {
+        lxw.function<decltype(F::workbook_new_opt)>("workbook_new_opt"),
+        lxw.function<decltype(F::workbook_add_worksheet)>("workbook_add_worksheet"),
+        lxw.function<decltype(F::workbook_add_format)>("workbook_add_format"),
+        lxw.function<decltype(F::workbook_close)>("workbook_close"),
+        lxw.function<decltype(F::lxw_workbook_free)>("lxw_workbook_free"),
+        lxw.function<decltype(F::format_set_bold)>("format_set_bold"),
+        lxw.function<decltype(F::format_set_num_format)>("format_set_num_format"),
+        lxw.function<decltype(F::format_set_num_format_index)>("format_set_num_format_index"),
+        lxw.function<decltype(F::worksheet_set_column)>("worksheet_set_column"),
+        lxw.function<decltype(F::worksheet_write_string)>("worksheet_write_string"),
+        lxw.function<decltype(F::worksheet_write_datetime)>("worksheet_write_datetime"),
+        lxw.function<decltype(F::lxw_strerror)>("lxw_strerror"),
+    };
+}
+
+const XlsxWriterFunctions &xlsxWriter()
+{
+    static const XlsxWriterFunctions functions = loadXlsxWriter();
+    return functions;
+}
 
 double columnWidth(const TableColumn &column)
 {
@@ -30,20 +72,21 @@ double columnWidth(const TableColumn &column)
 qint64 rowsInWrittenSheet(const QString &path)
 {
     Gsf::Ptr<GsfInput> file = Gsf::openFile(path);
+    const Gsf::Functions &gsf = Gsf::library();
     Gsf::ErrorHolder error;
-    Gsf::Ptr<GsfInfile> archive(gsf_infile_zip_new(file.get(), &error.error));
+    Gsf::Ptr<GsfInfile> archive(gsf.infile_zip_new(file.get(), &error.error));
     if (!archive)
         return -1;
-    Gsf::Ptr<GsfInput> sheet(gsf_infile_child_by_vname(archive.get(), "xl", "worksheets", "sheet1.xml", nullptr));
+    Gsf::Ptr<GsfInput> sheet(gsf.infile_child_by_vname(archive.get(), "xl", "worksheets", "sheet1.xml", nullptr));
     if (!sheet)
         return -1;
     static const QByteArray rowEnd("</row>");
     static const QByteArray sheetEnd("</worksheet>");
     QByteArray window; // the end of the previous piece and the current piece
     qint64 rows = 0;
-    while (gsf_input_remaining(sheet.get()) > 0) {
-        const auto size = size_t(qMin<gsf_off_t>(gsf_input_remaining(sheet.get()), 1 << 20));
-        const guint8 *piece = gsf_input_read(sheet.get(), size, nullptr);
+    while (gsf.input_remaining(sheet.get()) > 0) {
+        const auto size = size_t(qMin<gsf_off_t>(gsf.input_remaining(sheet.get()), 1 << 20));
+        const guint8 *piece = gsf.input_read(sheet.get(), size, nullptr);
         if (!piece)
             return -1;
         window = window.right(sheetEnd.size()) + QByteArray::fromRawData(reinterpret_cast<const char *>(piece), qsizetype(size));
@@ -73,27 +116,28 @@ QByteArray storedText(const QString &text)
 XlsxTableSink::XlsxTableSink(ReplacingFile &file, const QString &sheetName)
     : m_file(file)
 {
+    const XlsxWriterFunctions &lxw = xlsxWriter();
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    m_workbook = workbook_new_opt(QFile::encodeName(file.temporaryPath()).constData(), &options);
+    m_workbook = lxw.workbook_new_opt(QFile::encodeName(file.temporaryPath()).constData(), &options);
     if (!m_workbook)
         m_file.fail(QStringLiteral("无法创建 Excel 工作簿"));
-    m_worksheet = workbook_add_worksheet(m_workbook, validSheetName(sheetName).toUtf8().constData());
+    m_worksheet = lxw.workbook_add_worksheet(m_workbook, validSheetName(sheetName).toUtf8().constData());
     if (!m_worksheet)
         m_file.fail(QStringLiteral("无法创建工作表“%1”").arg(sheetName));
-    m_headerFormat = workbook_add_format(m_workbook);
-    format_set_bold(m_headerFormat);
-    m_dateFormat = workbook_add_format(m_workbook);
-    format_set_num_format(m_dateFormat, "yyyy-mm-dd");
-    m_textFormat = workbook_add_format(m_workbook);
-    format_set_num_format_index(m_textFormat, TextFormatIndex);
+    m_headerFormat = lxw.workbook_add_format(m_workbook);
+    lxw.format_set_bold(m_headerFormat);
+    m_dateFormat = lxw.workbook_add_format(m_workbook);
+    lxw.format_set_num_format(m_dateFormat, "yyyy-mm-dd");
+    m_textFormat = lxw.workbook_add_format(m_workbook);
+    lxw.format_set_num_format_index(m_textFormat, TextFormatIndex);
 }
 
 XlsxTableSink::~XlsxTableSink()
 {
     // A table that failed half way is dropped unwritten; its file goes with the ReplacingFile.
     if (m_workbook)
-        lxw_workbook_free(m_workbook);
+        xlsxWriter().lxw_workbook_free(m_workbook);
 }
 
 QString XlsxTableSink::validSheetName(const QString &name)
@@ -118,19 +162,20 @@ void XlsxTableSink::check(int error, qint64 sheetRow, int column) const
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
         m_file.fail(QStringLiteral("行数超过了 Excel 工作表最多 %1 行的限制").arg(CellPosition::RowLimit));
     default:
-        m_file.fail(QStringLiteral("%1写入失败（%2）").arg(where, QString::fromUtf8(lxw_strerror(lxw_error(error)))));
+        m_file.fail(QStringLiteral("%1写入失败（%2）").arg(where, QString::fromUtf8(xlsxWriter().lxw_strerror(lxw_error(error)))));
     }
 }
 
 void XlsxTableSink::writeHeader(const QList<TableColumn> &columns)
 {
+    const XlsxWriterFunctions &lxw = xlsxWriter();
     m_columns = columns;
     for (int c = 0; c < columns.size(); ++c) {
         const TableColumn &column = columns.at(c);
-        check(worksheet_set_column(m_worksheet, lxw_col_t(c), lxw_col_t(c), columnWidth(column),
+        check(lxw.worksheet_set_column(m_worksheet, lxw_col_t(c), lxw_col_t(c), columnWidth(column),
                                    column.isDate ? m_dateFormat : m_textFormat),
               0, c);
-        check(worksheet_write_string(m_worksheet, 0, lxw_col_t(c), storedText(column.name).constData(), m_headerFormat), 0, c);
+        check(lxw.worksheet_write_string(m_worksheet, 0, lxw_col_t(c), storedText(column.name).constData(), m_headerFormat), 0, c);
     }
 }
 
@@ -139,6 +184,7 @@ void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
     const qint64 sheetRow = row + 1;
     if (sheetRow >= qint64(CellPosition::RowLimit))
         check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, sheetRow, 0);
+    const XlsxWriterFunctions &lxw = xlsxWriter();
     bool rowHasCells = false;
     for (int c = 0; c < cells.size(); ++c) {
         const TableCell &cell = cells.at(c);
@@ -148,17 +194,17 @@ void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
         const QDate *date = std::get_if<QDate>(&cell);
         const bool isDate = date && date->isValid();
         if (hasText) {
-            error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), storedText(*text).constData(), nullptr);
+            error = lxw.worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), storedText(*text).constData(), nullptr);
         } else if (isDate) {
             // Excel's calendar starts in 1900, and its first 60 days (up to its 29 February 1900,
             // a day that never was) read back as plain numbers, in this program's readers as in
             // xlrd: a date before 1 March 1900 can only be kept as text.
             if (*date < QDate(1900, 3, 1) || date->year() > 9999) {
-                error = worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c),
-                                               date->toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), nullptr);
+                error = lxw.worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c),
+                                                   date->toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), nullptr);
             } else {
                 lxw_datetime value = {date->year(), date->month(), date->day(), 0, 0, 0};
-                error = worksheet_write_datetime(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), &value, m_dateFormat);
+                error = lxw.worksheet_write_datetime(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), &value, m_dateFormat);
             }
         }
         check(error, sheetRow, c);
@@ -172,7 +218,7 @@ void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
 void XlsxTableSink::finish()
 {
     errno = 0;
-    const lxw_error error = workbook_close(m_workbook);
+    const lxw_error error = xlsxWriter().workbook_close(m_workbook);
     m_workbook = nullptr;
     const int cause = errno;
     if (error == LXW_NO_ERROR) {
@@ -182,5 +228,5 @@ void XlsxTableSink::finish()
     }
     if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG)
         m_file.failWithErrno(cause);
-    m_file.fail(QStringLiteral("生成 Excel 工作簿失败（%1）").arg(QString::fromUtf8(lxw_strerror(error))));
+    m_file.fail(QStringLiteral("生成 Excel 工作簿失败（%1）").arg(QString::fromUtf8(xlsxWriter().lxw_strerror(error))));
 }

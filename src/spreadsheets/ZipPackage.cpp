@@ -7,9 +7,6 @@
 
 #include <cstring>
 
-#include <gsf/gsf-infile-zip.h>
-#include <gsf/gsf-infile.h>
-
 namespace {
 
 constexpr qint64 AllowanceFactor = 100;
@@ -20,11 +17,12 @@ constexpr qint64 LongestStretch = 4LL * 1024 * 1024;
 
 GsfInput *childNamed(GsfInfile *folder, const QByteArray &wanted)
 {
-    const int count = gsf_infile_num_children(folder);
+    const Gsf::Functions &gsf = Gsf::library();
+    const int count = gsf.infile_num_children(folder);
     for (int i = 0; i < count; ++i) {
-        const char *name = gsf_infile_name_by_index(folder, i);
+        const char *name = gsf.infile_name_by_index(folder, i);
         if (name && qstricmp(name, wanted.constData()) == 0)
-            return gsf_infile_child_by_index(folder, i);
+            return gsf.infile_child_by_index(folder, i);
     }
     return nullptr;
 }
@@ -46,7 +44,8 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        const qint64 wanted = qMin(maxSize, qint64(gsf_input_remaining(m_part.get())));
+        const Gsf::Functions &gsf = Gsf::library();
+        const qint64 wanted = qMin(maxSize, qint64(gsf.input_remaining(m_part.get())));
         if (wanted <= 0)
             return 0;
         if (m_package.m_inflated + wanted > m_package.m_allowance) {
@@ -57,7 +56,7 @@ protected:
                                       .arg(AllowanceCeiling / (1024 * 1024));
             return -1;
         }
-        if (!gsf_input_read(m_part.get(), size_t(wanted), reinterpret_cast<guint8 *>(data))) {
+        if (!gsf.input_read(m_part.get(), size_t(wanted), reinterpret_cast<guint8 *>(data))) {
             m_package.m_failure = QStringLiteral("压缩包中的“%1”已损坏，无法解压").arg(m_name);
             return -1;
         }
@@ -85,16 +84,17 @@ private:
 ZipPackage::ZipPackage(const QString &path)
     : m_file(Gsf::openFile(path))
 {
-    const qint64 size = gsf_input_size(m_file.get());
+    const Gsf::Functions &gsf = Gsf::library();
+    const qint64 size = gsf.input_size(m_file.get());
     if (size == 0)
         throw AppError(QStringLiteral("文件是空的"));
     char head[4] = {};
-    if (size < 4 || !gsf_input_read(m_file.get(), 4, reinterpret_cast<guint8 *>(head))
-        || gsf_input_seek(m_file.get(), 0, G_SEEK_SET) || QByteArrayView(head, 2) != "PK")
+    if (size < 4 || !gsf.input_read(m_file.get(), 4, reinterpret_cast<guint8 *>(head))
+        || gsf.input_seek(m_file.get(), 0, G_SEEK_SET) || QByteArrayView(head, 2) != "PK")
         throw AppError(QStringLiteral("文件不是 ZIP 压缩包（可能是改了扩展名的其他文件）"));
     m_allowance = inflateAllowance(size);
     Gsf::ErrorHolder error;
-    m_archive.reset(gsf_infile_zip_new(m_file.get(), &error.error));
+    m_archive.reset(gsf.infile_zip_new(m_file.get(), &error.error));
     if (!m_archive)
         throw AppError(QStringLiteral("ZIP 压缩包已损坏或不完整（%1）").arg(error.message()));
 }
@@ -111,10 +111,10 @@ Gsf::Ptr<GsfInput> ZipPackage::findPart(const QString &name) const
     const QStringList steps = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (steps.isEmpty())
         return nullptr;
+    const Gsf::Functions &gsf = Gsf::library();
     Gsf::Ptr<GsfInput> current;
     for (const QString &step : steps) {
-        GsfInfile *folder = current ? (GSF_IS_INFILE(current.get()) ? GSF_INFILE(current.get()) : nullptr)
-                                    : m_archive.get();
+        GsfInfile *folder = current ? gsf.asFolder(current.get()) : m_archive.get();
         if (!folder)
             return nullptr;
         current.reset(childNamed(folder, step.toUtf8()));
@@ -122,7 +122,7 @@ Gsf::Ptr<GsfInput> ZipPackage::findPart(const QString &name) const
             return nullptr;
     }
     // A folder is no part.
-    if (GSF_IS_INFILE(current.get()) && gsf_infile_num_children(GSF_INFILE(current.get())) >= 0)
+    if (GsfInfile *folder = gsf.asFolder(current.get()); folder && gsf.infile_num_children(folder) >= 0)
         return nullptr;
     return current;
 }

@@ -34,7 +34,7 @@ deb=$scratch/out/employee-records_${version}_amd64.deb
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 # What dpkg-shlibdeps finds in the binaries, and what it cannot see.
-for needed in libqt6widgets6 libqt6sql6 libsodium23 libgsf-1-114 qt6-qpa-plugins libqt6sql6-sqlite fonts-noto-cjk; do
+for needed in libqt6widgets6 libqt6sql6 libsodium23 libgsf-1-114 libxlsxwriter4 qt6-qpa-plugins libqt6sql6-sqlite fonts-noto-cjk; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
