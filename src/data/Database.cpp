@@ -259,6 +259,15 @@ int Database::execute(const QString &sql, const DbParams &params, Reuse reuse)
 
 qint64 Database::insert(const QString &sql, const DbParams &params, Reuse reuse)
 {
+    if (engine().tellsInsertedId()) {
+        std::unique_ptr<QSqlQuery> owned;
+        QSqlQuery *query = run(sql, params, reuse, owned);
+        const QVariant id = query->lastInsertId();
+        query->finish();
+        if (!id.isValid())
+            throw DbError(QStringLiteral("The insert told no id"));
+        return id.toLongLong();
+    }
     DbCursor inserted = query(sql + QStringLiteral(" returning id"), params, reuse);
     if (!inserted.next())
         throw DbError(QStringLiteral("The insert returned no id"));

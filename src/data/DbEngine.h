@@ -62,4 +62,7 @@ public:
     // After rows were inserted with their ids given: the statement that makes the table's next
     // own id follow the highest one; empty where the engine does so by itself.
     virtual QString idFollowsHighestStatement(const QString &table) const = 0;
+    // Whether the connection itself tells the id of the row it inserted last, so that an insert
+    // need not return it as a result row.
+    virtual bool tellsInsertedId() const = 0;
 };

@@ -28,6 +28,7 @@ public:
     QStringList preparationStatements() const override { return {}; }
     QStringList schemaPreamble() const override;
     QString idFollowsHighestStatement(const QString &table) const override;
+    bool tellsInsertedId() const override { return false; }
 
     static constexpr int kConnectTimeoutSeconds = 10;
     static constexpr int kLockTimeoutMs = 5000;

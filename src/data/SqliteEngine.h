@@ -29,6 +29,8 @@ public:
     QStringList preparationStatements() const override;
     QStringList schemaPreamble() const override { return {}; }
     QString idFollowsHighestStatement(const QString &) const override { return {}; }
+    // The id is the row's rowid, which the connection keeps.
+    bool tellsInsertedId() const override { return true; }
 
     // How long a statement waits for another process's lock before it fails.
     static constexpr int kBusyTimeoutMs = 5000;
