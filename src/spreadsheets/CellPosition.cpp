@@ -1,23 +1,25 @@
 #include "CellPosition.h"
 
-std::optional<CellPosition> CellPosition::fromReference(QStringView reference)
+std::optional<CellPosition> CellPosition::fromReference(QByteArrayView reference)
 {
     qsizetype i = 0;
     quint64 column = 0;
     while (i < reference.size() && i < 3) {
-        const char16_t c = reference.at(i).toUpper().unicode();
-        if (c < u'A' || c > u'Z')
+        char c = reference.at(i);
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z')
             break;
-        column = column * 26 + (c - u'A' + 1);
+        column = column * 26 + quint64(c - 'A' + 1);
         ++i;
     }
     quint64 row = 0;
     const qsizetype digitsStart = i;
     while (i < reference.size() && i - digitsStart < 8) {
-        const char16_t c = reference.at(i).unicode();
-        if (c < u'0' || c > u'9')
+        const char c = reference.at(i);
+        if (c < '0' || c > '9')
             break;
-        row = row * 10 + (c - u'0');
+        row = row * 10 + quint64(c - '0');
         ++i;
     }
     if (column == 0 || i == digitsStart || i != reference.size() || row == 0 || row > RowLimit || column > ColumnLimit)
@@ -33,7 +35,7 @@ QString CellPosition::reference() const
     return letters + QString::number(row + 1);
 }
 
-bool CellPositionTracker::startRow(QStringView number)
+bool CellPositionTracker::startRow(QByteArrayView number)
 {
     m_column = -1;
     if (number.isEmpty()) {
@@ -48,7 +50,7 @@ bool CellPositionTracker::startRow(QStringView number)
     return true;
 }
 
-std::optional<CellPosition> CellPositionTracker::nextCell(QStringView reference)
+std::optional<CellPosition> CellPositionTracker::nextCell(QByteArrayView reference)
 {
     if (!reference.isEmpty()) {
         const std::optional<CellPosition> position = CellPosition::fromReference(reference);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -15,7 +16,7 @@ struct CellPosition
     quint32 column = 0;
 
     // "B3" -> row 2, column 1; nothing for text that is no reference or lies outside the sheet.
-    static std::optional<CellPosition> fromReference(QStringView reference);
+    static std::optional<CellPosition> fromReference(QByteArrayView reference);
     // How the user names the place: "B3".
     QString reference() const;
 };
@@ -28,10 +29,10 @@ class CellPositionTracker
 public:
     // A row starts; `number` is its 1-based row number, "" when the row does not give one.
     // Returns false when the number is no row of a sheet.
-    bool startRow(QStringView number);
+    bool startRow(QByteArrayView number);
     // A cell of the current row; `reference` is its "B3" reference, "" when the cell does not
     // give one. Nothing when the reference is no cell of a sheet, or the row runs past its end.
-    std::optional<CellPosition> nextCell(QStringView reference);
+    std::optional<CellPosition> nextCell(QByteArrayView reference);
 
 private:
     qint64 m_row = -1;

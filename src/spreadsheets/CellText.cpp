@@ -77,7 +77,14 @@ QString date(double serial, DateSystem system)
         ++days;
     if (days >= FirstDayTooLate[s] || days == 0 || (system == DateSystem::From1900 && days < 61))
         return number(serial);
-    return QDate::fromJulianDay(JulianDayBefore[s] + days).toString(QStringLiteral("yyyy-MM-dd"));
+    // Written digit by digit: a sheet of dates asks for this hundreds of thousands of times, and
+    // QDate::toString goes through the locale for every one. The years here have four digits.
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(JulianDayBefore[s] + days).getDate(&year, &month, &day);
+    const char16_t text[] = {char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+                             char16_t(u'0' + year % 10), u'-', char16_t(u'0' + month / 10), char16_t(u'0' + month % 10), u'-',
+                             char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 QString boolean(bool value)

@@ -7,28 +7,76 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 // The t attribute of a cell, read once: a sheet has one for every cell.
 enum class CellType { Number, SharedString, FormulaString, InlineString, Boolean, Error, IsoDate, Unknown };
 
-CellType cellTypeOf(QStringView type)
+CellType cellTypeOf(QByteArrayView type)
 {
-    if (type.isEmpty() || type == u"n")
+    if (type.isEmpty() || type == "n")
         return CellType::Number;
-    if (type == u"s")
+    if (type == "s")
         return CellType::SharedString;
-    if (type == u"str")
+    if (type == "str")
         return CellType::FormulaString;
-    if (type == u"inlineStr")
+    if (type == "inlineStr")
         return CellType::InlineString;
-    if (type == u"b")
+    if (type == "b")
         return CellType::Boolean;
-    if (type == u"e")
+    if (type == "e")
         return CellType::Error;
-    if (type == u"d")
+    if (type == "d")
         return CellType::IsoDate;
     return CellType::Unknown;
+}
+
+// A number as the part writes it; nothing for text that is none (spaces alone included).
+std::optional<double> numberOf(QByteArrayView value)
+{
+    if (value.trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+// Room for the cells a sheet says it spans ("A1:V10001"), so that a large sheet's list is not
+// moved to a larger place again and again as it fills. Only a hint: a sheet may say anything
+// here, so it counts up to a million cells, and the list gives back what was not used.
+qsizetype expectedCells(QByteArrayView range)
+{
+    constexpr qsizetype Most = 1 << 20;
+    const qsizetype colon = range.indexOf(':');
+    if (colon < 0)
+        return 0;
+    const std::optional<CellPosition> first = CellPosition::fromReference(range.first(colon));
+    const std::optional<CellPosition> last = CellPosition::fromReference(range.sliced(colon + 1));
+    if (!first || !last || last->row < first->row || last->column < first->column)
+        return 0;
+    const qint64 cells = qint64(last->row - first->row + 1) * qint64(last->column - first->column + 1);
+    return qsizetype(std::min<qint64>(cells, Most));
+}
+
+// The index a shared-string cell holds: its digits, spaces around them allowed; -1 for anything
+// else. Read by hand, as there is one in most cells.
+qsizetype sharedStringIndex(QByteArrayView value)
+{
+    value = value.trimmed();
+    if (value.startsWith('+'))
+        value = value.sliced(1);
+    if (value.isEmpty() || value.size() > 18)
+        return -1;
+    qsizetype index = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return -1;
+        index = index * 10 + (c - '0');
+    }
+    return index;
 }
 
 } // namespace
@@ -39,7 +87,7 @@ struct XlsxWorksheetReader::RawCell
     CellType type = CellType::Number;
     QString unknownType;  // the t attribute, kept only to name it when it is not known
     quint32 style = 0;
-    QString value;        // the <v> text
+    QByteArray value;     // the <v> text as UTF-8
     QString inlineText;   // the <is> text
 };
 
@@ -56,6 +104,10 @@ XlsSheet XlsxWorksheetReader::read(const QString &sheetName, XmlPart &part) cons
     // One cell's raw parts at a time; its <v> text is read into the same buffer for every cell.
     RawCell cell;
     while (part.nextStartElement()) {
+        if (part.isElement(u"dimension")) {
+            cells.reserve(expectedCells(part.attributeUtf8("ref")));
+            continue;
+        }
         if (!part.isElement(u"sheetData"))
             continue;
         while (part.nextChild()) {
@@ -63,28 +115,29 @@ XlsSheet XlsxWorksheetReader::read(const QString &sheetName, XmlPart &part) cons
                 part.skipElement();
                 continue;
             }
-            if (!positions.startRow(part.attribute(u"r")))
-                part.fail(QStringLiteral("行号“%1”超出了工作表的范围").arg(part.attribute(u"r")));
+            const QByteArrayView rowNumber = part.attributeUtf8("r");
+            if (!positions.startRow(rowNumber))
+                part.fail(QStringLiteral("行号“%1”超出了工作表的范围").arg(QString::fromUtf8(rowNumber)));
             while (part.nextChild()) {
                 if (!part.isElement(u"c")) {
                     part.skipElement();
                     continue;
                 }
-                const QStringView reference = part.attribute(u"r");
+                const QByteArrayView reference = part.attributeUtf8("r");
                 const std::optional<CellPosition> position = positions.nextCell(reference);
                 if (!position)
                     part.fail(reference.isEmpty() ? QStringLiteral("一行中的单元格超出了工作表的最后一列")
-                                                  : QStringLiteral("单元格位置“%1”无效").arg(reference));
-                const QStringView type = part.attribute(u"t");
+                                                  : QStringLiteral("单元格位置“%1”无效").arg(QString::fromUtf8(reference)));
+                const QByteArrayView type = part.attributeUtf8("t");
                 cell.position = *position;
                 cell.type = cellTypeOf(type);
-                cell.unknownType = cell.type == CellType::Unknown ? type.toString() : QString();
-                cell.style = part.attribute(u"s").toUInt();
+                cell.unknownType = cell.type == CellType::Unknown ? QString::fromUtf8(type) : QString();
+                cell.style = part.attributeUtf8("s").toUInt();
                 cell.value.resize(0);
                 cell.inlineText.clear();
                 while (part.nextChild()) {
                     if (part.isElement(u"v"))
-                        part.readElementText(cell.value);
+                        part.readElementUtf8(cell.value);
                     else if (part.isElement(u"is"))
                         cell.inlineText = XlsxStrings::readItem(part);
                     else
@@ -109,22 +162,21 @@ QString XlsxWorksheetReader::cellText(const RawCell &cell, XmlPart &part) const
     case CellType::Number:
         return numberText(cell.value, cell.style, part);
     case CellType::SharedString: {
-        bool ok = false;
-        const qsizetype index = cell.value.toLongLong(&ok);
-        if (!ok || index < 0 || index >= m_sharedStrings.size())
+        const qsizetype index = sharedStringIndex(cell.value);
+        if (index < 0 || index >= m_sharedStrings.size())
             part.fail(QStringLiteral("单元格 %1 引用了第 %2 个共享字符串，但共享字符串只有 %3 个")
-                          .arg(cell.position.reference(), cell.value)
+                          .arg(cell.position.reference(), QString::fromUtf8(cell.value))
                           .arg(m_sharedStrings.size()));
         return m_sharedStrings.at(index);
     }
     case CellType::FormulaString:
-        return XlsxStrings::unescaped(cell.value);
+        return XlsxStrings::unescaped(QString::fromUtf8(cell.value));
     case CellType::Boolean:
-        return CellText::boolean(cell.value.trimmed() != u"0");
+        return CellText::boolean(cell.value.trimmed() != "0");
     case CellType::Error:
-        return cell.value;
+        return QString::fromUtf8(cell.value);
     case CellType::IsoDate:
-        return isoDateText(cell.value, part);
+        return isoDateText(QString::fromUtf8(cell.value), part);
     case CellType::InlineString:
     case CellType::Unknown:
         break;
@@ -132,13 +184,12 @@ QString XlsxWorksheetReader::cellText(const RawCell &cell, XmlPart &part) const
     part.fail(QStringLiteral("单元格 %1 的类型“%2”未知").arg(cell.position.reference(), cell.unknownType));
 }
 
-QString XlsxWorksheetReader::numberText(QStringView value, quint32 style, XmlPart &part) const
+QString XlsxWorksheetReader::numberText(QByteArrayView value, quint32 style, XmlPart &part) const
 {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok)
-        part.fail(QStringLiteral("数值“%1”无效").arg(value));
-    return m_styles.isDateStyle(style) ? CellText::date(number, m_dateSystem) : CellText::number(number);
+    const std::optional<double> number = numberOf(value);
+    if (!number)
+        part.fail(QStringLiteral("数值“%1”无效").arg(QString::fromUtf8(value)));
+    return m_styles.isDateStyle(style) ? CellText::date(*number, m_dateSystem) : CellText::number(*number);
 }
 
 // A date written as text (t="d"), shown as the same date would be when stored as a serial.

@@ -21,7 +21,7 @@ public:
 private:
     struct RawCell;
     QString cellText(const RawCell &cell, XmlPart &part) const;
-    QString numberText(QStringView value, quint32 style, XmlPart &part) const;
+    QString numberText(QByteArrayView value, quint32 style, XmlPart &part) const;
     QString isoDateText(QStringView value, XmlPart &part) const;
 
     const QStringList &m_sharedStrings;

@@ -5,6 +5,8 @@
 
 #include <QIODevice>
 
+#include <type_traits>
+
 XmlPart::XmlPart(ZipPackage &package, const QString &name)
     : m_name(name), m_package(package), m_device(package.openPart(name)), m_xml(m_device.get())
 {
@@ -53,6 +55,17 @@ QString XmlPart::elementText()
 
 void XmlPart::readElementText(QString &text)
 {
+    readCharacters(text);
+}
+
+void XmlPart::readElementUtf8(QByteArray &text)
+{
+    readCharacters(text);
+}
+
+template<typename Text>
+void XmlPart::readCharacters(Text &text)
+{
     text.resize(0);
     int depth = 1;
     while (depth > 0) {
@@ -61,7 +74,10 @@ void XmlPart::readElementText(QString &text)
         case XmlScanner::Token::EndElement: --depth; break;
         case XmlScanner::Token::Characters:
             try {
-                m_xml.appendText(text);
+                if constexpr (std::is_same_v<Text, QString>)
+                    m_xml.appendText(text);
+                else
+                    m_xml.appendUtf8Text(text);
             } catch (const XmlScanner::Malformed &problem) {
                 failBroken(problem);
             }
@@ -88,6 +104,15 @@ QStringView XmlPart::attribute(QStringView localName)
 {
     try {
         return m_xml.attribute(localName);
+    } catch (const XmlScanner::Malformed &problem) {
+        failBroken(problem);
+    }
+}
+
+QByteArrayView XmlPart::attributeUtf8(QByteArrayView localName)
+{
+    try {
+        return m_xml.attributeUtf8(localName);
     } catch (const XmlScanner::Malformed &problem) {
         failBroken(problem);
     }

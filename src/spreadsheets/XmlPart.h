@@ -32,12 +32,16 @@ public:
     QString elementText();
     // The same into `text`, which it empties first; a buffer used again costs no allocation.
     void readElementText(QString &text);
+    // The same as UTF-8, for the values a sheet holds by the million.
+    void readElementUtf8(QByteArray &text);
     // Skips the rest of the element whose start was just read.
     void skipElement();
 
     bool isElement(QStringView localName) const { return m_xml.localName() == localName; }
     // The text stays valid until the reader moves on.
     QStringView attribute(QStringView localName);
+    // The same as UTF-8.
+    QByteArrayView attributeUtf8(QByteArrayView localName);
     // The r:id of a sheet or part reference: an "id" attribute in any namespace.
     QStringView relationshipId();
 
@@ -47,6 +51,8 @@ public:
 private:
     [[noreturn]] void failBroken(const XmlScanner::Malformed &problem) const;
     XmlScanner::Token next();
+    template<typename Text>
+    void readCharacters(Text &text);
 
     QString m_name;
     ZipPackage &m_package;

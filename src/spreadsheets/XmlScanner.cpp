@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -18,6 +19,35 @@ bool isSpace(char c)
 bool endsName(char c)
 {
     return isSpace(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'';
+}
+
+// Parts have long lines, if any: jumping from one line end to the next is quicker than
+// looking at every byte.
+qint64 linesIn(QByteArrayView bytes)
+{
+    qint64 lines = 0;
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    while (at < end) {
+        const void *found = std::memchr(at, '\n', size_t(end - at));
+        if (!found)
+            break;
+        ++lines;
+        at = static_cast<const char *>(found) + 1;
+    }
+    return lines;
+}
+
+// Names and values compared here are a few bytes long: a loop beats a call to memcmp.
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 bool startsName(char c)
@@ -143,7 +173,7 @@ void XmlScanner::compact()
 {
     if (m_position < kReadSize)
         return;
-    m_linesBeforeBuffer += std::count(m_buffer.constBegin(), m_buffer.constBegin() + m_position, '\n');
+    m_linesBeforeBuffer += linesIn(QByteArrayView(m_buffer).first(m_position));
     // Moved to the front in place, so that the buffer keeps its room and is not allocated anew.
     const qsizetype kept = m_buffer.size() - m_position;
     char *data = m_buffer.data();
@@ -156,7 +186,8 @@ XmlScanner::Token XmlScanner::next()
 {
     if (m_endPending) {
         m_endPending = false;
-        m_openNames.truncate(m_openNameStarts.takeLast());
+        m_openNames.resize(size_t(m_openNameStarts.back()));
+        m_openNameStarts.pop_back();
         return Token::EndElement;
     }
     m_attributeCount = 0;
@@ -167,7 +198,7 @@ XmlScanner::Token XmlScanner::next()
     for (;;) {
         compact();
         if (!ensure(m_position + 1)) {
-            if (!m_openNameStarts.isEmpty())
+            if (!m_openNameStarts.empty())
                 cutShort();
             return Token::EndDocument;
         }
@@ -182,7 +213,7 @@ XmlScanner::Token XmlScanner::next()
             end = m_buffer.size();
         const Range text{m_position, end - m_position};
         m_position = end;
-        if (m_openNameStarts.isEmpty()) {
+        if (m_openNameStarts.empty()) {
             const QByteArrayView outside = bytes(text);
             if (!std::all_of(outside.begin(), outside.end(), isSpace))
                 malformed(QStringLiteral("text outside the document's element"));
@@ -215,7 +246,7 @@ XmlScanner::Token XmlScanner::startOfMarkup()
             return Token::EndDocument;
         }
         if (rest.startsWith("<![CDATA[")) {
-            if (m_openNameStarts.isEmpty())
+            if (m_openNameStarts.empty())
                 malformed(QStringLiteral("character data outside the document's element"));
             const qsizetype start = m_position + 9;
             const qsizetype end = find(QByteArrayView("]]>"), start);
@@ -243,7 +274,7 @@ void XmlScanner::skipPast(QByteArrayView terminator, const char *what)
 
 XmlScanner::Token XmlScanner::startTag()
 {
-    if (m_openNameStarts.isEmpty() && m_seenRoot)
+    if (m_openNameStarts.empty() && m_seenRoot)
         malformed(QStringLiteral("a second element after the document's element"));
     const qsizetype nameStart = m_position + 1;
     qsizetype position = nameEnd(nameStart);
@@ -291,11 +322,11 @@ XmlScanner::Token XmlScanner::startTag()
     }
 
     m_seenRoot = true;
-    m_openNameStarts.append(m_openNames.size());
-    m_openNames.append(m_buffer.constData() + nameStart, nameLength);
-    m_attributeText.resize(0);
-    // Decoded values are never longer than their bytes: the views handed out stay in place.
-    m_attributeText.reserve(m_position - nameStart);
+    m_openNameStarts.push_back(qsizetype(m_openNames.size()));
+    m_openNames.append(m_buffer.constData() + nameStart, size_t(nameLength));
+    // Most tags have no attribute asked for as text: the room for their values is made when one is.
+    m_tagLength = m_position - nameStart;
+    m_attributeTextIsStale = true;
     return Token::StartElement;
 }
 
@@ -306,19 +337,19 @@ XmlScanner::Token XmlScanner::endTag()
     const qsizetype close = skipSpace(end);
     if (at(close) != '>')
         malformed(QStringLiteral("an end tag must close with \">\""));
-    if (m_openNameStarts.isEmpty())
+    if (m_openNameStarts.empty())
         malformed(QStringLiteral("an end tag without its start"));
     const QByteArrayView name(m_buffer.constData() + nameStart, end - nameStart);
-    const qsizetype openStart = m_openNameStarts.last();
-    if (QByteArrayView(m_openNames).sliced(openStart) != name)
-        malformed(QStringLiteral("the end tag </%1> does not match <%2>")
-                      .arg(QString::fromUtf8(name), QString::fromUtf8(m_openNames.mid(openStart))));
+    const qsizetype openStart = m_openNameStarts.back();
+    const QByteArrayView openName(m_openNames.data() + openStart, qsizetype(m_openNames.size()) - openStart);
+    if (!sameBytes(openName, name))
+        malformed(QStringLiteral("the end tag </%1> does not match <%2>").arg(QString::fromUtf8(name), QString::fromUtf8(openName)));
     qsizetype prefixLength = 0;
     qsizetype localStart = 0;
     splitName(m_buffer.constData(), nameStart, end - nameStart, prefixLength, localStart);
     m_localName = {localStart, end - localStart};
-    m_openNameStarts.removeLast();
-    m_openNames.truncate(openStart);
+    m_openNameStarts.pop_back();
+    m_openNames.resize(size_t(openStart));
     m_position = close + 1;
     return Token::EndElement;
 }
@@ -328,34 +359,99 @@ QLatin1StringView XmlScanner::localName() const
     return QLatin1StringView(m_buffer.constData() + m_localName.start, m_localName.length);
 }
 
-QStringView XmlScanner::attribute(QStringView localName, bool prefixed)
+template<typename Name>
+const XmlScanner::Attribute *XmlScanner::findAttribute(Name localName, bool prefixed) const
 {
     for (qsizetype i = 0; i < m_attributeCount; ++i) {
         const Attribute &attribute = m_attributes.at(i);
         const QByteArrayView prefix = bytes(attribute.prefix);
-        const QLatin1StringView name(m_buffer.constData() + attribute.localName.start, attribute.localName.length);
+        const QByteArrayView name = bytes(attribute.localName);
         // Namespace declarations are not attributes of the element.
-        if (prefix == "xmlns" || (prefix.isEmpty() && name == QLatin1StringView("xmlns")))
+        if (sameBytes(prefix, "xmlns") || (prefix.isEmpty() && sameBytes(name, "xmlns")))
             continue;
-        if (name != localName || prefix.isEmpty() == prefixed)
+        if (prefix.isEmpty() == prefixed)
             continue;
-        const qsizetype start = m_attributeText.size();
-        decode(attribute.value, true, m_attributeText);
-        return QStringView(m_attributeText).mid(start);
+        if constexpr (std::is_same_v<Name, QByteArrayView>) {
+            if (!sameBytes(name, localName))
+                continue;
+        } else if (QLatin1StringView(name.data(), name.size()) != localName) {
+            continue;
+        }
+        return &attribute;
     }
-    return {};
+    return nullptr;
+}
+
+bool XmlScanner::isPlain(QByteArrayView raw, bool attributeValue)
+{
+    for (const char c : raw) {
+        if (c == '&' || c == '\r' || (attributeValue && (c == '\n' || c == '\t')))
+            return false;
+    }
+    return true;
+}
+
+QStringView XmlScanner::attribute(QStringView localName, bool prefixed)
+{
+    const Attribute *found = findAttribute(localName, prefixed);
+    if (!found)
+        return {};
+    if (m_attributeTextIsStale) {
+        m_attributeTextIsStale = false;
+        m_attributeText.resize(0);
+        m_decodedAttributes.clear();
+        // Decoded values are never longer than their bytes: the views handed out stay in place.
+        m_attributeText.reserve(m_tagLength);
+    }
+    const qsizetype start = m_attributeText.size();
+    decode(found->value, true, m_attributeText);
+    return QStringView(m_attributeText).mid(start);
+}
+
+QByteArrayView XmlScanner::attributeUtf8(QByteArrayView localName)
+{
+    const Attribute *found = findAttribute(localName, false);
+    if (!found)
+        return {};
+    const QByteArrayView raw = bytes(found->value);
+    if (isPlain(raw, true))
+        return raw;
+    if (m_attributeTextIsStale) {
+        m_attributeTextIsStale = false;
+        m_attributeText.resize(0);
+        m_decodedAttributes.clear();
+        m_attributeText.reserve(m_tagLength);
+    }
+    QString text;
+    decode(found->value, true, text);
+    // Kept apart: a value given out before stays where it is.
+    m_decodedAttributes.append(text.toUtf8());
+    return m_decodedAttributes.last();
 }
 
 void XmlScanner::appendText(QString &into) const
 {
     const QByteArrayView raw = bytes(m_text);
-    const bool plain = !raw.contains('\r') && (m_textIsRaw || !raw.contains('&'));
+    const bool plain = m_textIsRaw ? !raw.contains('\r') : isPlain(raw, false);
     if (!plain)
         decode(m_text, false, into);
     else if (into.isEmpty() && std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         into = QString::fromUtf8(raw);
     else
         appendUtf8(raw, into);
+}
+
+void XmlScanner::appendUtf8Text(QByteArray &into) const
+{
+    const QByteArrayView raw = bytes(m_text);
+    const bool plain = m_textIsRaw ? !raw.contains('\r') : isPlain(raw, false);
+    if (plain) {
+        into.append(raw);
+        return;
+    }
+    QString text;
+    decode(m_text, false, text);
+    into.append(text.toUtf8());
 }
 
 void XmlScanner::decode(Range range, bool attributeValue, QString &into) const
@@ -409,7 +505,7 @@ void XmlScanner::decode(Range range, bool attributeValue, QString &into) const
 qint64 XmlScanner::lineNumber() const
 {
     const qsizetype upTo = std::min(m_position, m_buffer.size());
-    return m_linesBeforeBuffer + std::count(m_buffer.constBegin(), m_buffer.constBegin() + upTo, '\n') + 1;
+    return m_linesBeforeBuffer + linesIn(QByteArrayView(m_buffer).first(upTo)) + 1;
 }
 
 void XmlScanner::malformed(const QString &reason) const

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+#include <vector>
+
 class QIODevice;
 
 // A pull reader of the XML in spreadsheet packages, made for their size: a sheet of 10,000 rows is
@@ -41,8 +44,13 @@ public:
     // prefix (namespace declarations aside), or empty. `prefixed` asks for one that has a prefix.
     // The text stays valid until the next token.
     QStringView attribute(QStringView localName, bool prefixed = false);
+    // The same as UTF-8, for the attributes read millions of times (a cell's place, type and
+    // style): a value without references or line breaks is handed out as it stands in the part.
+    QByteArrayView attributeUtf8(QByteArrayView localName);
     // Of the character data just read: appends its text.
     void appendText(QString &into) const;
+    // The same as UTF-8.
+    void appendUtf8Text(QByteArray &into) const;
 
     // The line of the document the reader is at, from 1.
     qint64 lineNumber() const;
@@ -82,6 +90,12 @@ private:
     void skipByteOrderMark();
 
     QByteArrayView bytes(Range range) const { return QByteArrayView(m_buffer.constData() + range.start, range.length); }
+    // The attribute of the element just started with that local name, namespace declarations
+    // aside; null when it has none.
+    template<typename Name>
+    const Attribute *findAttribute(Name localName, bool prefixed) const;
+    // Whether raw bytes read the same once references and line ends are replaced.
+    static bool isPlain(QByteArrayView raw, bool attributeValue);
     // Appends the text of raw character data or an attribute value, its references replaced.
     void decode(Range range, bool attributeValue, QString &into) const;
     [[noreturn]] void malformed(const QString &reason) const;
@@ -95,8 +109,8 @@ private:
     qint64 m_linesBeforeBuffer = 0;
 
     // The qualified names of the open elements, one after the other.
-    QByteArray m_openNames;
-    QList<qsizetype> m_openNameStarts;
+    std::string m_openNames;
+    std::vector<qsizetype> m_openNameStarts;
     bool m_seenRoot = false;
     bool m_endPending = false;
 
@@ -104,6 +118,9 @@ private:
     QList<Attribute> m_attributes;
     qsizetype m_attributeCount = 0;
     QString m_attributeText;
+    qsizetype m_tagLength = 0;
+    bool m_attributeTextIsStale = true;   // holds the values of an earlier tag
+    QList<QByteArray> m_decodedAttributes;
     Range m_text;
     bool m_textIsRaw = false;   // CDATA: no references to replace
 };
