@@ -29,7 +29,9 @@ XlsSheet::XlsSheet(QString name, QList<Cell> cells)
         }
     }
     m_cells.removeIf([](const Cell &cell) { return cell.text.isEmpty(); });
-    m_cells.squeeze();
+    // A list made with room to spare gives the room back; a little slack is not worth a copy.
+    if (m_cells.capacity() > m_cells.size() + m_cells.size() / 4)
+        m_cells.squeeze();
 
     for (qsizetype i = 0; i < m_cells.size(); ++i) {
         if (m_rowStarts.isEmpty() || m_rowStarts.last().row != m_cells.at(i).row)
@@ -41,14 +43,25 @@ XlsSheet::XlsSheet(QString name, QList<Cell> cells)
 
 QString XlsSheet::text(int row, int column) const
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount() || column < 0)
         return QString();
-    const auto start = std::lower_bound(m_rowStarts.cbegin(), m_rowStarts.cend(), quint32(row),
-                                        [](const RowStart &entry, quint32 wanted) { return entry.row < wanted; });
-    if (start->row != quint32(row))
-        return QString();
+    // Most sheets have text in every row, and a row's cells side by side: the place a row or
+    // cell would have then is tried before the search.
+    const qint64 rowGuess = qint64(row) - qint64(m_rowStarts.first().row);
+    auto start = m_rowStarts.cbegin();
+    if (rowGuess >= 0 && rowGuess < m_rowStarts.size() - 1 && m_rowStarts.at(rowGuess).row == quint32(row)) {
+        start += rowGuess;
+    } else {
+        start = std::lower_bound(m_rowStarts.cbegin(), m_rowStarts.cend(), quint32(row),
+                                 [](const RowStart &entry, quint32 wanted) { return entry.row < wanted; });
+        if (start->row != quint32(row))
+            return QString();
+    }
     const auto first = m_cells.cbegin() + start->firstCell;
     const auto last = m_cells.cbegin() + (start + 1)->firstCell;
+    const qsizetype guess = column - qsizetype(first->column);
+    if (guess >= 0 && guess < last - first && (first + guess)->column == column)
+        return (first + guess)->text;
     const auto found = std::lower_bound(first, last, column,
                                         [](const Cell &cell, int wanted) { return cell.column < wanted; });
     return found != last && found->column == column ? found->text : QString();

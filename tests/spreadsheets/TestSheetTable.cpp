@@ -20,6 +20,8 @@ private slots:
     void headerOnlySheetHasNoDataRows();
     void workbookWithoutWorksheetsFails();
     void emptyFirstSheetHasNoColumns();
+    void sheetAnswersEveryPlaceFromItsCells_data();
+    void sheetAnswersEveryPlaceFromItsCells();
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
@@ -115,6 +117,32 @@ void TestSheetTable::emptyFirstSheetHasNoColumns()
     QVERIFY(table.columnNames().isEmpty());
     QVERIFY(!table.hasDataRows());
     QVERIFY_THROWS_EXCEPTION(AppError, table.text(0, QStringLiteral("姓名")));
+}
+
+// The sheet finds a cell straight away where rows and cells lie side by side and searches
+// where they do not: every place of a small grid must read what the cells put there.
+void TestSheetTable::sheetAnswersEveryPlaceFromItsCells_data()
+{
+    QTest::addColumn<QList<XlsSheet::Cell>>("cells");
+    auto cell = [](quint32 row, quint16 column) { return XlsSheet::Cell{row, column, QStringLiteral("%1,%2").arg(row).arg(column)}; };
+    QTest::newRow("dense") << QList<XlsSheet::Cell>{cell(0, 0), cell(0, 1), cell(1, 0), cell(1, 1)};
+    QTest::newRow("first row lower down, rows apart")
+        << QList<XlsSheet::Cell>{cell(2, 0), cell(3, 1), cell(7, 0), cell(7, 2), cell(8, 3)};
+    QTest::newRow("rows not starting at the first column") << QList<XlsSheet::Cell>{cell(0, 2), cell(0, 3), cell(1, 1), cell(1, 4), cell(1, 5)};
+    QTest::newRow("one cell far away") << QList<XlsSheet::Cell>{cell(9, 7)};
+}
+
+void TestSheetTable::sheetAnswersEveryPlaceFromItsCells()
+{
+    QFETCH(QList<XlsSheet::Cell>, cells);
+    const XlsSheet sheet(QStringLiteral("表"), cells);
+    QHash<QPair<int, int>, QString> expected;
+    for (const XlsSheet::Cell &cell : cells)
+        expected.insert({int(cell.row), int(cell.column)}, cell.text);
+    for (int row = -1; row <= 11; ++row) {
+        for (int column = -1; column <= 9; ++column)
+            QCOMPARE(sheet.text(row, column), expected.value({row, column}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSheetTable)
