@@ -25,6 +25,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
+#include <limits>
+#include <vector>
 
 #include <libpq-fe.h>
 
@@ -200,29 +203,32 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     PersonImporter importer(data.AC_SMS);
     int stored = 0;
 
-    // Every run starts on an empty Person table; emptying it is not timed.
-    double readMs = 0, importSheetMs = 0, importFileMs = 0, importLoopMs = 0, rawMs = 0;
-    auto bestOf = [&](double &best, const std::function<void()> &work) {
-        best = std::numeric_limits<double>::max();
-        for (int run = 0; run < runs; ++run) {
-            emptyPerson();
-            best = std::min(best, BenchTools::bestMilliseconds(1, work));
-        }
-    };
-    bestOf(readMs, [&] { stored = SheetTable::ofFirstSheet(workbook).rowCount(); });
-    bestOf(importFileMs, [&] { stored = importer.importFile(workbook, departmentId).rows.count(); });
-    bestOf(importSheetMs, [&] { stored = importer.importSheet(sheet, departmentId).rows.count(); });
+    // Every run starts on an empty Person table; emptying it is not timed. The ways are timed in
+    // turn, run after run, so that a slow spell of the machine falls on all of them alike.
+    double readMs = 0, importSheetMs = 0, importFileMs = 0, importLoopMs = 0, rawMs = 0, copyMs = 0;
     EventLoopProgress progress;
-    bestOf(importLoopMs, [&] { stored = importer.importFile(workbook, departmentId, &progress).rows.count(); });
-    bestOf(rawMs, [&] {
-        if (database.onServer())
-            insertRawInBatches(db, columns, rows);
-        else
-            insertRaw(db, columns, rows);
-    });
-    double copyMs = 0;
+    std::vector<std::pair<double *, std::function<void()>>> ways{
+        {&readMs, [&] { stored = SheetTable::ofFirstSheet(workbook).rowCount(); }},
+        {&importFileMs, [&] { stored = importer.importFile(workbook, departmentId).rows.count(); }},
+        {&importSheetMs, [&] { stored = importer.importSheet(sheet, departmentId).rows.count(); }},
+        {&importLoopMs, [&] { stored = importer.importFile(workbook, departmentId, &progress).rows.count(); }},
+        {&rawMs, [&] {
+             if (database.onServer())
+                 insertRawInBatches(db, columns, rows);
+             else
+                 insertRaw(db, columns, rows);
+         }},
+    };
     if (database.onServer())
-        bestOf(copyMs, [&] { copyRaw(db, columns, rows); });
+        ways.push_back({&copyMs, [&] { copyRaw(db, columns, rows); }});
+    for (auto &way : ways)
+        *way.first = std::numeric_limits<double>::max();
+    for (int run = 0; run < runs; ++run) {
+        for (auto &[best, work] : ways) {
+            emptyPerson();
+            *best = std::min(*best, BenchTools::bestMilliseconds(1, work));
+        }
+    }
     const char *bareLoad = database.onServer() ? "bare insert: one transaction, prepared 1,000-row inserts"
                                                : "bare insert: one transaction, one prepared statement";
 
