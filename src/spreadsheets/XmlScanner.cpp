@@ -391,18 +391,23 @@ bool XmlScanner::isPlain(QByteArrayView raw, bool attributeValue)
     return true;
 }
 
+void XmlScanner::forgetEarlierAttributeText()
+{
+    if (!m_attributeTextIsStale)
+        return;
+    m_attributeTextIsStale = false;
+    m_attributeText.resize(0);
+    m_decodedAttributes.clear();
+    // Decoded values are never longer than their bytes: the views handed out stay in place.
+    m_attributeText.reserve(m_tagLength);
+}
+
 QStringView XmlScanner::attribute(QStringView localName, bool prefixed)
 {
     const Attribute *found = findAttribute(localName, prefixed);
     if (!found)
         return {};
-    if (m_attributeTextIsStale) {
-        m_attributeTextIsStale = false;
-        m_attributeText.resize(0);
-        m_decodedAttributes.clear();
-        // Decoded values are never longer than their bytes: the views handed out stay in place.
-        m_attributeText.reserve(m_tagLength);
-    }
+    forgetEarlierAttributeText();
     const qsizetype start = m_attributeText.size();
     decode(found->value, true, m_attributeText);
     return QStringView(m_attributeText).mid(start);
@@ -416,12 +421,7 @@ QByteArrayView XmlScanner::attributeUtf8(QByteArrayView localName)
     const QByteArrayView raw = bytes(found->value);
     if (isPlain(raw, true))
         return raw;
-    if (m_attributeTextIsStale) {
-        m_attributeTextIsStale = false;
-        m_attributeText.resize(0);
-        m_decodedAttributes.clear();
-        m_attributeText.reserve(m_tagLength);
-    }
+    forgetEarlierAttributeText();
     QString text;
     decode(found->value, true, text);
     // Kept apart: a value given out before stays where it is.

@@ -94,6 +94,8 @@ private:
     // aside; null when it has none.
     template<typename Name>
     const Attribute *findAttribute(Name localName, bool prefixed) const;
+    // Empties the decoded values of an earlier tag, once per tag.
+    void forgetEarlierAttributeText();
     // Whether raw bytes read the same once references and line ends are replaced.
     static bool isPlain(QByteArrayView raw, bool attributeValue);
     // Appends the text of raw character data or an attribute value, its references replaced.

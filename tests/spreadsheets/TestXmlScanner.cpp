@@ -47,7 +47,8 @@ private:
 };
 
 // The tokens in brief: <name v="…" id="…"> for a start (with the attributes "v" and a prefixed
-// "id" when present), [text] for character data, </name> for an end.
+// "id" when present), [text] for character data, </name> for an end. A value or text that reads
+// otherwise as UTF-8 than as text is marked.
 QString trace(QIODevice &device)
 {
     XmlScanner scanner(&device);
@@ -57,6 +58,9 @@ QString trace(QIODevice &device)
         case XmlScanner::Token::StartElement: {
             out += QLatin1Char('<') + scanner.localName();
             const QStringView value = scanner.attribute(u"v");
+            // The UTF-8 form asked for after the text: both must read the same, the first unmoved.
+            if (QString::fromUtf8(scanner.attributeUtf8("v")) != value)
+                out += QStringLiteral(" (the UTF-8 value differs)");
             if (!value.isNull())
                 out += QStringLiteral(" v=") + value.toString();
             const QStringView id = scanner.attribute(u"id", true);
@@ -66,11 +70,16 @@ QString trace(QIODevice &device)
             break;
         }
         case XmlScanner::Token::EndElement: out += QStringLiteral("</") + scanner.localName() + QLatin1Char('>'); break;
-        case XmlScanner::Token::Characters:
-            out += QLatin1Char('[');
-            scanner.appendText(out);
-            out += QLatin1Char(']');
+        case XmlScanner::Token::Characters: {
+            QString text;
+            scanner.appendText(text);
+            QByteArray utf8;
+            scanner.appendUtf8Text(utf8);
+            out += QLatin1Char('[') + text + QLatin1Char(']');
+            if (QString::fromUtf8(utf8) != text)
+                out += QStringLiteral("(the UTF-8 text differs)");
             break;
+        }
         case XmlScanner::Token::EndDocument: return out;
         }
     }

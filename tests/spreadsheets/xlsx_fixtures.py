@@ -179,12 +179,14 @@ SHARED_STRINGS = (
 
 def crafted_parts(path):
     """Positions given and left out, rows and cells out of order, every cell type, an absolute
-    and a "../" relationship target, another namespace prefix, and the number format rules."""
+    and a "../" relationship target, another namespace prefix, and the number format rules.
+    The sheets' dimensions are wrong, one too small and one as large as a sheet can be: they are
+    only a hint."""
     cells = ''.join('<c r="%s1" s="%d"><v>45351.75</v></c>' % (letter, index)
                     for index, letter in enumerate('ABCDEFGHIJKLMNOPQR', 1))
-    first = ('<?xml version="1.0" encoding="UTF-8"?><x:worksheet xmlns:x="%s"><x:sheetData>'
+    first = ('<?xml version="1.0" encoding="UTF-8"?><x:worksheet xmlns:x="%s"><x:dimension ref="A1:A1"/><x:sheetData>'
              '<x:row r="5"><x:c r="B5" t="s"><x:v>1</x:v></x:c><x:c r="A5" t="s"><x:v>0</x:v></x:c></x:row>'
-             '<x:row r="2"><x:c t="s"><x:v>2</x:v></x:c><x:c t="s"><x:v>3</x:v></x:c>'
+             '<x:row r="2"><x:c t="s"><x:v> 2 </x:v></x:c><x:c t="s"><x:v>3</x:v></x:c>'
              '<x:c r="E2" t="s"><x:v>5</x:v></x:c><x:c><x:v>7</x:v></x:c></x:row>'
              '<x:row><x:c t="inlineStr"><x:is><x:r><x:t>内</x:t></x:r><x:r><x:t>联</x:t></x:r>'
              '<x:rPh sb="0" eb="1"><x:t>ない</x:t></x:rPh></x:is></x:c>'
@@ -195,7 +197,8 @@ def crafted_parts(path):
              '<x:c t="s"><x:v>4</x:v></x:c><x:c t="inlineStr"><x:is><x:t>_x005F_x0041_ 不是转义</x:t></x:is></x:c><x:c><x:f>1+1</x:f></x:c><x:c><x:v></x:v></x:c>'
              '<x:c><x:v>1E-3</x:v></x:c><x:c><x:v>13800138000</x:v></x:c><x:c><x:v>-0</x:v></x:c></x:row>'
              '</x:sheetData></x:worksheet>' % MAIN_NS)
-    formats = ('<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="%s"><sheetData><row r="1">%s</row>'
+    formats = ('<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="%s"><dimension ref="A1:XFD1048576"/>'
+               '<sheetData><row r="1">%s</row>'
                '</sheetData></worksheet>' % (MAIN_NS, cells))
     package(path, {
         '[Content_Types].xml': content_types([
