@@ -15,6 +15,7 @@
 #include "data/TextHelpers.h"
 #include "records/PersonImporter.h"
 #include "spreadsheets/SheetTable.h"
+#include "ui/EventPacer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -171,9 +172,17 @@ void copyRaw(QSqlDatabase db, const QStringList &columns, const QList<QVector<QV
 class EventLoopProgress : public ImportProgress
 {
 public:
-    void start(int) override {}
+    void start(int rowCount) override
+    {
+        m_rowCount = rowCount;
+        m_pacer.restart();
+    }
     void storing(const QString &) override {}
-    void update(int) override { QCoreApplication::processEvents(); }
+    void update(int rowsDone) override { m_pacer.handleEvents(rowsDone >= m_rowCount); }
+
+private:
+    int m_rowCount = 0;
+    EventPacer m_pacer;
 };
 
 constexpr double RatioLimit = 2.0;

@@ -9,7 +9,6 @@
 #include "departments/DeptTrees.h"
 #include "records/PersonExporter.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -318,6 +317,7 @@ void ImportPage::start(int rowCount)
 {
     m_progress->setRange(0, rowCount);
     m_progress->setValue(0);
+    m_eventPacer.restart();
 }
 
 void ImportPage::storing(const QString &name)
@@ -329,7 +329,7 @@ void ImportPage::update(int rowsDone)
 {
     m_progress->setValue(rowsDone);
     // Paints the status text and the bar; every control that could disturb the import is disabled.
-    QCoreApplication::processEvents();
+    m_eventPacer.handleEvents(rowsDone >= m_progress->maximum());
 }
 
 void ImportPage::ShowImportedRows(const ImportedRows &rows)

@@ -2,6 +2,7 @@
 
 #include "records/ImportedRows.h"
 #include "records/PersonImporter.h"
+#include "ui/EventPacer.h"
 #include "ui/TitledPage.h"
 
 class QGroupBox;
@@ -74,6 +75,7 @@ private:
     PersonImporter m_importer;
     ImportedRows m_imported;
     bool m_importing = false;
+    EventPacer m_eventPacer;
     // What the user chose; TeExcel and TSEBM/TSEBMID show it.
     QString m_workbookPath;
     int m_departmentId = 0;

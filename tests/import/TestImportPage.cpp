@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "XlsOracle.h"
 
+#include "ui/EventPacer.h"
 #include "ui/FileDialog.h"
 #include "ui/Messages.h"
 #include "data/DMUnt.h"
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -309,6 +311,7 @@ private slots:
     void leavingForgetsTheImport();
     void importShutsOutEverythingElse_data();
     void importShutsOutEverythingElse();
+    void pacedEventsAreHandledFirstAfterAPauseAndAtTheEnd();
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
@@ -1038,6 +1041,34 @@ void TestImportPage::importShutsOutEverythingElse()
     for (const char *name : {"TeSpeedButton4", "TSBTree", "tbImport", "TBCancelImport"})
         QVERIFY2(d.control<QPushButton>(name)->isEnabled(), name);
     QVERIFY(d.grid()->isEnabled());
+}
+
+// The page hands events on after rows at a pace, not after every row: but never so that the first
+// row, a row after a pause, or the last row goes unpainted.
+void TestImportPage::pacedEventsAreHandledFirstAfterAPauseAndAtTheEnd()
+{
+    int handled = 0;
+    QObject receiver;
+    auto post = [&] { QMetaObject::invokeMethod(&receiver, [&] { ++handled; }, Qt::QueuedConnection); };
+    EventPacer pacer;
+
+    post();
+    pacer.handleEvents();
+    QCOMPARE(handled, 1);
+
+    post();
+    QThread::msleep(EventPacer::kIntervalMs + 10);
+    pacer.handleEvents();
+    QCOMPARE(handled, 2);
+
+    post();
+    pacer.handleEvents(true);
+    QCOMPARE(handled, 3);
+
+    post();
+    pacer.restart();
+    pacer.handleEvents();
+    QCOMPARE(handled, 4);
 }
 
 QTEST_MAIN(TestImportPage)
