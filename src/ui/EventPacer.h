@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 
 // Keeps a window painted and answering during long work on its own thread. Handling the waiting
-// events after each of 10,000 rows costs as much as storing them, and nobody sees more than a few
-// dozen paintings a second: pending events are handled at most once in each interval.
+// events after each of 10,000 rows adds a good part to the work itself, and nobody sees more than
+// a few dozen paintings a second: pending events are handled at most once in each interval.
 class EventPacer
 {
 public:
