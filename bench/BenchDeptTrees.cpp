@@ -12,7 +12,7 @@
 #include "accounts/UserStore.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
-#include "departments/DeptTrees.h"
+#include "gui/departments/DeptTrees.h"
 #include "setup/DatabaseCreator.h"
 
 #include <QApplication>

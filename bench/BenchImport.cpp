@@ -15,7 +15,7 @@
 #include "data/TextHelpers.h"
 #include "records/PersonImporter.h"
 #include "spreadsheets/SheetTable.h"
-#include "ui/EventPacer.h"
+#include "gui/ui/EventPacer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "app/ProgramStart.h"
 #include "data/DMUnt.h"
 #include "data/DatabaseLocation.h"
-#include "security/LoginUnt.h"
+#include "gui/accounts/LoginUnt.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

@@ -17,8 +17,8 @@
 #include "app/ProgramStart.h"
 #include "data/DMUnt.h"
 #include "data/DatabaseLocation.h"
-#include "employees/EmployeeListPage.h"
-#include "employees/PersonListView.h"
+#include "gui/employees/EmployeeListPage.h"
+#include "gui/employees/PersonListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,12 +3,12 @@
 #include "BenchTools.h"
 
 #include "app/EmployeeApplication.h"
-#include "app/MainUnt.h"
+#include "gui/main/MainUnt.h"
 #include "data/DMUnt.h"
-#include "employees/EmployeeListPage.h"
-#include "employees/PersonListView.h"
-#include "security/LoginUnt.h"
-#include "ui/Messages.h"
+#include "gui/employees/EmployeeListPage.h"
+#include "gui/employees/PersonListView.h"
+#include "gui/accounts/LoginUnt.h"
+#include "gui/ui/Messages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,18 +4,18 @@
 // window as PNG pictures.
 
 #include "app/EmployeeApplication.h"
-#include "app/MainUnt.h"
+#include "gui/main/MainUnt.h"
 #include "accounts/CurrentUser.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
 #include "data/PersonFields.h"
-#include "employees/DisUnt.h"
-#include "firststart/FirstStartDialog.h"
-#include "printing/PrintUnt.h"
+#include "gui/employees/DisUnt.h"
+#include "gui/setup/FirstStartDialog.h"
+#include "gui/printing/PrintUnt.h"
 #include "records/PersonStore.h"
-#include "security/LoginUnt.h"
+#include "gui/accounts/LoginUnt.h"
 #include "setup/DatabaseCreator.h"
-#include "ui/ChineseFont.h"
+#include "gui/ui/ChineseFont.h"
 
 #include <QApplication>
 #include <QDir>

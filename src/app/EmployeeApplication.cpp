@@ -1,13 +1,13 @@
 #include "EmployeeApplication.h"
 
-#include "MainUnt.h"
+#include "gui/main/MainUnt.h"
 #include "data/DMUnt.h"
-#include "departments/AddPersonUnt.h"
-#include "departments/DepartmentEditor.h"
-#include "employees/DisUnt.h"
-#include "printing/PrintUnt.h"
-#include "security/LoginUnt.h"
-#include "ui/HandlerGuard.h"
+#include "gui/departments/AddPersonUnt.h"
+#include "gui/departments/DepartmentEditor.h"
+#include "gui/employees/DisUnt.h"
+#include "gui/printing/PrintUnt.h"
+#include "gui/accounts/LoginUnt.h"
+#include "gui/ui/HandlerGuard.h"
 
 #include <QCoreApplication>
 #include <QEvent>

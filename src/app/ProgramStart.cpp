@@ -3,10 +3,10 @@
 #include "EmployeeApplication.h"
 #include "data/DMUnt.h"
 #include "data/DatabaseLocation.h"
-#include "firststart/FirstStartDialog.h"
+#include "gui/setup/FirstStartDialog.h"
 #include "setup/FirstStart.h"
-#include "ui/ChineseFont.h"
-#include "ui/HandlerGuard.h"
+#include "gui/ui/ChineseFont.h"
+#include "gui/ui/HandlerGuard.h"
 
 #include "ProgramVersion.h"
 

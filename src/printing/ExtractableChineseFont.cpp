@@ -1,6 +1,6 @@
 #include "ExtractableChineseFont.h"
 
-#include "ui/ChineseFont.h"
+#include "printing/ChineseFontFamily.h"
 
 #include <QFont>
 #include <QFontDatabase>

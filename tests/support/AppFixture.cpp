@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "app/MainUnt.h"
+#include "gui/main/MainUnt.h"
 #include "data/DMUnt.h"
 #include "accounts/CurrentUser.h"
 

@@ -32,7 +32,7 @@ private:
     std::unique_ptr<EmployeeApplication> m_app;
 };
 
-#include "app/MainUnt.h"
+#include "gui/main/MainUnt.h"
 
 template <typename T>
 T *AppFixture::find(const QString &objectName) const

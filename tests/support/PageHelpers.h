@@ -3,8 +3,8 @@
 // Small helpers the page tests share: finding rows and nodes, ticking, clicking.
 
 #include "AppFixture.h"
-#include "app/MainUnt.h"
-#include "ui/TitledPage.h"
+#include "gui/main/MainUnt.h"
+#include "gui/ui/TitledPage.h"
 #include "data/PersonFields.h"
 
 #include <QAbstractItemView>

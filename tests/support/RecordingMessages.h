@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Messages.h"
+#include "gui/ui/Messages.h"
 
 #include <QList>
 #include <QString>

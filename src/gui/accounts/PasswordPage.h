@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gui/ui/TitledPage.h"
+
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class TDataModuleSMS;
+
+// "修改登录密码": every user changes the own password, giving the old one again.
+class PasswordPage : public TitledPage
+{
+    Q_OBJECT
+public:
+    explicit PasswordPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+
+    // Whoever comes to the page starts with empty fields.
+    void pageShown() override;
+
+signals:
+    void backRequested();
+
+private:
+    QLineEdit *addPasswordRow(QGridLayout *grid, int row, const char *name, const QString &label);
+    void clearFields();
+    void TBPassCommitClick();
+
+    TDataModuleSMS &m_data;
+    QLineEdit *EditOld;
+    QLineEdit *EditNew;
+    QLineEdit *EditNewRep;
+    QPushButton *TBPassCommit;
+    QPushButton *TBPassClear;
+    QPushButton *tefxButton3;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "accounts/UserStore.h"
+#include "gui/ui/TitledPage.h"
+
+class DeptRightsList;
+class QComboBox;
+class QLineEdit;
+class QModelIndex;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class RowsTableModel;
+class TDataModuleSMS;
+class UserGridColumns;
+
+// Login users, their kind and the departments each may see.
+class UserManagePage : public TitledPage
+{
+    Q_OBJECT
+public:
+    explicit UserManagePage(TDataModuleSMS &data, QWidget *parent = nullptr);
+
+    void pageShown() override;
+
+signals:
+    void backRequested();
+
+private:
+    void buildDetails();
+    void buildGrid();
+    void buildButtons();
+
+    void TeTSUserManageShow();
+    void sDBUserCellClick(const QModelIndex &index);
+    void teBtnAddClick();
+    void teBtnDeleteClick();
+    void teBtnUpdateClick();
+    void teBtnResetPwdClick();
+
+    void LoadUserGrid();
+    void ShowNote();
+    void LoadRightsList();
+    void MarkUserDepts(const QString &number);
+
+    // The typed values as every statement uses them: number and name trimmed, kind the item index.
+    QString number() const;
+    QString name() const;
+    int kind() const;
+    // A failed check: beep, the error box, and the focus back on the number.
+    void refuse(const QString &text, bool emptyNumber);
+
+    TDataModuleSMS &m_data;
+    UserStore m_accounts;
+    RowsTableModel *DataSourceUser;
+
+    QLineEdit *teUserNum;
+    QLineEdit *teUserName;
+    QComboBox *tecbType;
+    DeptRightsList *tlvDept;
+    QPlainTextEdit *TeRichEdit3;
+    QTableView *sDBUser;
+    UserGridColumns *m_gridColumns;
+    QPushButton *teBtnAdd;
+    QPushButton *teBtnDelete;
+    QPushButton *teBtnUpdate;
+    QPushButton *teBtnResetPwd;
+    QPushButton *tefxButton4;
+};

@@ -1,0 +1,173 @@
+#include "DepartmentEditor.h"
+
+#include "AddPersonUnt.h"
+#include "DepartmentMenu.h"
+#include "DeptTrees.h"
+#include "records/DepartmentStore.h"
+#include "gui/ui/HandlerGuard.h"
+#include "gui/ui/Messages.h"
+#include "data/DMUnt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+#include <functional>
+
+// Hands a confirmed caption edit over instead of writing it into the node, so the handler sees
+// the old caption, and the new one reaches the screen only through the reload. The handover is
+// queued: it runs once the editor has closed, whichever way the edit was confirmed (Enter, or
+// the editor losing the focus); Escape closes the editor without confirming.
+class RenameDelegate : public QStyledItemDelegate
+{
+public:
+    using Confirmed = std::function<void(const QPersistentModelIndex &index, const QString &text)>;
+
+    RenameDelegate(QObject *parent, Confirmed confirmed)
+        : QStyledItemDelegate(parent), m_confirmed(std::move(confirmed))
+    {
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        const auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (!edit)
+            return;
+        QMetaObject::invokeMethod(
+            const_cast<RenameDelegate *>(this),
+            [this, node = QPersistentModelIndex(index), text = edit->text()] { m_confirmed(node, text); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    Confirmed m_confirmed;
+};
+
+namespace {
+bool isWithin(const QWidget *widget, const QWidget *container)
+{
+    return widget && (widget == container || container->isAncestorOf(widget));
+}
+} // namespace
+
+DepartmentEditor::DepartmentEditor(TDataModuleSMS &data, DeptTrees &trees, DepartmentMenu &menu, QObject *parent)
+    : QObject(parent), m_data(data), m_trees(trees)
+{
+    connect(menu.addAction(), &QAction::triggered, this, guarded([this] { AddMyLXLBClick(); }));
+    connect(menu.updateAction(), &QAction::triggered, this, guarded([this] { UpdateMyLXLBClick(); }));
+    connect(menu.deleteAction(), &QAction::triggered, this, guarded([this] { DeleteMyLXLBClick(); }));
+
+    m_renameDelegate = new RenameDelegate(tree(), [this](const QPersistentModelIndex &index, const QString &text) {
+        runGuarded([&] {
+            // The trees may have been rebuilt since the edit was confirmed; then there is no node.
+            if (QTreeWidgetItem *node = index.isValid() ? tree()->itemFromIndex(index) : nullptr)
+                TeTVBMEdited(node, text);
+        });
+    });
+    tree()->setItemDelegate(m_renameDelegate);
+
+    // The caption editor lives inside the tree, so moving into it is not leaving the tree.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (isWithin(old, tree()) && !isWithin(now, tree()))
+            runGuarded([this] { TeTVBMExit(); });
+    });
+}
+
+void DepartmentEditor::setAddDialog(TAddPersonFrm *dialog)
+{
+    m_addDialog = dialog;
+}
+
+QTreeWidget *DepartmentEditor::tree() const
+{
+    return m_trees.bmTree();
+}
+
+void DepartmentEditor::setRenaming(bool editable)
+{
+    tree()->setEditTriggers(editable ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                     : QAbstractItemView::NoEditTriggers);
+}
+
+void DepartmentEditor::AddMyLXLBClick()
+{
+    if (!DeptTrees::selectedNode(tree())) {
+        Messages::beep();
+        Messages::error(QStringLiteral("您需要选中上级类别之后，才能添加新的类别！"));
+        return;
+    }
+    if (!m_addDialog)
+        throw AppError(QStringLiteral("The add dialog does not exist"));
+    m_addDialog->exec();
+}
+
+void DepartmentEditor::UpdateMyLXLBClick()
+{
+    // Without a selected node there is nothing to rename, and the tree stays read-only.
+    QTreeWidgetItem *node = DeptTrees::selectedNode(tree());
+    if (!node)
+        return;
+    setRenaming(true);
+    tree()->editItem(node);
+}
+
+void DepartmentEditor::TeTVBMEdited(QTreeWidgetItem *node, const QString &text)
+{
+    const QString oldText = node->text(0);
+    DepartmentStore(m_data.AC_SMS).rename(TreeNode::record(node)->ID, text);
+    setRenaming(false);
+    // The node and its record are gone after this.
+    m_trees.ReloadDeptTrees();
+    emit departmentRenamed();
+    Messages::information(QStringLiteral("您已经成功地将") + oldText + QStringLiteral("更改为") + text);
+}
+
+void DepartmentEditor::TeTVBMExit()
+{
+    setRenaming(false);
+}
+
+void DepartmentEditor::DeleteMyLXLBClick()
+{
+    QTreeWidgetItem *node = DeptTrees::selectedNode(tree());
+    if (!node) {
+        Messages::beep();
+        Messages::error(QStringLiteral("您需要选中类别之后，才能删除类别！"));
+        return;
+    }
+    if (node->childCount() > 0) {
+        Messages::beep();
+        Messages::error(QStringLiteral("删除错误！请先删除该类别下的子类别，再删除该类别！"));
+        return;
+    }
+    const TTreeData *record = TreeNode::record(node);
+    if (record->PID == 0) {
+        Messages::beep();
+        Messages::error(QStringLiteral("删除错误！根结点只能修改，不能删除！"));
+        return;
+    }
+    if (!Messages::confirm(QStringLiteral("删除[") + node->text(0) + QStringLiteral("]时，该分类下的所有联系人都将删除，您确认吗？")))
+        return;
+
+    // The reload releases the record, so what the messages need is copied first.
+    const int departmentId = record->ID;
+    const QString name = record->Name;
+    try {
+        DepartmentStore(m_data.AC_SMS).deleteWithEmployees(departmentId);
+    } catch (const DatabaseMovedError &) {
+        throw;
+    } catch (const DbError &) {
+        // The transaction was rolled back: the department and its employees are both still there,
+        // and the panel says the deletion failed.
+        emit message(QStringLiteral("删除") + name + QStringLiteral("时发生未知错误！"));
+        return;
+    }
+    // The deletion is done; a failure from here on is reported as what it is, not as a failed deletion.
+    m_trees.ReloadDeptTrees();
+    emit departmentDeleted();
+    Messages::beep();
+    emit message(QStringLiteral("您已经成功地删除了") + name + QStringLiteral("下的所有类别和人员！"));
+}

@@ -1,0 +1,136 @@
+#include "EmployeeListPage.h"
+
+#include "PersonListExport.h"
+#include "PersonListView.h"
+#include "PersonRowActions.h"
+#include "records/PersonStore.h"
+#include "gui/ui/HandlerGuard.h"
+#include "gui/ui/Messages.h"
+#include "data/DMUnt.h"
+#include "gui/departments/DeptTrees.h"
+#include "accounts/CurrentUser.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
+    : TitledPage(QStringLiteral("TeTS_LMMy"), QStringLiteral("Label6"), QStringLiteral("员工管理"), parent),
+      m_data(data)
+{
+    auto *columns = new QHBoxLayout;
+    TeTVBM = new QTreeWidget(this);
+    TeTVBM->setObjectName(QStringLiteral("TeTVBM"));
+    TeTVBM->setFixedWidth(185);
+    TeTVBM->setToolTip(QStringLiteral("鼠标右键可以添加联系人类别"));
+    DeptTrees::styleTree(TeTVBM);
+    columns->addWidget(TeTVBM);
+
+    auto *right = new QVBoxLayout;
+    TLVMyLX = new PersonListView(QStringLiteral("TLVMyLX"), this);
+    right->addWidget(TLVMyLX, 1);
+
+    auto *buttons = new QHBoxLayout;
+    TBMyLXAdd = addButton(buttons, "TBMyLXAdd", QStringLiteral("添加联系人"));
+    TBMyLXUpdate = addButton(buttons, "TBMyLXUpdate", QStringLiteral("修改联系人"));
+    TBMyLXDelete = addButton(buttons, "TBMyLXDelete", QStringLiteral("删除联系人"));
+    TBMyLXQuery = addButton(buttons, "TBMyLXQuery", QStringLiteral("查询联系人"));
+    TBExportLX = addButton(buttons, "TBExportLX", QStringLiteral("导出(&E)"));
+    TCBAllSelect = new QCheckBox(QStringLiteral("全选"), this);
+    TCBAllSelect->setObjectName(QStringLiteral("TCBAllSelect"));
+    buttons->addWidget(TCBAllSelect);
+    buttons->addStretch();
+    right->addLayout(buttons);
+    columns->addLayout(right, 1);
+    body()->addLayout(columns, 1);
+
+    connect(TBMyLXQuery, &QPushButton::clicked, this, &EmployeeListPage::searchRequested);
+    connect(TBMyLXAdd, &QPushButton::clicked, this, guarded([this] { TBMyLXAddClick(); }));
+    connect(TBMyLXUpdate, &QPushButton::clicked, this, guarded([this] { TBMyLXUpdateClick(); }));
+    connect(TBMyLXDelete, &QPushButton::clicked, this, guarded([this] { TBMyLXDeleteClick(); }));
+    connect(TBExportLX, &QPushButton::clicked, this, guarded([this] { TBExportLXClick(); }));
+    connect(TCBAllSelect, &QCheckBox::clicked, this, [this](bool checked) {
+        runGuarded([&] { TCBAllSelectClick(checked); });
+    });
+    connect(TeTVBM, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+        runGuarded([&] { TeTVBMChange(current); });
+    });
+    connect(TLVMyLX, &PersonListView::rowActivated, this, &EmployeeListPage::detailRequested);
+}
+
+void EmployeeListPage::disableEditing()
+{
+    TBMyLXAdd->setEnabled(false);
+    TBMyLXUpdate->setEnabled(false);
+    TBMyLXDelete->setEnabled(false);
+}
+
+void EmployeeListPage::followReloads(const DeptTrees &trees)
+{
+    connect(&trees, &DeptTrees::reloadStarted, this, [this] { m_treesReloading = true; });
+    connect(&trees, &DeptTrees::reloadFinished, this, [this] { m_treesReloading = false; });
+}
+
+int EmployeeListPage::FillPersonList(int deptId)
+{
+    DbCursor employees = PersonStore(m_data.AC_SMS).departmentList(deptId, CurrentUserNum);
+    return TLVMyLX->fill(employees);
+}
+
+void EmployeeListPage::TeTVBMChange(QTreeWidgetItem *node)
+{
+    // A cleared tree leaves no node; the list keeps what it shows.
+    const TTreeData *record = TreeNode::record(node);
+    if (m_treesReloading || !record)
+        return;
+    const int count = FillPersonList(record->PID == 0 ? 0 : record->ID);
+    emit message(QStringLiteral("共检索到%1条记录！").arg(count));
+}
+
+void EmployeeListPage::TBMyLXAddClick()
+{
+    const QList<QTreeWidgetItem *> selected = TeTVBM->selectedItems();
+    const TTreeData *record = selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
+    if (!record) {
+        Messages::beep();
+        Messages::error(QStringLiteral("您需要选中类别之后，才能添加联系人！"));
+        return;
+    }
+    emit addRequested(record->ID, selected.first()->text(0));
+}
+
+void EmployeeListPage::TBMyLXUpdateClick()
+{
+    if (const std::optional<int> id = PersonRowActions::tickedForUpdate(*TLVMyLX))
+        emit editRequested(*id);
+}
+
+void EmployeeListPage::TBMyLXDeleteClick()
+{
+    if (!PersonRowActions::deleteTicked(*TLVMyLX, m_data.AC_SMS))
+        return;
+    // The root lists only its own employees here, not those of every granted department.
+    const TTreeData *selected = DeptTrees::selectedRecord(TeTVBM);
+    FillPersonList(selected ? selected->ID : 0);
+    Messages::beep();
+    emit message(PersonRowActions::deletedText());
+}
+
+void EmployeeListPage::TCBAllSelectClick(bool checked)
+{
+    TLVMyLX->setAllChecked(checked);
+}
+
+void EmployeeListPage::TBExportLXClick()
+{
+    const QString done = PersonListExport::exportShown(this, *TLVMyLX, m_data.AC_SMS);
+    if (!done.isEmpty())
+        emit message(done);
+}
+
+void EmployeeListPage::clearPersonList()
+{
+    TLVMyLX->clear();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "gui/ui/TitledPage.h"
+
+class DeptTrees;
+class PersonListView;
+class QCheckBox;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDataModuleSMS;
+
+// "我的联系人": the department tree TeTVBM and the employees of the selected department.
+class EmployeeListPage : public TitledPage
+{
+    Q_OBJECT
+public:
+    explicit EmployeeListPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+
+    QTreeWidget *deptTree() const { return TeTVBM; }
+    PersonListView *personList() const { return TLVMyLX; }
+
+    // Ordinary users browse and export only.
+    void disableEditing();
+
+    // Lists the employees of one department, or with 0 those of every department granted to
+    // the current user; returns how many there are.
+    int FillPersonList(int deptId);
+    // Removes every row, as after the deletion of a department.
+    void clearPersonList();
+
+    // While the trees are rebuilt their selection changes mean nothing to the list.
+    void followReloads(const DeptTrees &trees);
+
+signals:
+    void searchRequested();
+    void message(const QString &text);
+    // "添加联系人" with a department selected.
+    void addRequested(int deptId, const QString &deptName);
+    // "修改联系人": the first ticked employee.
+    void editRequested(int personId);
+    // A double click on an employee: the highlighted row.
+    void detailRequested(int personId);
+
+private:
+    void TeTVBMChange(QTreeWidgetItem *node);
+    void TBMyLXAddClick();
+    void TBMyLXUpdateClick();
+    void TBMyLXDeleteClick();
+    void TCBAllSelectClick(bool checked);
+    void TBExportLXClick();
+
+    TDataModuleSMS &m_data;
+    bool m_treesReloading = false;
+    QTreeWidget *TeTVBM;
+    PersonListView *TLVMyLX;
+    QPushButton *TBMyLXAdd;
+    QPushButton *TBMyLXUpdate;
+    QPushButton *TBMyLXDelete;
+    QPushButton *TBMyLXQuery;
+    QPushButton *TBExportLX;
+    QCheckBox *TCBAllSelect;
+};

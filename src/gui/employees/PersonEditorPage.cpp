@@ -1,0 +1,228 @@
+#include "PersonEditorPage.h"
+
+#include "PersonForm.h"
+#include "data/PersonFields.h"
+#include "gui/ui/HandlerGuard.h"
+#include "gui/ui/Messages.h"
+#include "data/DMUnt.h"
+#include "data/DbValues.h"
+#include "records/PersonRecord.h"
+#include "data/TextHelpers.h"
+#include "gui/departments/DeptTrees.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using PersonFields::Field;
+
+namespace {
+
+QString addCaption()
+{
+    return QStringLiteral("添加联系人");
+}
+
+QString recordGoneText()
+{
+    return QStringLiteral("该记录已经不存在，无法修改！");
+}
+
+QString updateCaption()
+{
+    return QStringLiteral("修改联系人");
+}
+
+bool isDepartment(const Field &field)
+{
+    return field.column == PersonFields::departmentColumn();
+}
+
+} // namespace
+
+PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
+    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent),
+      m_data(data)
+{
+    titleLabel()->setFont(QFont(QStringLiteral("宋体"), 9));
+    titleLabel()->setStyleSheet(QStringLiteral("QLabel { color: #008080; background: transparent; border: none; }"));
+
+    m_form = new PersonForm(this);
+    body()->addWidget(m_form, 1);
+    TEMyLXID = new QLineEdit(this);
+    TEMyLXID->setObjectName(QStringLiteral("TEMyLXID"));
+    TEMyLXID->setReadOnly(true);
+    TEMyLXID->hide();
+
+    // The picker floats under the department's name, over whatever lies below it; it is taller
+    // than the rest of the group "工作资料", so it belongs to the page rather than to the group.
+    QGroupBox *workGroup = m_form->group(PersonFields::Group::Work);
+    TTVLB = new QTreeWidget(this);
+    TTVLB->setObjectName(QStringLiteral("TTVLB"));
+    TTVLB->setFixedSize(149, 210);
+    DeptTrees::styleTree(TTVLB);
+    DeptTrees::makeSingleExpand(TTVLB);
+    TTVLB->hide();
+    workGroup->installEventFilter(this);
+    TTVLB->installEventFilter(this);
+
+    auto *buttons = new QHBoxLayout;
+    TBMyLXCommit = addButton(buttons, "TBMyLXCommit", QStringLiteral("保存(&S)"));
+    TBMyLXClear = addButton(buttons, "TBMyLXClear", QStringLiteral("重置"));
+    TBBack = addButton(buttons, "TBBack", QStringLiteral("返回"));
+    buttons->addStretch();
+    body()->addLayout(buttons);
+
+    connect(TBMyLXCommit, &QPushButton::clicked, this, guarded([this] { TBMyLXCommitClick(); }));
+    connect(TBMyLXClear, &QPushButton::clicked, this, guarded([this] { ResetPersonEditor(); }));
+    connect(TBBack, &QPushButton::clicked, this, &PersonEditorPage::backRequested);
+    connect(m_form->pickerButton(), &QToolButton::clicked, this, guarded([this] { TeSpeedButton1Click(); }));
+    connect(TTVLB, &QTreeWidget::itemDoubleClicked, this, guarded([this] { TTVLBDblClick(); }));
+}
+
+bool PersonEditorPage::isAddMode() const
+{
+    return m_mode == Mode::Add;
+}
+
+void PersonEditorPage::setMode(Mode mode)
+{
+    m_mode = mode;
+    titleLabel()->setText(mode == Mode::Add ? addCaption() : updateCaption());
+}
+
+void PersonEditorPage::prepareAdd(int deptId, const QString &deptName)
+{
+    m_form->setDepartment(deptId, deptName);
+    setMode(Mode::Add);
+}
+
+bool PersonEditorPage::prepareUpdate(int personId)
+{
+    const std::optional<PersonRecord> person = PersonStore(m_data.AC_SMS).load(personId);
+    if (!person) {
+        // Deleted meanwhile, or its department is gone: there is nothing to change.
+        Messages::beep();
+        Messages::error(recordGoneText());
+        return false;
+    }
+    m_personId = personId;
+    TEMyLXID->setText(QString::number(personId));
+    // Whichever list asked, the long texts come exactly as stored, so that loading and saving
+    // an unchanged record leaves it unchanged.
+    m_form->load(*person);
+    setMode(Mode::Update);
+    return true;
+}
+
+void PersonEditorPage::pageShown()
+{
+    if (isAddMode())
+        ResetPersonEditor();
+    hidePicker();
+}
+
+void PersonEditorPage::ResetPersonEditor()
+{
+    m_form->reset();
+}
+
+bool PersonEditorPage::validate()
+{
+    const std::optional<QString> refusal =
+        personRefusal(m_form->text(PersonFields::nameColumn()), m_form->text(PersonFields::mobileColumn()));
+    if (!refusal)
+        return true;
+    Messages::beep();
+    Messages::error(*refusal);
+    return false;
+}
+
+void PersonEditorPage::TBMyLXCommitClick()
+{
+    if (!validate())
+        return;
+    if (isAddMode())
+        insertPerson();
+    else
+        updatePerson();
+}
+
+PersonValues PersonEditorPage::formValues(bool trimTexts) const
+{
+    PersonValues values;
+    for (const Field &field : PersonFields::all()) {
+        if (isDepartment(field))
+            values.append(m_form->departmentId());
+        else if (field.kind == PersonFields::Kind::Date)
+            values.append(DbValues::dateText(m_form->date(field.column)));
+        else
+            values.append(trimTexts ? Text::trimmed(m_form->text(field.column)) : m_form->text(field.column));
+    }
+    return values;
+}
+
+void PersonEditorPage::insertPerson()
+{
+    PersonStore(m_data.AC_SMS).insert(formValues(true));
+    Messages::beep();
+    emit message(QStringLiteral("您已经成功地添加了一条记录！"));
+    Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn())) + QStringLiteral("]已经成功！"));
+}
+
+void PersonEditorPage::updatePerson()
+{
+    // Written as they stand: an update keeps leading and trailing blanks.
+    if (!PersonStore(m_data.AC_SMS).update(m_personId, formValues(false))) {
+        // Deleted since it was loaded: saying it was changed would be untrue.
+        Messages::beep();
+        Messages::error(recordGoneText());
+        return;
+    }
+    const QString name = m_form->text(PersonFields::nameColumn());
+    Messages::information(QStringLiteral("修改[") + Text::trimmed(name) + QStringLiteral("]已经成功！"));
+    emit backRequested();
+    emit message(QStringLiteral("您已经成功地修改了") + name + QStringLiteral("的纪录！"));
+}
+
+void PersonEditorPage::TeSpeedButton1Click()
+{
+    QLineEdit *name = m_form->departmentNameEdit();
+    TTVLB->move(name->mapTo(this, QPoint(0, name->height())));
+    TTVLB->expandAll();
+    TTVLB->show();
+    TTVLB->raise();
+    TTVLB->setFocus();
+}
+
+void PersonEditorPage::TTVLBDblClick()
+{
+    const QList<QTreeWidgetItem *> selected = TTVLB->selectedItems();
+    const TTreeData *record = selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
+    if (!record)
+        return;
+    m_form->setDepartment(record->ID, selected.first()->text(0));
+    hidePicker();
+}
+
+void PersonEditorPage::hidePicker()
+{
+    TTVLB->hide();
+}
+
+bool PersonEditorPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form->group(PersonFields::Group::Work) && event->type() == QEvent::MouseButtonPress)
+        hidePicker();
+    else if (watched == TTVLB && event->type() == QEvent::KeyRelease
+             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        hidePicker();
+    return TitledPage::eventFilter(watched, event);
+}

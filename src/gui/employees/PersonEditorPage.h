@@ -1,0 +1,67 @@
+#pragma once
+
+#include "records/PersonStore.h"
+#include "gui/ui/TitledPage.h"
+
+class PersonForm;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class TDataModuleSMS;
+
+// The employee editor: adds a new employee to a department (add mode) or changes an existing
+// one (update mode). The header's caption shows the mode.
+class PersonEditorPage : public TitledPage
+{
+    Q_OBJECT
+public:
+    explicit PersonEditorPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+
+    QTreeWidget *deptPicker() const { return TTVLB; }
+    PersonForm *form() const { return m_form; }
+
+    // Add mode for a new employee of the given department; showing the page clears the fields.
+    void prepareAdd(int deptId, const QString &deptName);
+    // Update mode with every field loaded from the employee. When the employee or its
+    // department no longer exists the user is told and the page stays as it was: false.
+    bool prepareUpdate(int personId);
+    bool isAddMode() const;
+
+    void ResetPersonEditor();
+
+    // TeTS_AddMyLXShow
+    void pageShown() override;
+
+signals:
+    // "返回", and an update that was saved: back to the employee list.
+    void backRequested();
+    void message(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void TBMyLXCommitClick();
+    enum class Mode { Add, Update };
+
+    bool validate();
+    void insertPerson();
+    void updatePerson();
+    // The form's values in the order the columns are written; texts trimmed when asked.
+    PersonValues formValues(bool trimTexts) const;
+    void TeSpeedButton1Click();
+    void TTVLBDblClick();
+    void hidePicker();
+    void setMode(Mode mode);
+
+    TDataModuleSMS &m_data;
+    Mode m_mode = Mode::Add;
+    // The employee update mode writes to; TEMyLXID shows it.
+    int m_personId = 0;
+    PersonForm *m_form;
+    QLineEdit *TEMyLXID;
+    QTreeWidget *TTVLB;
+    QPushButton *TBMyLXCommit;
+    QPushButton *TBMyLXClear;
+    QPushButton *TBBack;
+};

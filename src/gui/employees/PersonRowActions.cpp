@@ -1,0 +1,38 @@
+#include "PersonRowActions.h"
+
+#include "PersonListView.h"
+#include "records/PersonStore.h"
+#include "gui/ui/Messages.h"
+
+namespace PersonRowActions {
+
+bool deleteTicked(const PersonListView &list, Database &database)
+{
+    const QList<int> ids = list.checkedIds();
+    if (ids.isEmpty()) {
+        Messages::beep();
+        Messages::error(QStringLiteral("请先选中记录,再进行删除!"));
+        return false;
+    }
+    if (!Messages::confirm(QStringLiteral("您确认删除所选中的记录吗？")))
+        return false;
+    PersonStore(database).remove(ids);
+    return true;
+}
+
+std::optional<int> tickedForUpdate(const PersonListView &list)
+{
+    const std::optional<int> id = list.firstCheckedId();
+    if (!id) {
+        Messages::beep();
+        Messages::error(QStringLiteral("请先选中一条记录,再进行修改!"));
+    }
+    return id;
+}
+
+QString deletedText()
+{
+    return QStringLiteral("所选记录已经全部删除！");
+}
+
+} // namespace PersonRowActions

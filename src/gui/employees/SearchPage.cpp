@@ -1,0 +1,142 @@
+#include "SearchPage.h"
+
+#include "PersonListExport.h"
+#include "PersonListView.h"
+#include "PersonRowActions.h"
+#include "records/PersonStore.h"
+#include "gui/ui/HandlerGuard.h"
+#include "gui/ui/Messages.h"
+#include "data/DMUnt.h"
+#include "accounts/CurrentUser.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using SearchKind = PersonStore::SearchKind;
+
+struct KindTexts
+{
+    QString item;
+    QString inputCaption;
+    QString emptyInput;
+};
+
+KindTexts textsOf(SearchKind kind)
+{
+    if (kind == SearchKind::Mobile)
+        return {QStringLiteral("按手机查询（支持模糊查询）"), QStringLiteral("请输入要查询的手机号码"),
+                QStringLiteral("请输入您要查询的手机号码")};
+    return {QStringLiteral("按姓名查询（支持模糊查询）"), QStringLiteral("请输入要查询的人员姓名"),
+            QStringLiteral("请输入您要查询的姓名")};
+}
+
+} // namespace
+
+SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
+    : TitledPage(QStringLiteral("TETS_QueryMobile"), QStringLiteral("Label63"), QStringLiteral("查询员工信息"), parent),
+      m_data(data)
+{
+    TRGQuery = new QGroupBox(QStringLiteral("请选择查询的种类"), this);
+    TRGQuery->setObjectName(QStringLiteral("TRGQuery"));
+    auto *kinds = new QGridLayout(TRGQuery);
+    m_queryKinds = new QButtonGroup(TRGQuery);
+    for (SearchKind kind : {SearchKind::Mobile, SearchKind::Name}) {
+        const int item = int(kind);
+        auto *button = new QRadioButton(textsOf(kind).item, TRGQuery);
+        button->setObjectName(QStringLiteral("TRGQueryItem%1").arg(item));
+        m_queryKinds->addButton(button, item);
+        kinds->addWidget(button, 0, item);
+    }
+    body()->addWidget(TRGQuery);
+
+    TGBQuery = new QGroupBox(textsOf(SearchKind::Mobile).inputCaption, this);
+    TGBQuery->setObjectName(QStringLiteral("TGBQuery"));
+    auto *input = new QHBoxLayout(TGBQuery);
+    TSEQuery = new QLineEdit(TGBQuery);
+    TSEQuery->setObjectName(QStringLiteral("TSEQuery"));
+    input->addWidget(TSEQuery);
+    body()->addWidget(TGBQuery);
+
+    TLVMobile = new PersonListView(QStringLiteral("TLVMobile"), this);
+    body()->addWidget(TLVMobile, 1);
+
+    auto *buttons = new QHBoxLayout;
+    TBQueryMobile = addButton(buttons, "TBQueryMobile", QStringLiteral("查询"));
+    TBDeleteMobile = addButton(buttons, "TBDeleteMobile", QStringLiteral("删除"));
+    TBUpdateMobile = addButton(buttons, "TBUpdateMobile", QStringLiteral("修改"));
+    TBExportMobile = addButton(buttons, "TBExportMobile", QStringLiteral("导出"));
+    TBBackMobile = addButton(buttons, "TBBackMobile", QStringLiteral("返回"));
+    buttons->addStretch();
+    body()->addLayout(buttons);
+    // The page's default button: Enter in the input runs the search.
+    TBQueryMobile->setDefault(true);
+
+    m_queryKinds->button(int(SearchKind::Mobile))->setChecked(true);
+    connect(m_queryKinds, &QButtonGroup::idToggled, this, [this](int item, bool checked) {
+        if (checked)
+            runGuarded([&] { TRGQueryClick(item); });
+    });
+    connect(TBQueryMobile, &QPushButton::clicked, this, guarded([this] { TBQueryMobileClick(); }));
+    connect(TSEQuery, &QLineEdit::returnPressed, TBQueryMobile, &QPushButton::click);
+    connect(TBDeleteMobile, &QPushButton::clicked, this, guarded([this] { TBDeleteMobileClick(); }));
+    connect(TBUpdateMobile, &QPushButton::clicked, this, guarded([this] { TBUpdateMobileClick(); }));
+    connect(TBExportMobile, &QPushButton::clicked, this, guarded([this] { TBExportMobileClick(); }));
+    connect(TBBackMobile, &QPushButton::clicked, this, &SearchPage::backRequested);
+    connect(TLVMobile, &PersonListView::rowActivated, this, &SearchPage::detailRequested);
+}
+
+void SearchPage::disableEditing()
+{
+    TBDeleteMobile->setEnabled(false);
+    TBUpdateMobile->setEnabled(false);
+}
+
+void SearchPage::TRGQueryClick(int item)
+{
+    TGBQuery->setTitle(textsOf(SearchKind(item)).inputCaption);
+}
+
+void SearchPage::TBQueryMobileClick()
+{
+    const auto kind = SearchKind(m_queryKinds->checkedId());
+    const QString typed = TSEQuery->text();
+    if (typed.isEmpty()) {
+        Messages::beep();
+        Messages::error(textsOf(kind).emptyInput);
+        return;
+    }
+    DbCursor found = PersonStore(m_data.AC_SMS).search(CurrentUserNum, kind, typed);
+    const int count = TLVMobile->fill(found);
+    Messages::beep();
+    emit message(QStringLiteral("共检索到%1条符合条件的记录！").arg(count));
+}
+
+void SearchPage::TBDeleteMobileClick()
+{
+    // The result stays as it is: deleted rows remain listed until the next search.
+    if (!PersonRowActions::deleteTicked(*TLVMobile, m_data.AC_SMS))
+        return;
+    Messages::beep();
+    emit message(PersonRowActions::deletedText());
+}
+
+void SearchPage::TBUpdateMobileClick()
+{
+    if (const std::optional<int> id = PersonRowActions::tickedForUpdate(*TLVMobile))
+        emit editRequested(*id);
+}
+
+void SearchPage::TBExportMobileClick()
+{
+    const QString done = PersonListExport::exportShown(this, *TLVMobile, m_data.AC_SMS);
+    if (!done.isEmpty())
+        emit message(done);
+}

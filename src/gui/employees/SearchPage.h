@@ -1,0 +1,50 @@
+#pragma once
+
+#include "gui/ui/TitledPage.h"
+
+class PersonListView;
+class QButtonGroup;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class TDataModuleSMS;
+
+// "查询员工信息": finds employees by the beginning of their mobile number or name.
+class SearchPage : public TitledPage
+{
+    Q_OBJECT
+public:
+    explicit SearchPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+
+    // Ordinary users search, view and export only.
+    void disableEditing();
+
+    PersonListView *resultList() const { return TLVMobile; }
+
+signals:
+    void backRequested();
+    void message(const QString &text);
+    // "修改": the first ticked employee.
+    void editRequested(int personId);
+    // A double click on an employee: the highlighted row.
+    void detailRequested(int personId);
+
+private:
+    void TRGQueryClick(int item);
+    void TBQueryMobileClick();
+    void TBDeleteMobileClick();
+    void TBUpdateMobileClick();
+    void TBExportMobileClick();
+
+    TDataModuleSMS &m_data;
+    QGroupBox *TRGQuery;
+    QButtonGroup *m_queryKinds;
+    QGroupBox *TGBQuery;
+    QLineEdit *TSEQuery;
+    PersonListView *TLVMobile;
+    QPushButton *TBQueryMobile;
+    QPushButton *TBDeleteMobile;
+    QPushButton *TBUpdateMobile;
+    QPushButton *TBExportMobile;
+    QPushButton *TBBackMobile;
+};

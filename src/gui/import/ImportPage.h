@@ -1,0 +1,101 @@
+#pragma once
+
+#include "records/ImportedRows.h"
+#include "records/PersonImporter.h"
+#include "gui/ui/EventPacer.h"
+#include "gui/ui/TitledPage.h"
+
+class QGroupBox;
+class RowsTableModel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTreeWidget;
+class TDataModuleSMS;
+
+// "批量倒入": imports the employees of a worksheet (.xls, .xlsx) or CSV file into one department,
+// with undo, and writes the template such a sheet follows.
+class ImportPage : public TitledPage, private ImportProgress
+{
+    Q_OBJECT
+public:
+    explicit ImportPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+
+    QTreeWidget *deptPicker() const { return TTVImport; }
+
+    // The number of rows the last import stored and the undo may remove; 0 when there is
+    // nothing to undo.
+    int importedCount() const { return m_imported.count(); }
+    // Forgets the last import: it can no longer be undone.
+    void resetImportedCount();
+
+    // True while an import runs; nothing may change the page or leave it meanwhile.
+    bool isImporting() const { return m_importing; }
+
+    void pageHidden() override;
+
+signals:
+    void message(const QString &text);
+    // An import started (true) or ended (false).
+    void importRunning(bool running);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void TeSpeedButton4Click();
+    void TBTemplateClick();
+    void TSBTreeClick();
+    void TTVImportDblClick();
+    void TeEffectGroupBox11Click();
+    void tbImportClick();
+    void TBCancelImportClick();
+
+    ImportOutcome ImportExcel(const QString &path, int departmentId);
+    void ShowImportedRows(const ImportedRows &rows);
+    void setImporting(bool importing);
+    void hidePicker();
+
+    QGroupBox *buildWorkbookStep();
+    QGroupBox *buildDepartmentStep();
+    QGroupBox *buildImportStep();
+    QGroupBox *buildUndoBox();
+    QTableView *buildGrid();
+    QPlainTextEdit *buildNote();
+    void applyGridColumns();
+
+    // ImportProgress: the progress bar, the status text, and the window kept alive.
+    void start(int rowCount) override;
+    void storing(const QString &name) override;
+    void update(int rowsDone) override;
+
+    TDataModuleSMS &m_data;
+    PersonImporter m_importer;
+    ImportedRows m_imported;
+    bool m_importing = false;
+    EventPacer m_eventPacer;
+    // What the user chose; TeExcel and TSEBM/TSEBMID show it.
+    QString m_workbookPath;
+    int m_departmentId = 0;
+    // The rows of the last import, or what is left of them after its undo.
+    RowsTableModel *DataSourceIn;
+
+    QGroupBox *m_workbookStep;
+    QGroupBox *TeEffectGroupBox11;
+    QGroupBox *m_importStep;
+    QGroupBox *m_undoBox;
+    QLineEdit *TeExcel;
+    QPushButton *TeSpeedButton4;
+    QPushButton *TBTemplate;
+    QLineEdit *TSEBM;
+    QLineEdit *TSEBMID;
+    QPushButton *TSBTree;
+    QTreeWidget *TTVImport;
+    QPushButton *tbImport;
+    QProgressBar *m_progress;
+    QPushButton *TBCancelImport;
+    QTableView *suiDBGrid4;
+    QPlainTextEdit *TeRichEdit2;
+};
