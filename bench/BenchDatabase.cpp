@@ -63,15 +63,16 @@ BenchDatabase::BenchDatabase(const QString &generatedFile, bool onServer)
         m_settings = DatabaseSettings::sqliteFile(generatedFile);
         return;
     }
-    m_settings = fromArgument(QStringLiteral("employee_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_serial), true);
+    m_settings = fromArgument(
+        QStringLiteral("employee_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_serial), true);
     onMaintenance(QStringLiteral("create database %1").arg(m_settings.name));
     QElapsedTimer moving;
     moving.start();
     int rows = 0;
     for (const MigratedTable &table : DatabaseMigration::fileToServer(generatedFile, m_settings))
         rows += table.rows;
-    std::printf("moved %d rows to the PostgreSQL database %s in %.1f s (employee-migrate)\n", rows, qPrintable(m_settings.name),
-                moving.elapsed() / 1000.0);
+    std::printf("moved %d rows to the PostgreSQL database %s in %.1f s (employee-migrate)\n", rows,
+                qPrintable(m_settings.name), moving.elapsed() / 1000.0);
     std::fflush(stdout);
 }
 

@@ -36,7 +36,8 @@ void buildDepartments(Database &database, int departments)
         UserStore users(database);
         for (int id = 2; id <= departments; ++id) {
             database.execute(QStringLiteral("insert into Department(id, pid, name) values(:id, :pid, :name)"),
-                             {{QStringLiteral("id"), id}, {QStringLiteral("pid"), (id - 2) / kFanOut + 1},
+                             {{QStringLiteral("id"), id},
+                              {QStringLiteral("pid"), (id - 2) / kFanOut + 1},
                               {QStringLiteral("name"), QStringLiteral("班组%1").arg(id)}},
                              Database::Reuse::Prepared);
             users.AddUserDept(kUser, id);
@@ -91,9 +92,9 @@ bool measure(int departments, bool onServer)
 
     int rows = 0;
     const double plainMs = BenchTools::bestMilliseconds(kRuns, [&] {
-        DbCursor visible = data.AC_SMS.query(
-            QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"),
-            {{QStringLiteral("userNum"), kUser}});
+        DbCursor visible = data.AC_SMS.query(QStringLiteral("select * from Department where pid = 0 or id in(select "
+                                                            "deptID from UserDept where userNum = :userNum)"),
+                                             {{QStringLiteral("userNum"), kUser}});
         rows = 0;
         while (visible.next()) {
             // What a node's record holds.
@@ -104,10 +105,11 @@ bool measure(int departments, bool onServer)
         }
     });
 
-    std::printf("%6d departments: three trees %9.2f ms (%d statements a load), one plain query of the same %d rows %8.2f ms, "
-                "ratio %6.1f (limit 10)%s\n",
-                departments, treesMs, statements / kRuns, rows, plainMs, treesMs / plainMs,
-                onServer && departments == 1000 ? (treesMs < 1000 ? ", under 1 s: ok" : ", under 1 s: EXCEEDED") : "");
+    std::printf(
+        "%6d departments: three trees %9.2f ms (%d statements a load), one plain query of the same %d rows %8.2f ms, "
+        "ratio %6.1f (limit 10)%s\n",
+        departments, treesMs, statements / kRuns, rows, plainMs, treesMs / plainMs,
+        onServer && departments == 1000 ? (treesMs < 1000 ? ", under 1 s: ok" : ", under 1 s: EXCEEDED") : "");
     return true;
 }
 

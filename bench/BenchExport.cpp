@@ -104,13 +104,14 @@ int main(int argc, char **argv)
         withinLimits = withinLimits && many.peakGrowthKb <= memoryLimit;
         std::printf("  %s %7d employees                           %8.1f ms   %8lld kB\n", format.name, fewer,
                     few.milliseconds, few.peakGrowthKb);
-        std::printf("  %s %7d employees (%5.1f MB)                %8.1f ms   %8lld kB   limit %lld kB %s\n", format.name,
-                    int(all.size()), megabytes, many.milliseconds, many.peakGrowthKb, memoryLimit,
+        std::printf("  %s %7d employees (%5.1f MB)                %8.1f ms   %8lld kB   limit %lld kB %s\n",
+                    format.name, int(all.size()), megabytes, many.milliseconds, many.peakGrowthKb, memoryLimit,
                     verdict(many.peakGrowthKb <= memoryLimit));
         std::printf("  %s the writer alone, the same rows from memory  %8.1f ms\n", format.name, writerMs);
         std::printf("  %s ratio export / writer alone                  %8.2f      (no limit)\n", format.name, ratio);
     }
-    std::printf("(memory limit: the peak for %d employees, plus the %lld kB the longer list of ids takes, plus %lld kB)\n",
-                fewer, listKb, MemorySlackKb);
+    std::printf(
+        "(memory limit: the peak for %d employees, plus the %lld kB the longer list of ids takes, plus %lld kB)\n",
+        fewer, listKb, MemorySlackKb);
     return withinLimits ? 0 : 1;
 }

@@ -91,7 +91,9 @@ void insertRaw(QSqlDatabase db, const QStringList &columns, const QList<QVector<
 {
     db.transaction();
     QSqlQuery query(db);
-    failOn(query, query.prepare(QStringLiteral("insert into Person(%1) values%2").arg(columnList(columns), rowMarks(columns.size()))));
+    failOn(query,
+           query.prepare(
+               QStringLiteral("insert into Person(%1) values%2").arg(columnList(columns), rowMarks(columns.size()))));
     for (const QVector<QVariant> &values : rows) {
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values.at(i));
@@ -110,8 +112,10 @@ void insertRawInBatches(QSqlDatabase db, const QStringList &columns, const QList
     for (qsizetype first = 0; first < rows.size(); first += kBatch) {
         const int batch = int(std::min<qsizetype>(kBatch, rows.size() - first));
         if (batch != prepared) {
-            failOn(query, query.prepare(QStringLiteral("insert into Person(%1) values%2")
-                                            .arg(columnList(columns), QStringList(batch, rowMarks(columns.size())).join(QLatin1Char(',')))));
+            failOn(query,
+                   query.prepare(QStringLiteral("insert into Person(%1) values%2")
+                                     .arg(columnList(columns),
+                                          QStringList(batch, rowMarks(columns.size())).join(QLatin1Char(',')))));
             prepared = batch;
         }
         int at = 0;
@@ -147,17 +151,27 @@ void copyRaw(QSqlDatabase db, const QStringList &columns, const QList<QVector<QV
             }
             for (char c : values.at(i).toString().toUtf8()) {
                 switch (c) {
-                case '\\': buffer.append("\\\\"); break;
-                case '\t': buffer.append("\\t"); break;
-                case '\n': buffer.append("\\n"); break;
-                case '\r': buffer.append("\\r"); break;
-                default: buffer.append(c);
+                case '\\':
+                    buffer.append("\\\\");
+                    break;
+                case '\t':
+                    buffer.append("\\t");
+                    break;
+                case '\n':
+                    buffer.append("\\n");
+                    break;
+                case '\r':
+                    buffer.append("\\r");
+                    break;
+                default:
+                    buffer.append(c);
                 }
             }
         }
         buffer.append('\n');
     }
-    if (PQputCopyData(connection, buffer.constData(), int(buffer.size())) != 1 || PQputCopyEnd(connection, nullptr) != 1)
+    if (PQputCopyData(connection, buffer.constData(), int(buffer.size())) != 1
+        || PQputCopyEnd(connection, nullptr) != 1)
         qFatal("copy: %s", PQerrorMessage(connection));
     PGresult *result = PQgetResult(connection);
     if (PQresultStatus(result) != PGRES_COMMAND_OK)
@@ -177,7 +191,7 @@ public:
         m_rowCount = rowCount;
         m_pacer.restart();
     }
-    void storing(const QString &) override {}
+    void storing(const QString &) override { }
     void update(int rowsDone) override { m_pacer.handleEvents(rowsDone >= m_rowCount); }
 
 private:
@@ -190,14 +204,14 @@ constexpr double RatioLimit = 2.0;
 struct Workbook
 {
     const char *format;
-    const char *script;   // in bench/, writes PATH with ROWS employees
+    const char *script; // in bench/, writes PATH with ROWS employees
     const char *writer;
 };
 
 // Imports one workbook into an empty Person table, best of `runs`, and prints the figures; false
 // when the import and the bare insert did not store the same number of rows.
-bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int runs, TDataModuleSMS &data, int departmentId,
-               const BenchDatabase &database)
+bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int runs, TDataModuleSMS &data,
+               int departmentId, const BenchDatabase &database)
 {
     QSqlDatabase db = data.AC_SMS.handle();
     auto emptyPerson = [&] {
@@ -221,7 +235,8 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
         {&importFileMs, [&] { stored = importer.importFile(workbook, departmentId).rows.count(); }},
         {&importSheetMs, [&] { stored = importer.importSheet(sheet, departmentId).rows.count(); }},
         {&importLoopMs, [&] { stored = importer.importFile(workbook, departmentId, &progress).rows.count(); }},
-        {&rawMs, [&] {
+        {&rawMs,
+         [&] {
              if (database.onServer())
                  insertRawInBatches(db, columns, rows);
              else
@@ -243,16 +258,17 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
 
     std::printf("Importing a %d-row employee workbook (.%s, %.1f MB, written by %s) into an empty Person table on %s,\n"
                 "best of %d runs; %d rows stored by the import, %d by the bare insert\n",
-                rowCount, kind.format, QFileInfo(workbook).size() / 1e6, kind.writer, qPrintable(database.engineName()), runs,
-                stored, int(rows.size()));
+                rowCount, kind.format, QFileInfo(workbook).size() / 1e6, kind.writer, qPrintable(database.engineName()),
+                runs, stored, int(rows.size()));
     std::printf("  reading the sheet alone (SheetTable::ofFirstSheet)         %8.1f ms\n", readMs);
     std::printf("  import of the read sheet (PersonImporter::importSheet)      %8.1f ms\n", importSheetMs);
     std::printf("  import of the workbook (PersonImporter::importFile)         %8.1f ms\n", importFileMs);
     std::printf("  the same, processing events after every row                 %8.1f ms\n", importLoopMs);
     std::printf("  %-59s %8.1f ms\n", bareLoad, rawMs);
     if (database.onServer())
-        std::printf("  for reference, COPY of the same rows in one transaction       %8.1f ms   (importFile / COPY %.2f)\n", copyMs,
-                    importFileMs / copyMs);
+        std::printf(
+            "  for reference, COPY of the same rows in one transaction       %8.1f ms   (importFile / COPY %.2f)\n",
+            copyMs, importFileMs / copyMs);
     std::printf("  ratio importFile / bare insert                               %8.2f   limit %.2f %s\n",
                 importFileMs / rawMs, RatioLimit, importFileMs / rawMs <= RatioLimit ? "ok" : "EXCEEDED");
     std::printf("  ratio importFile with events / bare insert                   %8.2f\n", importLoopMs / rawMs);

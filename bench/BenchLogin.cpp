@@ -76,9 +76,8 @@ int logIn(QApplication &app, const QString &path, int runs)
     ProgramDriver::answerMessagesOnStandardError();
     const std::unique_ptr<EmployeeApplication> program = startProgram(app, databaseOption(path));
     QList<ExecutedStatement> ran;
-    const int watch = program->dataModule().AC_SMS.addObserver([&](const ExecutedStatement &statement) {
-        ran.append(statement);
-    });
+    const int watch
+        = program->dataModule().AC_SMS.addObserver([&](const ExecutedStatement &statement) { ran.append(statement); });
     DataGenerator::Shape shape;
     const double loginMs = ProgramDriver::logInUntilListDrawn(*program, path, shape.userNumber, shape.userPassword);
     program->dataModule().AC_SMS.removeObserver(watch);
@@ -112,7 +111,7 @@ int compare(int runs)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
     DataGenerator::Shape shape;
-    shape.departments = kDepartments - 1;   // below the root
+    shape.departments = kDepartments - 1; // below the root
     shape.employees = kEmployees;
     QElapsedTimer generation;
     generation.start();

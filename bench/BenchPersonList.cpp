@@ -60,8 +60,8 @@ int measureFill(const DatabaseSettings &database, int runs)
     data.AC_SMS.removeObserver(watch);
 
     int rawRows = 0;
-    const double rawMs = BenchTools::bestMilliseconds(
-        runs, [&] { rawRows = readEveryColumn(data.AC_SMS.handle(), statement); });
+    const double rawMs
+        = BenchTools::bestMilliseconds(runs, [&] { rawRows = readEveryColumn(data.AC_SMS.handle(), statement); });
 
     int listed = 0;
     const double fillMs = BenchTools::bestMilliseconds(runs, [&] {
@@ -115,7 +115,8 @@ int compare(int runs, bool onServer)
     };
     QList<Figures> sizes;
     QString weighed;
-    const QList<int> employeeCounts = onServer ? QList<int>{kWeighedEmployees} : QList<int>{10000, kWeighedEmployees, 1000000};
+    const QList<int> employeeCounts
+        = onServer ? QList<int>{kWeighedEmployees} : QList<int>{10000, kWeighedEmployees, 1000000};
     for (int employees : employeeCounts) {
         const QString path = generate(dir, employees);
         const BenchDatabase records(path, onServer);
@@ -133,10 +134,11 @@ int compare(int runs, bool onServer)
     }
 
     const double limit = onServer ? kServerFillLimit : kFillLimit;
-    std::printf("\nThe employee list of every granted employee (%d departments) on %s, each size in a process of its own, best of %d runs\n",
+    std::printf("\nThe employee list of every granted employee (%d departments) on %s, each size in a process of its "
+                "own, best of %d runs\n",
                 shape().departments, onServer ? "PostgreSQL" : "a database file", runs);
-    std::printf("%10s %22s %12s %22s %20s %20s\n", "employees", "raw query and fetch", "list fill", "fill / raw (limit)",
-                "fill per employee", "raw per employee");
+    std::printf("%10s %22s %12s %22s %20s %20s\n", "employees", "raw query and fetch", "list fill",
+                "fill / raw (limit)", "fill per employee", "raw per employee");
     for (const Figures &size : sizes) {
         const int rows = size.measured.at(0).toInt();
         const double raw = size.measured.at(1).toDouble();
@@ -171,6 +173,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (mode == "--fill")
-        return measureFill(BenchDatabase::fromArgument(QString::fromLocal8Bit(argv[2]), onServer), argument(argc, argv, 3, 3));
+        return measureFill(BenchDatabase::fromArgument(QString::fromLocal8Bit(argv[2]), onServer),
+                           argument(argc, argv, 3, 3));
     return compare(std::max(1, argument(argc, argv, 1, 3)), onServer);
 }

@@ -65,8 +65,8 @@ bool measure(int employees, int runs)
         PersonStore(database).search(shape.userNumber, search.kind, search.typed);
         database.removeObserver(watch);
 
-        const QString column = search.kind == PersonStore::SearchKind::Mobile ? QStringLiteral("联系方式")
-                                                                                : QStringLiteral("姓名");
+        const QString column
+            = search.kind == PersonStore::SearchKind::Mobile ? QStringLiteral("联系方式") : QStringLiteral("姓名");
         ExecutedStatement scanning = statement;
         scanning.sql.replace(QStringLiteral(" and ") + column + QStringLiteral(" like"),
                              QStringLiteral(" and +") + column + QStringLiteral(" like"));
@@ -75,11 +75,11 @@ bool measure(int employees, int runs)
             return false;
         }
         int found = 0;
-        const double indexedMs = BenchTools::bestMilliseconds(
-            runs, [&] { found = readEveryColumn(database.handle(), statement); });
+        const double indexedMs
+            = BenchTools::bestMilliseconds(runs, [&] { found = readEveryColumn(database.handle(), statement); });
         int scanned = 0;
-        const double scanMs = BenchTools::bestMilliseconds(
-            runs, [&] { scanned = readEveryColumn(database.handle(), scanning); });
+        const double scanMs
+            = BenchTools::bestMilliseconds(runs, [&] { scanned = readEveryColumn(database.handle(), scanning); });
         if (scanned != found) {
             std::fprintf(stderr, "the search finds %d rows, the full scan %d\n", found, scanned);
             return false;
@@ -97,9 +97,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5);
-    std::printf("Prefix search among the employees of the granted departments, best of %d runs: the search's statement\n"
-                "as the program runs it, beside the same with the searched column written +column (a full scan)\n",
-                runs);
+    std::printf(
+        "Prefix search among the employees of the granted departments, best of %d runs: the search's statement\n"
+        "as the program runs it, beside the same with the searched column written +column (a full scan)\n",
+        runs);
     std::printf("%9s  %-17s %-12s %14s %13s %13s   %s\n", "employees", "typed", "text", "", "search", "full scan",
                 "search / scan");
     for (int employees : {100000, 1000000}) {

@@ -33,14 +33,29 @@ NextTableRow rows()
         if (n > Rows)
             return false;
         const QDate born = QDate(1960, 1, 1).addDays(n % 16000);
-        row = {QStringLiteral("员工%1").arg(n), QStringLiteral("男"), QStringLiteral("汉族"), QStringLiteral("群众"),
-               QStringLiteral("本科"), QStringLiteral("北京市海淀区中关村大街%1号").arg(n % 300), QStringLiteral("河北保定"),
+        row = {QStringLiteral("员工%1").arg(n),
+               QStringLiteral("男"),
+               QStringLiteral("汉族"),
+               QStringLiteral("群众"),
+               QStringLiteral("本科"),
+               QStringLiteral("北京市海淀区中关村大街%1号").arg(n % 300),
+               QStringLiteral("河北保定"),
                QStringLiteral("110101198501%1").arg(n, 6, 10, QLatin1Char('0')),
-               QStringLiteral("北京市朝阳区建国路%1号").arg(n % 100), QString::number(13800000000 + n),
-               QStringLiteral("010-%1").arg(n, 8, 10, QLatin1Char('0')), QStringLiteral("配偶：某某，工程师；子女：某某，学生"),
-               QStringLiteral("工程师"), QStringLiteral("%1级").arg(n % 10), QStringLiteral("2001-2005 某某公司技术员；2005至今 本单位"),
-               QStringLiteral("优秀员工"), QStringLiteral("某某大学 本科"), QStringLiteral("安全生产培训"), QStringLiteral("A"),
-               QStringLiteral("ZS%1").arg(n, 10, 10, QLatin1Char('0')), born, born.addDays(9000), QDate(2020, 1, 1)};
+               QStringLiteral("北京市朝阳区建国路%1号").arg(n % 100),
+               QString::number(13800000000 + n),
+               QStringLiteral("010-%1").arg(n, 8, 10, QLatin1Char('0')),
+               QStringLiteral("配偶：某某，工程师；子女：某某，学生"),
+               QStringLiteral("工程师"),
+               QStringLiteral("%1级").arg(n % 10),
+               QStringLiteral("2001-2005 某某公司技术员；2005至今 本单位"),
+               QStringLiteral("优秀员工"),
+               QStringLiteral("某某大学 本科"),
+               QStringLiteral("安全生产培训"),
+               QStringLiteral("A"),
+               QStringLiteral("ZS%1").arg(n, 10, 10, QLatin1Char('0')),
+               born,
+               born.addDays(9000),
+               QDate(2020, 1, 1)};
         return true;
     };
 }
@@ -56,15 +71,20 @@ int main(int argc, char **argv)
     const QString xlsx = dir.filePath(QStringLiteral("export.xlsx"));
     const QString csv = dir.filePath(QStringLiteral("export.csv"));
 
-    const BenchTools::Figures ourXlsx = BenchTools::measure([&] { TableWriter::writeXlsx(xlsx, QStringLiteral("员工"), columns(), rows()); });
+    const BenchTools::Figures ourXlsx
+        = BenchTools::measure([&] { TableWriter::writeXlsx(xlsx, QStringLiteral("员工"), columns(), rows()); });
     const BenchTools::Figures ourCsv = BenchTools::measure([&] { TableWriter::writeCsv(csv, columns(), rows()); });
 
     QString pythonXlsx;
     QString pythonCsv;
-    if (!BenchTools::runPython(python, {benchDir.filePath(QStringLiteral("writer_time.py")), QStringLiteral("xlsx"),
-                                        dir.filePath(QStringLiteral("python.xlsx")), QString::number(Rows)}, &pythonXlsx)
-        || !BenchTools::runPython(python, {benchDir.filePath(QStringLiteral("writer_time.py")), QStringLiteral("csv"),
-                                           dir.filePath(QStringLiteral("python.csv")), QString::number(Rows)}, &pythonCsv))
+    if (!BenchTools::runPython(python,
+                               {benchDir.filePath(QStringLiteral("writer_time.py")), QStringLiteral("xlsx"),
+                                dir.filePath(QStringLiteral("python.xlsx")), QString::number(Rows)},
+                               &pythonXlsx)
+        || !BenchTools::runPython(python,
+                                  {benchDir.filePath(QStringLiteral("writer_time.py")), QStringLiteral("csv"),
+                                   dir.filePath(QStringLiteral("python.csv")), QString::number(Rows)},
+                                  &pythonCsv))
         return 1;
     const QStringList theirXlsx = pythonXlsx.split(QLatin1Char('\t'));
     const QStringList theirCsv = pythonCsv.split(QLatin1Char('\t'));

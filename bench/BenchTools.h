@@ -81,8 +81,8 @@ inline qint64 peakKb()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
@@ -101,7 +101,7 @@ struct Figures
 };
 
 // The time of one run of the work and how far the peak memory rose above what was resident before it.
-template<typename Work>
+template <typename Work>
 Figures measure(Work work)
 {
     // Memory an earlier step freed goes back to the system first, so that it does not hide this one's peak.
@@ -126,8 +126,7 @@ inline void sayDrawnAndQuit()
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(QObject *watched, std::function<void()> then = {})
-        : m_then(std::move(then))
+    explicit FirstPaint(QObject *watched, std::function<void()> then = {}) : m_then(std::move(then))
     {
         watched->installEventFilter(this);
     }

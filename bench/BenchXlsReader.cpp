@@ -17,13 +17,15 @@ namespace {
 constexpr int Rows = 10000;
 constexpr int Runs = 5;
 
-const QStringList ImportColumns = {
-    QStringLiteral("姓名"),     QStringLiteral("性别"),         QStringLiteral("民族"),         QStringLiteral("政治面貌"),
-    QStringLiteral("出生日期"), QStringLiteral("最高学历"),     QStringLiteral("户口所在地"),   QStringLiteral("籍贯"),
-    QStringLiteral("身份证号码"), QStringLiteral("现居住地址"), QStringLiteral("联系方式"),     QStringLiteral("第二联系方式"),
-    QStringLiteral("家庭成员情况"), QStringLiteral("职位"),     QStringLiteral("职级"),         QStringLiteral("工作履历"),
-    QStringLiteral("个人荣誉"), QStringLiteral("学历信息"),     QStringLiteral("培训信息"),     QStringLiteral("级别"),
-    QStringLiteral("证书编号"), QStringLiteral("发证日期")};
+const QStringList ImportColumns
+    = {QStringLiteral("姓名"),         QStringLiteral("性别"),     QStringLiteral("民族"),
+       QStringLiteral("政治面貌"),     QStringLiteral("出生日期"), QStringLiteral("最高学历"),
+       QStringLiteral("户口所在地"),   QStringLiteral("籍贯"),     QStringLiteral("身份证号码"),
+       QStringLiteral("现居住地址"),   QStringLiteral("联系方式"), QStringLiteral("第二联系方式"),
+       QStringLiteral("家庭成员情况"), QStringLiteral("职位"),     QStringLiteral("职级"),
+       QStringLiteral("工作履历"),     QStringLiteral("个人荣誉"), QStringLiteral("学历信息"),
+       QStringLiteral("培训信息"),     QStringLiteral("级别"),     QStringLiteral("证书编号"),
+       QStringLiteral("发证日期")};
 
 } // namespace
 
@@ -35,13 +37,14 @@ int main(int argc, char **argv)
     const QString workbook = dir.filePath(QStringLiteral("employees.xls"));
     QString output;
     const QString python = QStringLiteral(EMPLOYEE_XLRD_PYTHON);
-    if (!BenchTools::runPython(python, {benchDir.filePath(QStringLiteral("make_employee_workbook.py")), workbook,
-                                        QString::number(Rows)}, &output))
+    if (!BenchTools::runPython(
+            python, {benchDir.filePath(QStringLiteral("make_employee_workbook.py")), workbook, QString::number(Rows)},
+            &output))
         return 1;
 
     qint64 checksum = 0; // keeps the work from being optimised away
-    const double readOnly = BenchTools::bestMilliseconds(
-        Runs, [&] { checksum += XlsReader::readFile(workbook).first().cellCount(); });
+    const double readOnly
+        = BenchTools::bestMilliseconds(Runs, [&] { checksum += XlsReader::readFile(workbook).first().cellCount(); });
     const double readAndImportTexts = BenchTools::bestMilliseconds(Runs, [&] {
         const SheetTable table = SheetTable::ofFirstSheet(workbook);
         for (int row = 0; row < table.rowCount(); ++row) {
@@ -50,8 +53,8 @@ int main(int argc, char **argv)
         }
     });
 
-    if (!BenchTools::runPython(python, {benchDir.filePath(QStringLiteral("xlrd_time.py")), workbook, QString::number(Runs)},
-                               &output))
+    if (!BenchTools::runPython(
+            python, {benchDir.filePath(QStringLiteral("xlrd_time.py")), workbook, QString::number(Runs)}, &output))
         return 1;
     const QStringList xlrd = output.split(QLatin1Char('\t'));
 

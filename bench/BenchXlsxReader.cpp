@@ -28,13 +28,14 @@ int main(int argc, char **argv)
     const QString workbook = dir.filePath(QStringLiteral("employees.xlsx"));
     QString output;
     const QString python = QStringLiteral(EMPLOYEE_XLRD_PYTHON);
-    if (!BenchTools::runPython(python, {benchDir.filePath(QStringLiteral("make_employee_xlsx.py")), workbook,
-                                        QString::number(Rows)}, &output))
+    if (!BenchTools::runPython(
+            python, {benchDir.filePath(QStringLiteral("make_employee_xlsx.py")), workbook, QString::number(Rows)},
+            &output))
         return 1;
 
     qint64 checksum = 0; // keeps the work from being optimised away
-    const double readOnly = BenchTools::bestMilliseconds(
-        Runs, [&] { checksum += XlsxReader::readFile(workbook).first().cellCount(); });
+    const double readOnly
+        = BenchTools::bestMilliseconds(Runs, [&] { checksum += XlsxReader::readFile(workbook).first().cellCount(); });
     const double readAndTexts = BenchTools::bestMilliseconds(Runs, [&] {
         const SheetTable table = SheetTable::ofFirstSheet(workbook);
         for (int row = 0; row < table.rowCount(); ++row) {
@@ -43,12 +44,13 @@ int main(int argc, char **argv)
         }
     });
 
-    if (!BenchTools::runPython(python, {benchDir.filePath(QStringLiteral("openpyxl_time.py")), workbook,
-                                        QString::number(Runs)}, &output))
+    if (!BenchTools::runPython(
+            python, {benchDir.filePath(QStringLiteral("openpyxl_time.py")), workbook, QString::number(Runs)}, &output))
         return 1;
 
-    std::printf("Reading a %d-row x %d-column employee workbook (%.1f MB .xlsx, written by xlsxwriter), best of %d runs:\n",
-                Rows, Columns, QFileInfo(workbook).size() / 1e6, Runs);
+    std::printf(
+        "Reading a %d-row x %d-column employee workbook (%.1f MB .xlsx, written by xlsxwriter), best of %d runs:\n",
+        Rows, Columns, QFileInfo(workbook).size() / 1e6, Runs);
     std::printf("  XlsxReader::readFile (all cells as text)                  %8.1f ms\n", readOnly);
     std::printf("  SheetTable::ofFirstSheet + text() of every cell           %8.1f ms\n", readAndTexts);
     std::printf("  python3-openpyxl load_workbook(read_only) + every value   %8s ms\n", qPrintable(output));

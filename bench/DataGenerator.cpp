@@ -24,7 +24,9 @@ QStringList split(const char *utf8)
 const QStringList &familyNames()
 {
     static const QStringList names = [] {
-        QStringList list = split("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
+        QStringList list = split(
+            "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜"
+            "崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
         list << QStringLiteral("欧阳") << QStringLiteral("司马") << QStringLiteral("诸葛");
         return list;
     }();
@@ -33,15 +35,15 @@ const QStringList &familyNames()
 
 const QStringList &givenNameCharacters()
 {
-    static const QStringList characters = split(
-        "伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬燕彬斌宇浩凯鹏辉建国建华志强志明"
-        "晓梅雪琳欣怡子轩梓涵一诺浩然宇轩思远嘉怡佳琪雨涵俊杰文博天佑晨曦慧敏海燕春梅秋菊冬梅亮东南北");
+    static const QStringList characters
+        = split("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬燕彬斌宇浩凯鹏辉建国建华志强志明"
+                "晓梅雪琳欣怡子轩梓涵一诺浩然宇轩思远嘉怡佳琪雨涵俊杰文博天佑晨曦慧敏海燕春梅秋菊冬梅亮东南北");
     return characters;
 }
 
 const QStringList &provinces()
 {
-    static const QStringList list = {QStringLiteral("北京"), QStringLiteral("上海"), QStringLiteral("江苏南京"),
+    static const QStringList list = {QStringLiteral("北京"),     QStringLiteral("上海"),     QStringLiteral("江苏南京"),
                                      QStringLiteral("浙江杭州"), QStringLiteral("广东广州"), QStringLiteral("四川成都"),
                                      QStringLiteral("湖北武汉"), QStringLiteral("山东济南"), QStringLiteral("河南郑州"),
                                      QStringLiteral("陕西西安")};
@@ -57,10 +59,10 @@ const QStringList &streets()
 
 const QStringList &departmentNames()
 {
-    static const QStringList list = {QStringLiteral("研发部"), QStringLiteral("市场部"), QStringLiteral("财务部"),
-                                     QStringLiteral("人事部"), QStringLiteral("生产部"), QStringLiteral("质检部"),
-                                     QStringLiteral("销售部"), QStringLiteral("客服部"), QStringLiteral("采购部"),
-                                     QStringLiteral("行政部")};
+    static const QStringList list
+        = {QStringLiteral("研发部"), QStringLiteral("市场部"), QStringLiteral("财务部"), QStringLiteral("人事部"),
+           QStringLiteral("生产部"), QStringLiteral("质检部"), QStringLiteral("销售部"), QStringLiteral("客服部"),
+           QStringLiteral("采购部"), QStringLiteral("行政部")};
     return list;
 }
 
@@ -72,10 +74,7 @@ void check(QSqlQuery &query, bool ok)
 
 } // namespace
 
-DataGenerator::DataGenerator(quint32 seed)
-    : m_random(seed)
-{
-}
+DataGenerator::DataGenerator(quint32 seed) : m_random(seed) { }
 
 QString DataGenerator::personName()
 {
@@ -88,11 +87,12 @@ QString DataGenerator::personName()
 
 QString DataGenerator::mobileNumber()
 {
-    static const QStringList prefixes = {
-        QStringLiteral("130"), QStringLiteral("131"), QStringLiteral("132"), QStringLiteral("133"), QStringLiteral("135"),
-        QStringLiteral("136"), QStringLiteral("137"), QStringLiteral("138"), QStringLiteral("139"), QStringLiteral("150"),
-        QStringLiteral("151"), QStringLiteral("152"), QStringLiteral("158"), QStringLiteral("159"), QStringLiteral("186"),
-        QStringLiteral("187"), QStringLiteral("188"), QStringLiteral("189")};
+    static const QStringList prefixes
+        = {QStringLiteral("130"), QStringLiteral("131"), QStringLiteral("132"), QStringLiteral("133"),
+           QStringLiteral("135"), QStringLiteral("136"), QStringLiteral("137"), QStringLiteral("138"),
+           QStringLiteral("139"), QStringLiteral("150"), QStringLiteral("151"), QStringLiteral("152"),
+           QStringLiteral("158"), QStringLiteral("159"), QStringLiteral("186"), QStringLiteral("187"),
+           QStringLiteral("188"), QStringLiteral("189")};
     return pick(prefixes) + QStringLiteral("%1").arg(m_random.bounded(100000000), 8, 10, QLatin1Char('0'));
 }
 
@@ -121,15 +121,20 @@ QVector<QVariant> DataGenerator::person(int deptId)
         else if (column == QStringLiteral("籍贯") || column == QStringLiteral("户口所在地"))
             values.append(pick(provinces()));
         else if (column == QStringLiteral("现居住地址"))
-            values.append(pick(provinces()) + pick(streets()) + QString::number(m_random.bounded(1, 300)) + QStringLiteral("号"));
+            values.append(pick(provinces()) + pick(streets()) + QString::number(m_random.bounded(1, 300))
+                          + QStringLiteral("号"));
         else if (column == QStringLiteral("身份证号码"))
-            values.append(QStringLiteral("11010119%1%2").arg(m_random.bounded(60, 100)).arg(m_random.bounded(100000000), 8, 10, QLatin1Char('0')));
+            values.append(QStringLiteral("11010119%1%2")
+                              .arg(m_random.bounded(60, 100))
+                              .arg(m_random.bounded(100000000), 8, 10, QLatin1Char('0')));
         else if (field.kind == Kind::Date)
             values.append(column == QStringLiteral("出生日期") ? dateBetween(1960, 2000) : dateBetween(2000, 2020));
         else if (!field.choices.isEmpty())
             values.append(pick(field.choices));
         else if (field.kind == Kind::LongText)
-            values.append(m_random.bounded(4) == 0 ? QString() : name + QStringLiteral("的") + field.column + QStringLiteral("：\n2005年至今在本公司工作。"));
+            values.append(m_random.bounded(4) == 0 ? QString()
+                                                   : name + QStringLiteral("的") + field.column
+                                  + QStringLiteral("：\n2005年至今在本公司工作。"));
         else if (!field.defaultValue.isEmpty())
             values.append(field.defaultValue);
         else
@@ -182,8 +187,9 @@ QVector<int> DataGenerator::createDatabase(const QString &path, const Shape &sha
             columns.append(QLatin1Char('"') + field.column + QLatin1Char('"'));
             marks.append(QStringLiteral("?"));
         }
-        check(query, query.prepare(QStringLiteral("insert into Person(%1) values(%2)")
-                                       .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+        check(query,
+              query.prepare(QStringLiteral("insert into Person(%1) values(%2)")
+                                .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
         for (int i = 0; i < shape.employees; ++i) {
             const int dept = departments.isEmpty() ? 1 : pick(departments);
             for (const QVariant &value : person(dept))

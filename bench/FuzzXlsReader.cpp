@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     static const QByteArray oleSignature("\xD0\xCF\x11\xE0", 4);
     try {
-        QList<XlsSheet> sheets = bytes.startsWith(oleSignature) ? XlsReader::readBytes(bytes)
-                                                                : XlsReader::readWorkbookStream(bytes);
+        QList<XlsSheet> sheets
+            = bytes.startsWith(oleSignature) ? XlsReader::readBytes(bytes) : XlsReader::readWorkbookStream(bytes);
         if (!sheets.isEmpty()) {
             // Read the way the import does: a few named columns on every row.
             const SheetTable table(std::move(sheets.first()));

@@ -30,7 +30,7 @@ public:
         std::fprintf(stderr, "question answered No: %s\n", qPrintable(text));
         return false;
     }
-    void beep() override {}
+    void beep() override { }
 };
 
 PersonListView &listOf(EmployeeApplication &program)

@@ -44,11 +44,13 @@ QHash<QString, QString> sampleEmployee()
         {QStringLiteral("现居住地址"), QStringLiteral("朝阳区建国路88号")},
         {QStringLiteral("联系方式"), QStringLiteral("13800138000")},
         {QStringLiteral("第二联系方式"), QStringLiteral("010-65001234")},
-        {QStringLiteral("家庭成员情况"), QStringLiteral("父亲：张建国，退休教师\n母亲：李秀英，会计\n女儿：张小红，学生")},
+        {QStringLiteral("家庭成员情况"),
+         QStringLiteral("父亲：张建国，退休教师\n母亲：李秀英，会计\n女儿：张小红，学生")},
         {QStringLiteral("职位"), QStringLiteral("人事专员")},
         {QStringLiteral("职级"), QStringLiteral("三级")},
         {QStringLiteral("工作履历"), QStringLiteral("2007年至2012年在华北机械厂任技术员\n2012年起在本单位工作")},
-        {QStringLiteral("个人荣誉"), QStringLiteral("2016年度先进工作者\n2018年度优秀员工\n2020年度岗位能手\n2021年度先进工作者")},
+        {QStringLiteral("个人荣誉"),
+         QStringLiteral("2016年度先进工作者\n2018年度优秀员工\n2020年度岗位能手\n2021年度先进工作者")},
         {QStringLiteral("学历信息"), QStringLiteral("2003年9月至2007年7月 北京理工大学 机械工程及自动化专业 本科")},
         {QStringLiteral("培训信息"), QStringLiteral("2015年 安全生产管理培训")},
         {QStringLiteral("级别"), QStringLiteral("高级")},
@@ -63,14 +65,15 @@ int addSampleEmployees(Database &database, int departmentId)
     const QHash<QString, QString> sample = sampleEmployee();
     PersonValues values;
     for (const PersonFields::Field &field : PersonFields::all())
-        values.append(field.column == PersonFields::departmentColumn() ? QVariant(departmentId)
-                                                                        : PersonFields::storedValue(field, sample.value(field.column)));
+        values.append(field.column == PersonFields::departmentColumn()
+                          ? QVariant(departmentId)
+                          : PersonFields::storedValue(field, sample.value(field.column)));
     const int id = int(people.insert(values));
-    const QStringList others{QStringLiteral("李娜"), QStringLiteral("王强"), QStringLiteral("赵敏"), QStringLiteral("陈静")};
+    const QStringList others{QStringLiteral("李娜"), QStringLiteral("王强"), QStringLiteral("赵敏"),
+                             QStringLiteral("陈静")};
     for (int i = 0; i < others.size(); ++i) {
         values[0] = others.at(i);
-        values[PersonFields::indexOf(PersonFields::mobileColumn())] =
-            QStringLiteral("1390000000%1").arg(i);
+        values[PersonFields::indexOf(PersonFields::mobileColumn())] = QStringLiteral("1390000000%1").arg(i);
         people.insert(values);
     }
     return id;
@@ -106,8 +109,9 @@ int main(int argc, char *argv[])
     FirstStartDialog firstStart(path);
     bool ok = save(firstStart, out.filePath(QStringLiteral("first-start-window.png")));
     firstStart.hide();
-    DatabaseCreator::createFile(path, {QStringLiteral("总公司"), kAdmin, QStringLiteral("管理员"), QStringLiteral("sample"),
-                                       DefaultSettings::newUserPassword()});
+    DatabaseCreator::createFile(path,
+                                {QStringLiteral("总公司"), kAdmin, QStringLiteral("管理员"), QStringLiteral("sample"),
+                                 DefaultSettings::newUserPassword()});
 
     EmployeeApplication employees;
     TDataModuleSMS &data = employees.dataModule();
@@ -130,7 +134,8 @@ int main(int argc, char *argv[])
     const std::optional<PersonRecord> person = PersonStore(data.AC_SMS).loadForSheet(personId);
     TPrintFrm &sheet = employees.printFrm();
     const auto longText = [&](const char *column) { return person->text(QString::fromUtf8(column)); };
-    sheet.setLongTexts({longText("家庭成员情况"), longText("工作履历"), longText("个人荣誉"), longText("学历信息"), longText("培训信息")});
+    sheet.setLongTexts({longText("家庭成员情况"), longText("工作履历"), longText("个人荣誉"), longText("学历信息"),
+                        longText("培训信息")});
     sheet.setRecord(TPrintFrm::shortValuesOf(&*person));
     const QString pdf = out.filePath(QStringLiteral("record-sheet.pdf"));
     const bool written = sheet.writePdf(pdf);

@@ -28,10 +28,7 @@ bool isLegacyDesHex(const QString &stored)
 
 } // namespace
 
-AccountStore::AccountStore(Database &database)
-    : m_database(database)
-{
-}
+AccountStore::AccountStore(Database &database) : m_database(database) { }
 
 bool AccountStore::matchesLegacyValue(const QString &stored, const QString &password)
 {
@@ -46,14 +43,16 @@ bool AccountStore::matchesLegacyValue(const QString &stored, const QString &pass
         return false;
     }
     const QByteArray found = stored.toUpper().toLatin1();
-    return expected.size() == found.size() && sodium_memcmp(expected.constData(), found.constData(), size_t(found.size())) == 0;
+    return expected.size() == found.size()
+        && sodium_memcmp(expected.constData(), found.constData(), size_t(found.size())) == 0;
 }
 
 std::optional<int> AccountStore::authenticate(const QString &userNum, const QString &password)
 {
     PasswordHash::prepareNobody();
-    const DbRows users = m_database.queryAll(QStringLiteral(" select id, pass, authen from UserInfo where num = :un order by id"),
-                                             {{QStringLiteral("un"), userNum}});
+    const DbRows users
+        = m_database.queryAll(QStringLiteral(" select id, pass, authen from UserInfo where num = :un order by id"),
+                              {{QStringLiteral("un"), userNum}});
     if (users.size() == 0) {
         PasswordHash::verifyAgainstNobody(password);
         return std::nullopt;

@@ -9,7 +9,12 @@ class Database;
 // What became of a login attempt.
 struct LoginOutcome
 {
-    enum class Result { LoggedIn, Refused, Throttled };
+    enum class Result
+    {
+        LoggedIn,
+        Refused,
+        Throttled
+    };
     Result result = Result::Refused;
     // UserInfo.authen of the user, when logged in.
     int authority = 0;

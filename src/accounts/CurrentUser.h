@@ -11,8 +11,14 @@ extern int CurrentAuthen;
 
 namespace CurrentUser {
 // Only authority 1 may change anything; every other value is an ordinary user.
-inline bool isAdministrator(int authority) { return authority == 1; }
-inline bool isAdministrator() { return isAdministrator(CurrentAuthen); }
+inline bool isAdministrator(int authority)
+{
+    return authority == 1;
+}
+inline bool isAdministrator()
+{
+    return isAdministrator(CurrentAuthen);
+}
 // Sets both at once; the login calls it, and tests that skip the login window.
 void set(const QString &number, int authen);
 } // namespace CurrentUser

@@ -31,10 +31,7 @@ void LoginThrottle::setClock(Clock clock)
     currentClock() = std::move(clock);
 }
 
-LoginThrottle::LoginThrottle(Database &database)
-    : m_database(database)
-{
-}
+LoginThrottle::LoginThrottle(Database &database) : m_database(database) { }
 
 QString LoginThrottle::key(const QString &number)
 {
@@ -78,8 +75,9 @@ void LoginThrottle::recordFailure(const QString &number)
                                                    keyParam(number));
         const int failures = counted.size() > 0 ? counted.integer(0, QStringLiteral("failures")) : 1;
         const qint64 wait = waitAfter(failures);
-        m_database.execute(QStringLiteral("update LoginFailure set blockedUntil = :until where num = :num"),
-                           {{QStringLiteral("until"), wait > 0 ? now() + wait : 0}, {QStringLiteral("num"), key(number)}});
+        m_database.execute(
+            QStringLiteral("update LoginFailure set blockedUntil = :until where num = :num"),
+            {{QStringLiteral("until"), wait > 0 ? now() + wait : 0}, {QStringLiteral("num"), key(number)}});
     });
 }
 

@@ -60,7 +60,7 @@ bool verify(const QString &stored, const QString &password)
     const QByteArray bytes = password.toUtf8();
     return crypto_pwhash_str_verify(hashed.constData(), bytes.constData(),
                                     static_cast<unsigned long long>(bytes.size()))
-           == 0;
+        == 0;
 }
 
 void verifyAgainstNobody(const QString &password)

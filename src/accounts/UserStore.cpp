@@ -5,14 +5,12 @@
 #include "PasswordHash.h"
 #include "data/Database.h"
 
-UserStore::UserStore(Database &database)
-    : m_database(database)
-{
-}
+UserStore::UserStore(Database &database) : m_database(database) { }
 
 bool UserStore::UserExists(const QString &number)
 {
-    DbCursor user = m_database.query(QStringLiteral(" select id  from UserInfo  where num = :num"), {{QStringLiteral("num"), number}});
+    DbCursor user = m_database.query(QStringLiteral(" select id  from UserInfo  where num = :num"),
+                                     {{QStringLiteral("num"), number}});
     return user.next();
 }
 
@@ -40,7 +38,8 @@ void UserStore::DeleteUserDepts(const QString &number)
 void UserStore::revokeUserDept(const QString &number, int deptId)
 {
     m_database.execute(QStringLiteral(" delete from UserDept where userNum = :num and deptID = :deptID"),
-                       {{QStringLiteral("num"), number}, {QStringLiteral("deptID"), deptId}}, Database::Reuse::Prepared);
+                       {{QStringLiteral("num"), number}, {QStringLiteral("deptID"), deptId}},
+                       Database::Reuse::Prepared);
 }
 
 void UserStore::DeleteUser(const QString &number)
@@ -50,8 +49,9 @@ void UserStore::DeleteUser(const QString &number)
 
 void UserStore::UpdateUser(const QString &number, const QString &name, int kind)
 {
-    m_database.execute(QStringLiteral(" update UserInfo set name = :name, authen = :authen where num = :num"),
-                       {{QStringLiteral("name"), name}, {QStringLiteral("authen"), kind}, {QStringLiteral("num"), number}});
+    m_database.execute(
+        QStringLiteral(" update UserInfo set name = :name, authen = :authen where num = :num"),
+        {{QStringLiteral("name"), name}, {QStringLiteral("authen"), kind}, {QStringLiteral("num"), number}});
 }
 
 DbRows UserStore::allUsers()
@@ -70,7 +70,8 @@ QList<OfferedDepartment> UserStore::offeredDepartments()
 
 QStringList UserStore::userDeptIds(const QString &number)
 {
-    DbCursor rights = m_database.query(QStringLiteral(" select * from UserDept where UserNum = :num"), {{QStringLiteral("num"), number}});
+    DbCursor rights = m_database.query(QStringLiteral(" select * from UserDept where UserNum = :num"),
+                                       {{QStringLiteral("num"), number}});
     QStringList ids;
     while (rights.next())
         ids.append(QString::number(rights.integer(QStringLiteral("deptID"))));

@@ -13,17 +13,18 @@
 #include <QEvent>
 
 EmployeeApplication::EmployeeApplication()
-    : DataModuleSMS(std::make_unique<TDataModuleSMS>()),
-      LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS))
+    : DataModuleSMS(std::make_unique<TDataModuleSMS>()), LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS))
 {
     QObject::connect(LoginFrm.get(), &TLoginFrm::loggedIn, this, [this](const QString &number) {
         mainFrm().show();
         mainFrm().setMessage(QStringLiteral("欢迎您,") + number);
     });
-    QObject::connect(LoginFrm.get(), &TLoginFrm::closed, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QObject::connect(
+        LoginFrm.get(), &TLoginFrm::closed, qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     // Queued, so that the handler that met the error ends before its window goes.
     HandlerGuard::setDatabaseMovedHandler([this] {
-        QMetaObject::invokeMethod(LoginFrm.get(), [this] { returnToLogin(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            LoginFrm.get(), [this] { returnToLogin(); }, Qt::QueuedConnection);
     });
     LoginFrm->installEventFilter(this);
 }
@@ -42,8 +43,8 @@ EmployeeApplication::Windows &EmployeeApplication::windows()
     m_windows.DisFrm->setRecordSheet(m_windows.PrintFrm.get());
     main->setDetailWindow(m_windows.DisFrm.get());
     QObject::connect(main, &TMainFrm::closed, LoginFrm.get(), [this] { LoginFrm->close(); });
-    QObject::connect(main, &TMainFrm::databaseReplaced, LoginFrm.get(), [this] { returnToLogin(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        main, &TMainFrm::databaseReplaced, LoginFrm.get(), [this] { returnToLogin(); }, Qt::QueuedConnection);
     return m_windows;
 }
 
@@ -52,7 +53,8 @@ bool EmployeeApplication::eventFilter(QObject *watched, QEvent *event)
     // Once the login window has been drawn, the other windows are made behind it.
     if (watched == LoginFrm.get() && event->type() == QEvent::Paint) {
         LoginFrm->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, [this] { windows(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { windows(); }, Qt::QueuedConnection);
     }
     return false;
 }

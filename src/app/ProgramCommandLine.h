@@ -25,7 +25,14 @@ public:
     const QString &settingsOption() const { return m_settings; }
 
 private:
-    enum class Answer { None, Help, Version, Mistake, Unknown };
+    enum class Answer
+    {
+        None,
+        Help,
+        Version,
+        Mistake,
+        Unknown
+    };
 
     Answer m_answer = Answer::None;
     QString m_mistake;

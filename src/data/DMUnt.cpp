@@ -17,8 +17,7 @@ QString nextConnectionName()
 }
 } // namespace
 
-TDataModuleSMS::TDataModuleSMS(QObject *parent)
-    : QObject(parent), AC_SMS(nextConnectionName())
+TDataModuleSMS::TDataModuleSMS(QObject *parent) : QObject(parent), AC_SMS(nextConnectionName())
 {
     setObjectName(QStringLiteral("DataModuleSMS"));
     setDatabasePath(defaultDatabasePath());

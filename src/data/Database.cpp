@@ -6,10 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-Database::Database(QString connectionName)
-    : m_name(std::move(connectionName))
-{
-}
+Database::Database(QString connectionName) : m_name(std::move(connectionName)) { }
 
 Database::~Database()
 {
@@ -273,8 +270,7 @@ qint64 Database::insert(const QString &sql, const DbParams &params, Reuse reuse)
         throw DbError(QStringLiteral("The insert returned no id"));
     const qint64 id = inserted.value(0).toLongLong();
     // Reading to the end completes the statement.
-    while (inserted.next()) {
-    }
+    while (inserted.next()) { }
     return id;
 }
 

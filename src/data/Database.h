@@ -33,7 +33,11 @@ class Database
 {
 public:
     // Statements that run many times are prepared once per connection and kept.
-    enum class Reuse { No, Prepared };
+    enum class Reuse
+    {
+        No,
+        Prepared
+    };
 
     explicit Database(QString connectionName);
     ~Database();
@@ -99,7 +103,7 @@ private:
     struct KeptStatement
     {
         std::unique_ptr<QSqlQuery> query;
-        QStringList placeholders;   // the names after ":", in the order they stand
+        QStringList placeholders; // the names after ":", in the order they stand
     };
     static QStringList placeholdersOf(const QString &sql);
     static void bindParams(QSqlQuery &query, const DbParams &params, const QStringList *placeholders);

@@ -39,7 +39,9 @@ void removeWithCompanions(const QString &path)
 
 QString besideWithRandomName(const QString &path, const QString &purpose)
 {
-    return QStringLiteral("%1.%2-%3").arg(path, purpose).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return QStringLiteral("%1.%2-%3")
+        .arg(path, purpose)
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 // A database file of this program opened on its own connection, the login's checks passed.
@@ -51,19 +53,18 @@ void withCheckedFile(const QString &path, bool currentVersionOnly, const std::fu
     copy.open(Schema::checkIsOurs);
     const DbRows integrity = copy.queryAll(QStringLiteral("PRAGMA integrity_check"));
     if (integrity.size() != 1 || integrity.value(0, integrity.columnNames().value(0)).toString() != QLatin1String("ok"))
-        throw DbError(QStringLiteral("integrity_check: %1").arg(integrity.value(0, integrity.columnNames().value(0)).toString()));
+        throw DbError(
+            QStringLiteral("integrity_check: %1").arg(integrity.value(0, integrity.columnNames().value(0)).toString()));
     if (currentVersionOnly && Schema::version(copy) != Schema::kCurrentVersion)
-        throw DbError(QStringLiteral("schema version %1 is not %2").arg(Schema::version(copy)).arg(Schema::kCurrentVersion));
+        throw DbError(
+            QStringLiteral("schema version %1 is not %2").arg(Schema::version(copy)).arg(Schema::kCurrentVersion));
     work(copy);
     copy.close();
 }
 
 } // namespace
 
-DatabaseBackup::DatabaseBackup(Database &database)
-    : m_database(database)
-{
-}
+DatabaseBackup::DatabaseBackup(Database &database) : m_database(database) { }
 
 QString DatabaseBackup::databaseFile() const
 {
@@ -83,9 +84,9 @@ QString DatabaseBackup::serverToolsMessage()
 QString DatabaseBackup::suggestedBackupPath(const QDateTime &when) const
 {
     const QFileInfo database(databaseFile());
-    return database.dir().filePath(QStringLiteral("%1-备份-%2.%3")
-                                       .arg(database.completeBaseName(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                                            database.suffix()));
+    return database.dir().filePath(
+        QStringLiteral("%1-备份-%2.%3")
+            .arg(database.completeBaseName(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")), database.suffix()));
 }
 
 void DatabaseBackup::refuseTheOpenDatabase(const QString &path, const QString &message) const
@@ -104,7 +105,8 @@ void DatabaseBackup::writeCopy(const QString &path)
     try {
         // One read of the open database: every transaction committed before it, none after.
         // The file is named by a bound value; VACUUM INTO fills the empty file made above.
-        m_database.execute(QStringLiteral("VACUUM INTO :target"), {{QStringLiteral("target"), QFileInfo(path).absoluteFilePath()}});
+        m_database.execute(QStringLiteral("VACUUM INTO :target"),
+                           {{QStringLiteral("target"), QFileInfo(path).absoluteFilePath()}});
         withCheckedFile(path, true, [](Database &copy) {
             // Put in place of Employee.mdb by hand, the copy shares the file with other seats as the original does.
             for (const QString &statement : copy.engine().preparationStatements())
@@ -154,7 +156,8 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
             while (!from.atEnd()) {
                 const QByteArray chunk = from.read(1 << 20);
                 if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
-                    throw BackupRefused(QStringLiteral("无法读取%1：%2，没有恢复数据。").arg(source, from.errorString()));
+                    throw BackupRefused(
+                        QStringLiteral("无法读取%1：%2，没有恢复数据。").arg(source, from.errorString()));
                 if (to.write(chunk) != chunk.size())
                     throw AppError(QStringLiteral("Cannot write %1: %2").arg(incoming, to.errorString()));
             }
@@ -168,7 +171,8 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
         };
         try {
             withCheckedFile(incoming, false, [&](Database &backup) {
-                kept = QStringLiteral("%1.%2.bak").arg(databaseFile(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+                kept
+                    = QStringLiteral("%1.%2.bak").arg(databaseFile(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
                 writeCopy(kept);
                 sqlite3 *from = sqliteHandleOf(backup.handle());
                 sqlite3 *to = sqliteHandleOf(m_database.handle());

@@ -39,7 +39,8 @@ DatabasePlace databaseAt(DatabasePlace::Source source, const QString &path)
 bool isSystemProgramFolder(const QString &folder)
 {
     static const QStringList systemFolders{QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"),
-                                           QStringLiteral("/usr/sbin"), QStringLiteral("/bin"), QStringLiteral("/sbin")};
+                                           QStringLiteral("/usr/sbin"), QStringLiteral("/bin"),
+                                           QStringLiteral("/sbin")};
     return systemFolders.contains(QDir::cleanPath(folder));
 }
 
@@ -47,15 +48,15 @@ bool isSystemProgramFolder(const QString &folder)
 
 Folders ofThisProgram()
 {
-    return {QCoreApplication::applicationDirPath(),
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+    return {QCoreApplication::applicationDirPath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)};
 }
 
 void checkOptions(const QString &databaseOption, const QString &settingsOption)
 {
     if (!databaseOption.isEmpty() && !settingsOption.isEmpty())
-        throw AppError(QStringLiteral("--database and --settings each name the whole database; give only one of them."));
+        throw AppError(
+            QStringLiteral("--database and --settings each name the whole database; give only one of them."));
 }
 
 DatabasePlace choose(const QString &databaseOption, const QString &settingsOption, const Folders &folders)

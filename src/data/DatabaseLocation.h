@@ -6,11 +6,17 @@
 // database file named directly.
 struct DatabasePlace
 {
-    enum class Source { DatabaseOption, SettingsOption, ProgramFolder, UserFolders };
+    enum class Source
+    {
+        DatabaseOption,
+        SettingsOption,
+        ProgramFolder,
+        UserFolders
+    };
 
     Source source = Source::ProgramFolder;
-    QString settingsFile;   // an Employee.ini naming the database; empty when databaseFile is set
-    QString databaseFile;   // the database file itself; empty when settingsFile is set
+    QString settingsFile; // an Employee.ini naming the database; empty when databaseFile is set
+    QString databaseFile; // the database file itself; empty when settingsFile is set
 };
 
 // Chooses the place of the records at the program's start. The first that applies:
@@ -28,7 +34,10 @@ namespace DatabaseLocation {
 
 // The name of the user's folders, ~/.local/share/employee-records and ~/.config/employee-records:
 // the program and its tools take it as the application's name, so that they find the same records.
-inline QString applicationName() { return QStringLiteral("employee-records"); }
+inline QString applicationName()
+{
+    return QStringLiteral("employee-records");
+}
 
 struct Folders
 {

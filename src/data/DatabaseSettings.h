@@ -11,16 +11,20 @@ class DbEngine;
 // never part of it: libpq finds them in ~/.pgpass, PGPASSWORD or a service file.
 struct DatabaseSettings
 {
-    enum class Engine { Sqlite, Postgresql };
+    enum class Engine
+    {
+        Sqlite,
+        Postgresql
+    };
 
     Engine engine = Engine::Sqlite;
-    QString path;       // the database file
+    QString path; // the database file
     QString host;
-    int port = 0;       // 0: the driver's default
-    QString name;       // the database on the server
+    int port = 0; // 0: the driver's default
+    QString name; // the database on the server
     QString user;
-    QString options;    // libpq connection keywords, such as "sslmode=require"
-    QString service;    // a libpq service name
+    QString options; // libpq connection keywords, such as "sslmode=require"
+    QString service; // a libpq service name
 
     static DatabaseSettings sqliteFile(const QString &path);
 

@@ -3,8 +3,7 @@
 #include "AppError.h"
 #include "DbValues.h"
 
-DbRows::DbRows(QStringList columns)
-    : m_columns(std::move(columns))
+DbRows::DbRows(QStringList columns) : m_columns(std::move(columns))
 {
     for (int i = 0; i < m_columns.size(); ++i) {
         const QString lower = m_columns.at(i).toLower();
@@ -22,7 +21,9 @@ int DbRows::column(const QString &name) const
 {
     const int index = columnOf(name);
     if (index < 0)
-        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: %1").arg(name));
+        throw DbError(
+            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: %1")
+                .arg(name));
     return index;
 }
 

@@ -7,7 +7,8 @@ namespace DbSettings {
 
 std::optional<QString> find(Database &database, const QString &key)
 {
-    DbCursor found = database.query(QStringLiteral("select value from AppSettings where key = :key"), {{QStringLiteral("key"), key}});
+    DbCursor found = database.query(QStringLiteral("select value from AppSettings where key = :key"),
+                                    {{QStringLiteral("key"), key}});
     if (!found.next())
         return std::nullopt;
     return found.text(QStringLiteral("value"));

@@ -9,10 +9,19 @@ class Database;
 // Settings kept with the database in its AppSettings table.
 namespace DbSettings {
 
-inline QString schemaVersionKey() { return QStringLiteral("schema_version"); }
+inline QString schemaVersionKey()
+{
+    return QStringLiteral("schema_version");
+}
 // The key of the DES-hex passwords older databases hold; a database made since has none.
-inline QString desKeyKey() { return QStringLiteral("des_key"); }
-inline QString newUserPasswordKey() { return QStringLiteral("new_user_password"); }
+inline QString desKeyKey()
+{
+    return QStringLiteral("des_key");
+}
+inline QString newUserPasswordKey()
+{
+    return QStringLiteral("new_user_password");
+}
 
 // Raises DbError when the database has no such setting.
 QString value(Database &database, const QString &key);

@@ -7,6 +7,9 @@
 namespace DefaultSettings {
 
 // The password every user added on the user page logs in with first.
-inline QString newUserPassword() { return QStringLiteral("526413"); }
+inline QString newUserPassword()
+{
+    return QStringLiteral("526413");
+}
 
 } // namespace DefaultSettings

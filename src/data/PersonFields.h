@@ -9,23 +9,34 @@
 // appears. Every page that shows, edits, imports or prints an employee reads this table.
 namespace PersonFields {
 
-enum class Kind { Integer, Text, LongText, Date };
-enum class Group { Basic, Work, Career };
+enum class Kind
+{
+    Integer,
+    Text,
+    LongText,
+    Date
+};
+enum class Group
+{
+    Basic,
+    Work,
+    Career
+};
 
 struct Field
 {
-    QString column;          // the column's name in Person
+    QString column; // the column's name in Person
     Kind kind;
-    Group group;             // the editor's and detail window's group box
-    QString editorControl;   // object name of the editor's control
-    QString label;           // the label beside it on the editor and the detail window
-    QString defaultValue;    // value after a reset; for BMID it is not reset
-    QStringList choices;     // the drop-down's items, when it has any
-    QString detailControl;   // object name of the detail window's read-only control; BMID's
-                             // shows the department's name
-    int listPosition;        // column of the employee lists, -1 when not listed
+    Group group; // the editor's and detail window's group box
+    QString editorControl; // object name of the editor's control
+    QString label; // the label beside it on the editor and the detail window
+    QString defaultValue; // value after a reset; for BMID it is not reset
+    QStringList choices; // the drop-down's items, when it has any
+    QString detailControl; // object name of the detail window's read-only control; BMID's
+        // shows the department's name
+    int listPosition; // column of the employee lists, -1 when not listed
     int listWidth;
-    int gridWidth;           // width in the import grid; 0 when not shown, -1 for the default width
+    int gridWidth; // width in the import grid; 0 when not shown, -1 for the default width
 };
 
 const QVector<Field> &all();
@@ -58,8 +69,8 @@ QVariant storedValue(const Field &field, const QString &text);
 QString groupTitle(Group group);
 
 QString idColumn();
-QString departmentColumn();   // BMID
-QString nameColumn();         // 姓名, required
-QString mobileColumn();       // 联系方式, the validated mobile number
+QString departmentColumn(); // BMID
+QString nameColumn(); // 姓名, required
+QString mobileColumn(); // 联系方式, the validated mobile number
 
 } // namespace PersonFields

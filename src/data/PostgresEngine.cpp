@@ -39,10 +39,7 @@ ConnStatusType (*pqStatus())(const PGconn *)
 
 } // namespace
 
-PostgresEngine::PostgresEngine(DatabaseSettings settings)
-    : m_settings(std::move(settings))
-{
-}
+PostgresEngine::PostgresEngine(DatabaseSettings settings) : m_settings(std::move(settings)) { }
 
 QString PostgresEngine::driverName() const
 {
@@ -63,8 +60,10 @@ void PostgresEngine::connectForCreation(QSqlDatabase &db) const
     db.setUserName(m_settings.user);
     // Keywords of libpq; a dead server or network is noticed within seconds instead of never.
     QStringList options{QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds),
-                        QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=10"),
-                        QStringLiteral("keepalives_interval=5"), QStringLiteral("keepalives_count=3"),
+                        QStringLiteral("keepalives=1"),
+                        QStringLiteral("keepalives_idle=10"),
+                        QStringLiteral("keepalives_interval=5"),
+                        QStringLiteral("keepalives_count=3"),
                         QStringLiteral("tcp_user_timeout=30000")};
     if (!m_settings.service.isEmpty())
         options.append(QStringLiteral("service=") + m_settings.service);
@@ -138,6 +137,7 @@ QStringList PostgresEngine::schemaPreamble() const
 
 QString PostgresEngine::idFollowsHighestStatement(const QString &table) const
 {
-    return QStringLiteral("select setval(pg_get_serial_sequence('%1', 'id'), coalesce((select max(id) from %1), 0) + 1, false)")
+    return QStringLiteral(
+               "select setval(pg_get_serial_sequence('%1', 'id'), coalesce((select max(id) from %1), 0) + 1, false)")
         .arg(table.toLower());
 }

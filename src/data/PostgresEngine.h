@@ -18,7 +18,7 @@ public:
     void connect(QSqlDatabase &db) const override;
     void connectForCreation(QSqlDatabase &db) const override;
     QString beginWriteStatement() const override;
-    void checkStillInPlace(const QSqlDatabase &) const override {}
+    void checkStillInPlace(const QSqlDatabase &) const override { }
     bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const override;
     QString keepRowClause() const override;
     QString likeEscapeClause() const override;

@@ -2,8 +2,7 @@
 
 #include "DbValues.h"
 
-RowsTableModel::RowsTableModel(const QString &objectName, QObject *parent)
-    : QAbstractTableModel(parent)
+RowsTableModel::RowsTableModel(const QString &objectName, QObject *parent) : QAbstractTableModel(parent)
 {
     setObjectName(objectName);
 }

@@ -38,10 +38,7 @@ sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-SqliteEngine::SqliteEngine(QString path)
-    : m_path(std::move(path))
-{
-}
+SqliteEngine::SqliteEngine(QString path) : m_path(std::move(path)) { }
 
 QString SqliteEngine::driverName() const
 {

@@ -14,9 +14,8 @@ Q_LOGGING_CATEGORY(lcSheetFont, "employee.sheet.font")
 
 // Tables copied unchanged; cmap and name are written anew. Tables left out (signatures,
 // bitmap strikes) are not needed to draw or to embed the outlines.
-const char *const copiedTables[] = {"BASE", "CFF ", "CFF2", "GDEF", "GPOS", "GSUB", "OS/2", "VORG",
-                                    "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
-                                    "post", "prep", "vhea", "vmtx"};
+const char *const copiedTables[] = {"BASE", "CFF ", "CFF2", "GDEF", "GPOS", "GSUB", "OS/2", "VORG", "cvt ", "fpgm",
+                                    "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post", "prep", "vhea", "vmtx"};
 
 bool isIdeograph(char32_t code)
 {
@@ -45,8 +44,9 @@ QByteArray copyOfFace(const QString &sourceFamily, QFont::Weight weight, const Q
     tables.insert("cmap", Sfnt::writeUnicodeCmap(ExtractableChineseFont::withoutIdeographLookAlikes(map)));
     const QString styleName = raw.styleName();
     // The PostScript name stays the source's: it is the name a PDF reader shows for the face.
-    tables.insert("name", Sfnt::writeNameTable({copyFamily, styleName, copyFamily + u' ' + styleName,
-                                                Sfnt::readName(raw.fontTable("name"), 6)}));
+    tables.insert("name",
+                  Sfnt::writeNameTable({copyFamily, styleName, copyFamily + u' ' + styleName,
+                                        Sfnt::readName(raw.fontTable("name"), 6)}));
     return Sfnt::assembleFont(tables);
 }
 

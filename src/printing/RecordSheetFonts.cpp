@@ -8,9 +8,8 @@ namespace RecordSheetFonts {
 
 QString latinFamily()
 {
-    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Arial"))
-        ? QStringLiteral("Arial")
-        : QStringLiteral("Liberation Sans");
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial")
+                                                                                    : QStringLiteral("Liberation Sans");
     return family;
 }
 

@@ -24,15 +24,15 @@ namespace {
 RecordSheetLayout makeEmployeeRecord()
 {
     RecordSheetLayout sheet;
-    sheet.pageLayout = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                   QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    sheet.pageLayout = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                   QPageLayout::Millimeter);
     sheet.title = {QStringLiteral("员工档案资料"), {69.32, 11.91}, SheetTextStyle::Title};
 
     constexpr qreal boxLeft = 13.76;
     constexpr qreal boxWidth = 168.54;
     const std::pair<qreal, qreal> boxRows[] = {
-        {23.28, 6.35},  {29.37, 6.35},  {35.45, 6.09},  {41.28, 6.09},  {47.10, 6.09},
-        {52.92, 19.58}, {71.97, 6.35},  {78.05, 6.09},  {83.87, 19.58}, {102.92, 19.58},
+        {23.28, 6.35},  {29.37, 6.35},   {35.45, 6.09},   {41.28, 6.09},   {47.10, 6.09},
+        {52.92, 19.58}, {71.97, 6.35},   {78.05, 6.09},   {83.87, 19.58},  {102.92, 19.58},
         {122.24, 6.35}, {128.32, 19.58}, {147.37, 15.88}, {162.98, 23.55},
     };
     for (const auto &[top, height] : boxRows)
@@ -72,24 +72,15 @@ RecordSheetLayout makeEmployeeRecord()
     };
 
     sheet.values = {
-        {QStringLiteral("姓名"), {38.10, 30.96}},
-        {QStringLiteral("性别"), {91.02, 30.96}},
-        {QStringLiteral("民族"), {138.11, 30.96}},
-        {QStringLiteral("政治面貌"), {38.10, 36.78}},
-        {QStringLiteral("出生日期"), {86.78, 36.51}},
-        {QStringLiteral("最高学历"), {138.11, 36.51}},
-        {QStringLiteral("户口所在地"), {38.10, 42.07}},
-        {QStringLiteral("籍贯"), {86.78, 42.33}},
-        {QStringLiteral("身份证号码"), {138.11, 42.33}},
-        {QStringLiteral("现居住地址"), {38.10, 48.15}},
-        {QStringLiteral("联系方式"), {86.78, 48.15}},
-        {QStringLiteral("第二联系方式"), {138.11, 48.15}},
-        {QStringLiteral("班组名称"), {38.10, 79.11}},
-        {QStringLiteral("职位"), {86.78, 79.11}},
-        {QStringLiteral("职级"), {138.11, 79.11}},
-        {QStringLiteral("级别"), {82.55, 164.57}},
-        {QStringLiteral("证书编号"), {82.55, 173.04}},
-        {QStringLiteral("发证日期"), {82.55, 180.45}},
+        {QStringLiteral("姓名"), {38.10, 30.96}},        {QStringLiteral("性别"), {91.02, 30.96}},
+        {QStringLiteral("民族"), {138.11, 30.96}},       {QStringLiteral("政治面貌"), {38.10, 36.78}},
+        {QStringLiteral("出生日期"), {86.78, 36.51}},    {QStringLiteral("最高学历"), {138.11, 36.51}},
+        {QStringLiteral("户口所在地"), {38.10, 42.07}},  {QStringLiteral("籍贯"), {86.78, 42.33}},
+        {QStringLiteral("身份证号码"), {138.11, 42.33}}, {QStringLiteral("现居住地址"), {38.10, 48.15}},
+        {QStringLiteral("联系方式"), {86.78, 48.15}},    {QStringLiteral("第二联系方式"), {138.11, 48.15}},
+        {QStringLiteral("班组名称"), {38.10, 79.11}},    {QStringLiteral("职位"), {86.78, 79.11}},
+        {QStringLiteral("职级"), {138.11, 79.11}},       {QStringLiteral("级别"), {82.55, 164.57}},
+        {QStringLiteral("证书编号"), {82.55, 173.04}},   {QStringLiteral("发证日期"), {82.55, 180.45}},
     };
 
     const auto vertical = [](qreal x, qreal top, qreal bottom) { return QLineF(x, top, x, bottom); };

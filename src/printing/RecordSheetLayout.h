@@ -11,19 +11,27 @@
 #include <array>
 
 // The five long texts of a record, in the order the sheet's boxes are filled.
-enum class LongText { Family, Work, Honor, Education, Training };
+enum class LongText
+{
+    Family,
+    Work,
+    Honor,
+    Education,
+    Training
+};
 inline constexpr int LongTextCount = 5;
-inline constexpr std::array<LongText, LongTextCount> allLongTexts{
-    LongText::Family, LongText::Work, LongText::Honor, LongText::Education, LongText::Training};
+inline constexpr std::array<LongText, LongTextCount> allLongTexts{LongText::Family, LongText::Work, LongText::Honor,
+                                                                  LongText::Education, LongText::Training};
 
 // The Person column a long text is read from.
 QString longTextColumn(LongText text);
 
-enum class SheetTextStyle {
-    Title,        // 20 pt
+enum class SheetTextStyle
+{
+    Title, // 20 pt
     SectionTitle, // 10 pt bold
-    Field,        // 8 pt: labels and short values
-    LongText,     // 10 pt, wrapped in its box
+    Field, // 8 pt: labels and short values
+    LongText, // 10 pt, wrapped in its box
 };
 
 // A text whose line box has its top-left corner at the point.
@@ -53,9 +61,9 @@ struct RecordSheetLayout
 {
     QPageLayout pageLayout; // paper, orientation and margins the sheet is printed with
     SheetText title;
-    QList<QRectF> boxesMm;       // outlined, white inside
-    qreal outlineWidthMm = 0;    // of boxes and rules
-    QList<SheetText> labels;     // section titles and field labels
+    QList<QRectF> boxesMm; // outlined, white inside
+    qreal outlineWidthMm = 0; // of boxes and rules
+    QList<SheetText> labels; // section titles and field labels
     QList<SheetValue> values;
     QList<QLineF> rulesMm;
     QList<SheetTextBox> textBoxes;

@@ -23,8 +23,7 @@ PaperToDevice PaperToDevice::forDevice(const QPaintDevice &device)
     QPointF origin;
     if (const auto *paged = dynamic_cast<const QPagedPaintDevice *>(&device))
         origin = paged->pageLayout().paintRectPixels(device.logicalDpiX()).topLeft();
-    return PaperToDevice(device.logicalDpiX() / millimetresPerInch,
-                         device.logicalDpiY() / millimetresPerInch, origin);
+    return PaperToDevice(device.logicalDpiX() / millimetresPerInch, device.logicalDpiY() / millimetresPerInch, origin);
 }
 
 QPointF PaperToDevice::point(const QPointF &mm) const
@@ -47,7 +46,7 @@ qreal PaperToDevice::length(qreal mm) const
     return mm * m_dotsPerMmX;
 }
 
-RecordSheetPainter::RecordSheetPainter(const RecordSheetLayout &layout) : m_layout(layout) {}
+RecordSheetPainter::RecordSheetPainter(const RecordSheetLayout &layout) : m_layout(layout) { }
 
 bool RecordSheetPainter::render(QPagedPaintDevice &device, const RecordSheetContent &content) const
 {
@@ -67,8 +66,7 @@ void RecordSheetPainter::paint(QPainter &painter, const RecordSheetContent &cont
     drawText(painter, paper, m_layout.title.text, m_layout.title.topLeftMm,
              RecordSheetFonts::font(m_layout.title.style));
 
-    QPen outline(Qt::black, paper.length(m_layout.outlineWidthMm), Qt::SolidLine, Qt::FlatCap,
-                 Qt::MiterJoin);
+    QPen outline(Qt::black, paper.length(m_layout.outlineWidthMm), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     painter.setPen(outline);
     painter.setBrush(Qt::white);
     for (const QRectF &box : m_layout.boxesMm)

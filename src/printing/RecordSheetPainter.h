@@ -49,10 +49,9 @@ public:
     bool render(QPagedPaintDevice &device, const RecordSheetContent &content) const;
 
 private:
-    void drawText(QPainter &painter, const PaperToDevice &paper, const QString &text,
-                  const QPointF &topLeftMm, const QFont &font) const;
-    void drawTextBox(QPainter &painter, const PaperToDevice &paper, const QString &text,
-                     const QRectF &areaMm) const;
+    void drawText(QPainter &painter, const PaperToDevice &paper, const QString &text, const QPointF &topLeftMm,
+                  const QFont &font) const;
+    void drawTextBox(QPainter &painter, const PaperToDevice &paper, const QString &text, const QRectF &areaMm) const;
 
     const RecordSheetLayout &m_layout;
 };

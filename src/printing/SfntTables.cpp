@@ -13,7 +13,7 @@ namespace {
 class BigEndianReader
 {
 public:
-    explicit BigEndianReader(const QByteArray &data) : m_data(data) {}
+    explicit BigEndianReader(const QByteArray &data) : m_data(data) { }
 
     std::optional<quint16> u16(qsizetype at) const
     {

@@ -36,15 +36,13 @@ void placeChildren(int index, const QHash<int, QVector<const VisibleRow *>> &chi
 
 } // namespace
 
-DepartmentStore::DepartmentStore(Database &database)
-    : m_database(database)
-{
-}
+DepartmentStore::DepartmentStore(Database &database) : m_database(database) { }
 
 DepartmentTree DepartmentStore::loadVisibleTree(const QString &userNumber)
 {
     DbCursor visible = m_database.query(
-        QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"),
+        QStringLiteral(
+            "select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"),
         {{QStringLiteral("userNum"), userNumber}});
     QVector<VisibleRow> rows;
     while (visible.next())

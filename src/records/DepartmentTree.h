@@ -7,7 +7,7 @@
 struct DepartmentNode
 {
     int id = 0;
-    int pid = 0;          // the parent department's id; 0 for the root
+    int pid = 0; // the parent department's id; 0 for the root
     QString name;
     int parentIndex = -1; // where the parent stands in DepartmentTree::nodes(); -1 for the root
 };
@@ -19,7 +19,7 @@ class DepartmentTree
 {
 public:
     DepartmentTree() = default;
-    explicit DepartmentTree(QVector<DepartmentNode> nodes) : m_nodes(std::move(nodes)) {}
+    explicit DepartmentTree(QVector<DepartmentNode> nodes) : m_nodes(std::move(nodes)) { }
 
     // False when the database holds no root department (no row with pid 0).
     bool hasRoot() const { return !m_nodes.isEmpty(); }

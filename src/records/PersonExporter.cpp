@@ -70,10 +70,7 @@ TableCell cellOf(const Field &field, const QVariant &value)
 class ChunkedRows
 {
 public:
-    ChunkedRows(Database &database, QList<int> ids)
-        : m_database(database), m_ids(std::move(ids))
-    {
-    }
+    ChunkedRows(Database &database, QList<int> ids) : m_database(database), m_ids(std::move(ids)) { }
 
     bool next(TableRow &row)
     {
@@ -93,8 +90,8 @@ private:
         m_nextChunk += chunk.size();
         const DbParams params = DbIdList::params(chunk);
         // Every full chunk runs the same statement.
-        const Database::Reuse reuse =
-            chunk.size() == PersonExporter::ChunkSize ? Database::Reuse::Prepared : Database::Reuse::No;
+        const Database::Reuse reuse
+            = chunk.size() == PersonExporter::ChunkSize ? Database::Reuse::Prepared : Database::Reuse::No;
         DbCursor cursor = m_database.query(chunkStatement(int(chunk.size())), params, reuse);
 
         const QVector<Field> &fields = PersonFields::all();
@@ -125,10 +122,7 @@ private:
 
 } // namespace
 
-PersonExporter::PersonExporter(Database &database)
-    : m_database(database)
-{
-}
+PersonExporter::PersonExporter(Database &database) : m_database(database) { }
 
 QList<TableColumn> PersonExporter::columns()
 {
@@ -154,22 +148,28 @@ NextTableRow PersonExporter::rows(const QList<int> &ids)
     return [source](TableRow &row) { return source->next(row); };
 }
 
-std::optional<qint64> PersonExporter::write(const QString &path, const QList<int> &ids, const TableWriteProgress &progress,
+std::optional<qint64> PersonExporter::write(const QString &path, const QList<int> &ids,
+                                            const TableWriteProgress &progress,
                                             const std::function<bool()> &stopRequested)
 {
     // Thrown past the writer, which drops what it wrote on the way out.
-    struct Stopped {};
+    struct Stopped
+    {
+    };
     qint64 written = 0;
     NextTableRow next = rows(ids);
     try {
-        TableWriter::writeFile(path, sheetName(), columns(), [&](TableRow &row) {
-            if (stopRequested && stopRequested())
-                throw Stopped();
-            if (!next(row))
-                return false;
-            ++written;
-            return true;
-        }, progress);
+        TableWriter::writeFile(
+            path, sheetName(), columns(),
+            [&](TableRow &row) {
+                if (stopRequested && stopRequested())
+                    throw Stopped();
+                if (!next(row))
+                    return false;
+                ++written;
+                return true;
+            },
+            progress);
     } catch (const Stopped &) {
         return std::nullopt;
     }

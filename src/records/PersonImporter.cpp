@@ -19,7 +19,10 @@ public:
     {
     }
     const QString &name() const { return m_name; }
-    QString text(int row) const { return m_position >= 0 ? m_sheet->textAt(row, m_position) : m_sheet->text(row, m_name); }
+    QString text(int row) const
+    {
+        return m_position >= 0 ? m_sheet->textAt(row, m_position) : m_sheet->text(row, m_name);
+    }
 
 private:
     const SheetTable *m_sheet;
@@ -39,10 +42,7 @@ QString ImportFailure::describe() const
     return where + QStringLiteral("有误：") + reason;
 }
 
-PersonImporter::PersonImporter(Database &database)
-    : m_database(database)
-{
-}
+PersonImporter::PersonImporter(Database &database) : m_database(database) { }
 
 ImportOutcome PersonImporter::importFile(const QString &path, int departmentId, ImportProgress *progress)
 {

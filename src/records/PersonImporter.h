@@ -26,8 +26,8 @@ public:
 // Where and why an import stopped inside its row loop.
 struct ImportFailure
 {
-    int sheetRow = 0;   // as Excel numbers the rows, from 1; 0 when no row was at fault
-    QString column;     // the column being read or set; empty when storing the row failed
+    int sheetRow = 0; // as Excel numbers the rows, from 1; 0 when no row was at fault
+    QString column; // the column being read or set; empty when storing the row failed
     QString reason;
 
     // "第11行“出生日期”列有误：…", for the status bar.

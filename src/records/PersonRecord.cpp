@@ -2,8 +2,7 @@
 
 #include "data/AppError.h"
 
-PersonRecord::PersonRecord(DbRows rows)
-    : m_rows(std::move(rows))
+PersonRecord::PersonRecord(DbRows rows) : m_rows(std::move(rows))
 {
     if (m_rows.isEmpty())
         throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));

@@ -28,7 +28,8 @@ QString makeInsertStatement()
         columns.append(fields.at(i).column);
         marks.append(QStringLiteral(":p%1").arg(i + 1));
     }
-    return QStringLiteral("insert into Person(%1) values(%2)").arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    return QStringLiteral("insert into Person(%1) values(%2)")
+        .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 const QString &insertStatement()
@@ -88,17 +89,15 @@ std::optional<PersonRecord> firstRow(DbRows rows)
 
 } // namespace
 
-PersonStore::PersonStore(Database &database)
-    : m_database(database)
-{
-}
+PersonStore::PersonStore(Database &database) : m_database(database) { }
 
 DbCursor PersonStore::departmentList(int deptId, const QString &userNum)
 {
     if (deptId != 0)
         return m_database.query(QStringLiteral(" select * from Person where BMID= :deptId order by 姓名"),
                                 {{QStringLiteral("deptId"), deptId}});
-    return m_database.query(grantedDepartments() + QStringLiteral(" order by 姓名"), {{QStringLiteral("userNum"), userNum}});
+    return m_database.query(grantedDepartments() + QStringLiteral(" order by 姓名"),
+                            {{QStringLiteral("userNum"), userNum}});
 }
 
 DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QString &typed)
@@ -108,28 +107,31 @@ DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QStr
     // The department is only a filter here: "+BMID" leaves its index aside, so that the engine
     // seeks the searched column's index for the typed beginning instead of reading every
     // employee of the granted departments.
-    return m_database.query(grantedDepartments(QStringLiteral("+BMID")) + condition + m_database.engine().likeEscapeClause(),
-                            {{QStringLiteral("userNum"), userNum}, {QStringLiteral("pattern"), typed + QLatin1Char('%')}});
+    return m_database.query(
+        grantedDepartments(QStringLiteral("+BMID")) + condition + m_database.engine().likeEscapeClause(),
+        {{QStringLiteral("userNum"), userNum}, {QStringLiteral("pattern"), typed + QLatin1Char('%')}});
 }
 
 std::optional<PersonRecord> PersonStore::load(int personId)
 {
-    return firstRow(m_database.queryAll(QStringLiteral(" select * from Person a, Department b where a.BMID = b.id and a.id = :id"),
-                                        {{QStringLiteral("id"), personId}}));
+    return firstRow(
+        m_database.queryAll(QStringLiteral(" select * from Person a, Department b where a.BMID = b.id and a.id = :id"),
+                            {{QStringLiteral("id"), personId}}));
 }
 
 std::optional<PersonRecord> PersonStore::loadForSheet(int personId)
 {
     return firstRow(m_database.queryAll(
-        QStringLiteral(" SELECT a.*, b.name as 班组名称  from person a,department b  where a.bmid = b.id  and a.id = :id"),
+        QStringLiteral(
+            " SELECT a.*, b.name as 班组名称  from person a,department b  where a.bmid = b.id  and a.id = :id"),
         {{QStringLiteral("id"), personId}}));
 }
 
 void PersonStore::requireDepartment(int departmentId)
 {
-    const DbRows department = m_database.queryAll(
-        QStringLiteral("select id from Department where id = :id") + m_database.engine().keepRowClause(),
-        {{QStringLiteral("id"), departmentId}}, Database::Reuse::Prepared);
+    const DbRows department = m_database.queryAll(QStringLiteral("select id from Department where id = :id")
+                                                      + m_database.engine().keepRowClause(),
+                                                  {{QStringLiteral("id"), departmentId}}, Database::Reuse::Prepared);
     if (department.isEmpty())
         throw RecordGoneError(QStringLiteral("该班组已经不存在（可能刚被删除），员工没有保存。"));
 }
@@ -163,7 +165,8 @@ void PersonStore::remove(const QList<int> &ids)
     m_database.writeTransaction([&] {
         for (qsizetype first = 0; first < ids.size(); first += DbIdList::kChunk) {
             const QList<int> chunk = ids.mid(first, DbIdList::kChunk);
-            m_database.execute(QStringLiteral(" delete from Person where id in(") + DbIdList::marks(chunk.size()) + QLatin1Char(')'),
+            m_database.execute(QStringLiteral(" delete from Person where id in(") + DbIdList::marks(chunk.size())
+                                   + QLatin1Char(')'),
                                DbIdList::params(chunk));
         }
     });

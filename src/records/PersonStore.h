@@ -20,7 +20,11 @@ using PersonValues = QVector<QVariant>;
 class PersonStore
 {
 public:
-    enum class SearchKind { Mobile = 0, Name = 1 };
+    enum class SearchKind
+    {
+        Mobile = 0,
+        Name = 1
+    };
 
     explicit PersonStore(Database &database);
 

@@ -65,14 +65,20 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(DatabaseLocation::applicationName());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Creates a new Employee.mdb, or the records in an empty PostgreSQL database."));
+    parser.setApplicationDescription(
+        QStringLiteral("Creates a new Employee.mdb, or the records in an empty PostgreSQL database."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database file to create (default: the database the program opens "
-                                                                    "when started without options)."));
-    QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("Name of the root department."), QStringLiteral("name"));
-    QCommandLineOption adminNumber(QStringLiteral("admin-number"), QStringLiteral("User number of the first administrator."), QStringLiteral("number"));
-    QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("Name of the first administrator."), QStringLiteral("name"));
-    QCommandLineOption newUserPassword(QStringLiteral("new-user-password"), QStringLiteral("Password of users added on the user page."),
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("The database file to create (default: the database the program opens "
+                                                "when started without options)."));
+    QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("Name of the root department."),
+                                QStringLiteral("name"));
+    QCommandLineOption adminNumber(QStringLiteral("admin-number"),
+                                   QStringLiteral("User number of the first administrator."), QStringLiteral("number"));
+    QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("Name of the first administrator."),
+                                 QStringLiteral("name"));
+    QCommandLineOption newUserPassword(QStringLiteral("new-user-password"),
+                                       QStringLiteral("Password of users added on the user page."),
                                        QStringLiteral("password"), DefaultSettings::newUserPassword());
     parser.addOptions({rootName, adminNumber, adminName, newUserPassword});
     const DatabaseCommandLine databaseOptions;

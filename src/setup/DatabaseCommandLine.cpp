@@ -7,13 +7,15 @@
 #include <QFileInfo>
 
 DatabaseCommandLine::DatabaseCommandLine()
-    : m_settings(QStringLiteral("settings"), QStringLiteral("An Employee.ini whose [Database] group names the database."),
-                 QStringLiteral("file")),
-      m_engine(QStringLiteral("engine"), QStringLiteral("sqlite (a file, the default) or postgresql."), QStringLiteral("engine")),
+    : m_settings(QStringLiteral("settings"),
+                 QStringLiteral("An Employee.ini whose [Database] group names the database."), QStringLiteral("file")),
+      m_engine(QStringLiteral("engine"), QStringLiteral("sqlite (a file, the default) or postgresql."),
+               QStringLiteral("engine")),
       m_host(QStringLiteral("host"), QStringLiteral("PostgreSQL server."), QStringLiteral("host")),
       m_port(QStringLiteral("port"), QStringLiteral("PostgreSQL port."), QStringLiteral("port")),
       m_dbname(QStringLiteral("dbname"), QStringLiteral("PostgreSQL database."), QStringLiteral("name")),
-      m_user(QStringLiteral("user"), QStringLiteral("PostgreSQL role; its password comes from ~/.pgpass or PGPASSWORD."),
+      m_user(QStringLiteral("user"),
+             QStringLiteral("PostgreSQL role; its password comes from ~/.pgpass or PGPASSWORD."),
              QStringLiteral("role")),
       m_options(QStringLiteral("options"), QStringLiteral("libpq connection keywords, e.g. sslmode=require."),
                 QStringLiteral("keywords")),
@@ -32,14 +34,16 @@ DatabaseSettings DatabaseCommandLine::settings(const QCommandLineParser &parser,
         || parser.isSet(m_user) || parser.isSet(m_options) || parser.isSet(m_service);
     if (parser.isSet(m_settings)) {
         if (parser.isSet(m_engine) || serverOptions)
-            throw AppError(QStringLiteral("--settings names the database alone; leave out the other database options."));
+            throw AppError(
+                QStringLiteral("--settings names the database alone; leave out the other database options."));
         const QString ini = parser.value(m_settings);
         return DatabaseSettings::fromIniFile(ini, QFileInfo(ini).absolutePath());
     }
     const QString engine = parser.value(m_engine).toLower();
     if (engine.isEmpty() || engine == QLatin1String("sqlite")) {
         if (serverOptions)
-            throw AppError(QStringLiteral("--host, --port, --dbname, --user, --options and --service need --engine postgresql."));
+            throw AppError(
+                QStringLiteral("--host, --port, --dbname, --user, --options and --service need --engine postgresql."));
         return DatabaseSettings::sqliteFile(defaultFile);
     }
     if (engine != QLatin1String("postgresql"))

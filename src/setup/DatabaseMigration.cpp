@@ -20,7 +20,7 @@ struct TableToMove
 {
     QString name;
     bool hasId;
-    int sinceVersion;  // a file of an older schema has no such table yet
+    int sinceVersion; // a file of an older schema has no such table yet
 };
 
 const QList<TableToMove> &tablesToMove()
@@ -65,8 +65,8 @@ QString insertStatement(const QString &table, const QStringList &columns)
 
 int moveRows(Database &source, Database &target, const TableToMove &table)
 {
-    DbCursor rows = source.query(QStringLiteral("select * from %1%2")
-                                     .arg(table.name, table.hasId ? QStringLiteral(" order by id") : QString()));
+    DbCursor rows = source.query(
+        QStringLiteral("select * from %1%2").arg(table.name, table.hasId ? QStringLiteral(" order by id") : QString()));
     const QStringList columns = rows.columnNames();
     const QString insert = insertStatement(table.name, columns);
     int moved = 0;

@@ -71,7 +71,8 @@ void createDatabase(const QString &path, const FirstStartAnswers &answers)
     const QStringList made = missingFolders(folder);
     if (!QDir().mkpath(folder)) {
         removeFolders(made);
-        throw AppError(QStringLiteral("无法建立数据文件夹“%1”，数据库没有建立。请检查该位置是否允许写入。").arg(folder));
+        throw AppError(
+            QStringLiteral("无法建立数据文件夹“%1”，数据库没有建立。请检查该位置是否允许写入。").arg(folder));
     }
     if (!DatabaseLocation::isWritableFolder(folder)) {
         removeFolders(made);
@@ -81,7 +82,8 @@ void createDatabase(const QString &path, const FirstStartAnswers &answers)
         DatabaseCreator::createFile(path, setup);
     } catch (const AppError &error) {
         removeFolders(made);
-        throw AppError(QStringLiteral("建立数据库“%1”时发生错误，数据库没有建立。\n原因：%2").arg(path, error.message()));
+        throw AppError(
+            QStringLiteral("建立数据库“%1”时发生错误，数据库没有建立。\n原因：%2").arg(path, error.message()));
     }
 }
 

@@ -20,11 +20,16 @@ struct FirstStartAnswers
 // employee-createdb does, from answers given in a window.
 namespace FirstStart {
 
-enum class Field { RootDepartmentName, AdminNumber, Password };
+enum class Field
+{
+    RootDepartmentName,
+    AdminNumber,
+    Password
+};
 
 struct Refusal
 {
-    Field field;       // where the user types again; for passwords that differ, both are typed again
+    Field field; // where the user types again; for passwords that differ, both are typed again
     QString message;
 };
 

@@ -36,13 +36,9 @@ QByteArray encodingNameOf(quint16 number)
 
 } // namespace
 
-BiffCodePage::BiffCodePage()
-    : m_number(1252), m_encodingName("windows-1252")
-{
-}
+BiffCodePage::BiffCodePage() : m_number(1252), m_encodingName("windows-1252") { }
 
-BiffCodePage::BiffCodePage(quint16 number)
-    : m_number(number), m_encodingName(encodingNameOf(number))
+BiffCodePage::BiffCodePage(quint16 number) : m_number(number), m_encodingName(encodingNameOf(number))
 {
     if (m_encodingName.isEmpty() || !QStringDecoder(m_encodingName.constData()).isValid())
         throw AppError(QStringLiteral("工作簿使用的代码页 %1 无法识别").arg(number));

@@ -11,10 +11,7 @@ constexpr quint8 HasPhonetic = 0x04;
 constexpr quint8 HasRichText = 0x08;
 } // namespace
 
-BiffPayloadReader::BiffPayloadReader(const BiffRecord &record)
-    : m_parts{record}, m_totalSize(record.size())
-{
-}
+BiffPayloadReader::BiffPayloadReader(const BiffRecord &record) : m_parts{record}, m_totalSize(record.size()) { }
 
 BiffPayloadReader BiffPayloadReader::withContinues(const BiffRecord &record, BiffRecordCursor &cursor)
 {
@@ -131,8 +128,7 @@ QString BiffPayloadReader::characters(quint32 count, bool wide)
         const qsizetype available = qMin((part.size() - m_pos) / charSize, qsizetype(count) - got);
         const char *bytes = part.data() + m_pos;
         for (qsizetype i = 0; i < available; ++i) {
-            out[got + i] = wide ? QChar(qFromLittleEndian<quint16>(bytes + 2 * i))
-                                : QChar(quint8(bytes[i]));
+            out[got + i] = wide ? QChar(qFromLittleEndian<quint16>(bytes + 2 * i)) : QChar(quint8(bytes[i]));
         }
         got += available;
         m_pos += available * charSize;

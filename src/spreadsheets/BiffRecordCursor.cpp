@@ -8,17 +8,13 @@ namespace {
 constexpr qsizetype HeaderSize = 4;
 }
 
-BiffRecordCursor::BiffRecordCursor(QByteArrayView stream)
-    : m_stream(stream)
-{
-}
+BiffRecordCursor::BiffRecordCursor(QByteArrayView stream) : m_stream(stream) { }
 
 void BiffRecordCursor::seek(qsizetype offset)
 {
     if (offset < 0 || offset >= m_stream.size())
-        throw AppError(QStringLiteral("偏移 %1 不在工作簿数据流内（数据流共 %2 字节）")
-                           .arg(offset)
-                           .arg(m_stream.size()));
+        throw AppError(
+            QStringLiteral("偏移 %1 不在工作簿数据流内（数据流共 %2 字节）").arg(offset).arg(m_stream.size()));
     m_position = offset;
 }
 

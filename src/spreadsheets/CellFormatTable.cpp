@@ -13,15 +13,23 @@ struct BuiltInRange
 
 // Codes Excel reserves for its own formats; the date ones include the CJK and Thai date styles.
 constexpr BuiltInRange BuiltInFormats[] = {
-    {0, 13, false},  {14, 22, true},  {27, 36, true},  {37, 44, false}, {45, 47, true},
-    {48, 49, false}, {50, 58, true},  {59, 62, false}, {67, 70, false}, {71, 81, true},
+    {0, 13, false},  {14, 22, true}, {27, 36, true},  {37, 44, false}, {45, 47, true},
+    {48, 49, false}, {50, 58, true}, {59, 62, false}, {67, 70, false}, {71, 81, true},
 };
 
 bool isDateLetter(QChar c)
 {
     switch (c.unicode()) {
-    case 'y': case 'm': case 'd': case 'h': case 's':
-    case 'Y': case 'M': case 'D': case 'H': case 'S':
+    case 'y':
+    case 'm':
+    case 'd':
+    case 'h':
+    case 's':
+    case 'Y':
+    case 'M':
+    case 'D':
+    case 'H':
+    case 'S':
         return true;
     default:
         return false;
@@ -39,7 +47,13 @@ QString withoutLiterals(const QString &pattern)
     static const QString ignored = QStringLiteral("$-+/(): ");
     static const QString escapes = QStringLiteral("\\_*");
     QString kept;
-    enum { Plain, Quoted, Escaped } state = Plain;
+    enum
+    {
+        Plain,
+        Quoted,
+        Escaped
+    } state
+        = Plain;
     for (QChar c : pattern) {
         switch (state) {
         case Plain:
@@ -67,9 +81,9 @@ QString withoutLiterals(const QString &pattern)
 bool CellFormatTable::isDatePattern(const QString &pattern)
 {
     static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]*\\]"));
-    static const QStringList numericOnly = {QStringLiteral("0.00E+00"), QStringLiteral("##0.0E+0"),
-                                            QStringLiteral("General"),  QStringLiteral("GENERAL"),
-                                            QStringLiteral("general"),  QStringLiteral("@")};
+    static const QStringList numericOnly
+        = {QStringLiteral("0.00E+00"), QStringLiteral("##0.0E+0"), QStringLiteral("General"),
+           QStringLiteral("GENERAL"),  QStringLiteral("general"),  QStringLiteral("@")};
     QString reduced = withoutLiterals(pattern);
     reduced.remove(bracketed);
     if (numericOnly.contains(reduced))

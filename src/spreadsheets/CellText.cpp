@@ -49,7 +49,7 @@ QString shortestRoundTrip(double value)
 }
 
 constexpr qint64 JulianDayBefore[] = {2415080 - 61, 2416482 - 1}; // day 0 of each system
-constexpr qint64 FirstDayTooLate[] = {2958466, 2958466 - 1462};   // 10000-01-01
+constexpr qint64 FirstDayTooLate[] = {2958466, 2958466 - 1462}; // 10000-01-01
 
 } // namespace
 
@@ -81,9 +81,16 @@ QString date(double serial, DateSystem system)
     // QDate::toString goes through the locale for every one. The years here have four digits.
     int year = 0, month = 0, day = 0;
     QDate::fromJulianDay(JulianDayBefore[s] + days).getDate(&year, &month, &day);
-    const char16_t text[] = {char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
-                             char16_t(u'0' + year % 10), u'-', char16_t(u'0' + month / 10), char16_t(u'0' + month % 10), u'-',
-                             char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
+    const char16_t text[] = {char16_t(u'0' + year / 1000),
+                             char16_t(u'0' + year / 100 % 10),
+                             char16_t(u'0' + year / 10 % 10),
+                             char16_t(u'0' + year % 10),
+                             u'-',
+                             char16_t(u'0' + month / 10),
+                             char16_t(u'0' + month % 10),
+                             u'-',
+                             char16_t(u'0' + day / 10),
+                             char16_t(u'0' + day % 10)};
     return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
@@ -95,14 +102,22 @@ QString boolean(bool value)
 QString error(quint8 code)
 {
     switch (code) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    case 0x2A: return QStringLiteral("#N/A");
-    default: return QStringLiteral("#ERR%1").arg(code);
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    default:
+        return QStringLiteral("#ERR%1").arg(code);
     }
 }
 

@@ -3,7 +3,11 @@
 #include <QString>
 
 // Which day an Excel date serial counts from: the workbook's DATEMODE record.
-enum class DateSystem { From1900, From1904 };
+enum class DateSystem
+{
+    From1900,
+    From1904
+};
 
 // The text a user sees for a cell's value. The rules match the python3-xlrd dump the tests
 // compare against (tests/import/xlrd_dump.py).

@@ -66,7 +66,15 @@ QChar CsvReader::separatorOf(QStringView text)
 XlsSheet CsvReader::readText(const QString &sheetName, QStringView text)
 {
     const QChar separator = separatorOf(text);
-    enum { RecordStart, FieldStart, InField, InQuotes, QuoteInQuotes } state = RecordStart;
+    enum
+    {
+        RecordStart,
+        FieldStart,
+        InField,
+        InQuotes,
+        QuoteInQuotes
+    } state
+        = RecordStart;
     CsvCells cells;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);

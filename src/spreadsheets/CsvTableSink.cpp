@@ -22,8 +22,7 @@ QString cellText(const TableCell &cell)
 
 } // namespace
 
-CsvTableSink::CsvTableSink(ReplacingFile &file)
-    : m_file(file)
+CsvTableSink::CsvTableSink(ReplacingFile &file) : m_file(file)
 {
     m_buffer.reserve(FlushAt + 4096);
     m_buffer.append("\xEF\xBB\xBF");
@@ -75,7 +74,8 @@ void CsvTableSink::flush()
 {
     qsizetype written = 0;
     while (written < m_buffer.size()) {
-        const ssize_t n = ::write(m_file.descriptor(), m_buffer.constData() + written, size_t(m_buffer.size() - written));
+        const ssize_t n
+            = ::write(m_file.descriptor(), m_buffer.constData() + written, size_t(m_buffer.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

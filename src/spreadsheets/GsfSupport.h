@@ -56,7 +56,7 @@ struct ObjectUnref
 {
     void operator()(gpointer object) const { library().object_unref(object); }
 };
-template<typename T>
+template <typename T>
 using Ptr = std::unique_ptr<T, ObjectUnref>;
 
 struct ErrorHolder

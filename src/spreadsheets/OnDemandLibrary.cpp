@@ -2,8 +2,7 @@
 
 #include "data/AppError.h"
 
-OnDemandLibrary::OnDemandLibrary(const QString &soname, const QString &purpose)
-    : m_library(soname), m_purpose(purpose)
+OnDemandLibrary::OnDemandLibrary(const QString &soname, const QString &purpose) : m_library(soname), m_purpose(purpose)
 {
 }
 

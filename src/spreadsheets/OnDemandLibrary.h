@@ -15,7 +15,7 @@ public:
 
     // The named function, typed as the library's header declares it. Fails with a message that
     // names the library when it cannot be opened or does not hold the function.
-    template<typename Function>
+    template <typename Function>
     Function function(const char *name)
     {
         return reinterpret_cast<Function>(address(name));

@@ -13,16 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-ReplacingFile::ReplacingFile(const QString &target)
-    : m_target(QFileInfo(target).absoluteFilePath())
+ReplacingFile::ReplacingFile(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
 {
     const QFileInfo info(m_target);
     if (!info.dir().exists())
         fail(QStringLiteral("文件夹“%1”不存在").arg(QDir::toNativeSeparators(info.absolutePath())));
     if (info.isDir())
         fail(QStringLiteral("同名的文件夹已经存在"));
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                           + QStringLiteral(".XXXXXX"));
+    QByteArray pattern
+        = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     m_descriptor = mkstemp(pattern.data());
     if (m_descriptor < 0)
         failWithErrno(errno);
@@ -78,13 +77,19 @@ void ReplacingFile::failWithErrno(int error) const
 QString ReplacingFile::reasonOfErrno(int error)
 {
     switch (error) {
-    case ENOENT: return QStringLiteral("文件夹不存在");
+    case ENOENT:
+        return QStringLiteral("文件夹不存在");
     case EACCES:
-    case EPERM: return QStringLiteral("没有在该文件夹中写入文件的权限");
-    case EROFS: return QStringLiteral("该位置是只读的");
+    case EPERM:
+        return QStringLiteral("没有在该文件夹中写入文件的权限");
+    case EROFS:
+        return QStringLiteral("该位置是只读的");
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("磁盘空间不足");
-    case EFBIG: return QStringLiteral("文件超过了允许的大小");
-    default: return QStringLiteral("写入失败（%1）").arg(QString::fromLocal8Bit(std::strerror(error)));
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足");
+    case EFBIG:
+        return QStringLiteral("文件超过了允许的大小");
+    default:
+        return QStringLiteral("写入失败（%1）").arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }

@@ -3,8 +3,7 @@
 #include "WorkbookReader.h"
 #include "data/AppError.h"
 
-SheetTable::SheetTable(XlsSheet sheet)
-    : m_sheet(std::move(sheet))
+SheetTable::SheetTable(XlsSheet sheet) : m_sheet(std::move(sheet))
 {
     const QList<XlsSheet::Cell> &cells = m_sheet.cells();
     if (cells.isEmpty())

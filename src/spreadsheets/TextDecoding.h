@@ -8,7 +8,11 @@
 // what Excel and other programs on a Chinese system write.
 namespace TextDecoding {
 
-enum class Encoding { Utf8, Gbk };
+enum class Encoding
+{
+    Utf8,
+    Gbk
+};
 
 struct Decoded
 {

@@ -10,10 +10,14 @@ namespace {
 QString formatName(Format format)
 {
     switch (format) {
-    case Format::Xls: return QStringLiteral(" Excel 97-2003 工作簿（.xls）");
-    case Format::Xlsx: return QStringLiteral(" Excel 工作簿（.xlsx）");
-    case Format::Csv: return QStringLiteral(" CSV 文件（.csv）");
-    case Format::AnyTable: break;
+    case Format::Xls:
+        return QStringLiteral(" Excel 97-2003 工作簿（.xls）");
+    case Format::Xlsx:
+        return QStringLiteral(" Excel 工作簿（.xlsx）");
+    case Format::Csv:
+        return QStringLiteral(" CSV 文件（.csv）");
+    case Format::AnyTable:
+        break;
     }
     return QStringLiteral("工作簿");
 }

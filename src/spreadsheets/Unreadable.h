@@ -10,7 +10,13 @@
 // the rest through naming().
 namespace Unreadable {
 
-enum class Format { Xls, Xlsx, Csv, AnyTable };
+enum class Format
+{
+    Xls,
+    Xlsx,
+    Csv,
+    AnyTable
+};
 
 // `what` is the file's name in quotes (see quotedName()) or a word such as “数据”.
 QString message(const QString &what, Format format, const QString &reason);
@@ -19,7 +25,7 @@ QString quotedName(const QString &path);
 [[noreturn]] void fail(const QString &path, Format format, const QString &reason);
 
 // Runs read(); an AppError it throws comes out as the full refusal for the file at path.
-template<typename Read>
+template <typename Read>
 auto naming(const QString &path, Format format, Read read) -> decltype(read())
 {
     try {

@@ -40,9 +40,8 @@ QStringList readSharedStrings(BiffPayloadReader &reader)
     strings.reserve(qsizetype(qMin<qint64>(declared, reader.remaining() / 3)));
     for (quint32 i = 0; i < declared; ++i) {
         if (reader.remaining() == 0)
-            throw AppError(QStringLiteral("共享字符串表（SST）声明有 %1 个字符串，实际只有 %2 个")
-                               .arg(declared)
-                               .arg(i));
+            throw AppError(
+                QStringLiteral("共享字符串表（SST）声明有 %1 个字符串，实际只有 %2 个").arg(declared).arg(i));
         strings.append(reader.unicodeString(2));
     }
     return strings;

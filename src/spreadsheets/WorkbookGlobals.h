@@ -11,7 +11,11 @@
 class BiffPayloadReader;
 class BiffRecordCursor;
 
-enum class BiffVersion { Biff5, Biff8 };
+enum class BiffVersion
+{
+    Biff5,
+    Biff8
+};
 
 // A worksheet as the workbook lists it: its name and where its records start in the stream.
 struct SheetEntry

@@ -13,7 +13,12 @@ namespace WorkbookReader {
 
 namespace {
 
-enum class Content { CompoundDocument, ZipArchive, Other };
+enum class Content
+{
+    CompoundDocument,
+    ZipArchive,
+    Other
+};
 
 Content contentOf(const QString &path)
 {
@@ -40,9 +45,12 @@ QList<XlsSheet> readCompoundDocument(const QString &path)
 QList<XlsSheet> readFile(const QString &path)
 {
     switch (contentOf(path)) {
-    case Content::CompoundDocument: return readCompoundDocument(path);
-    case Content::ZipArchive: return XlsxReader::readFile(path);
-    case Content::Other: break;
+    case Content::CompoundDocument:
+        return readCompoundDocument(path);
+    case Content::ZipArchive:
+        return XlsxReader::readFile(path);
+    case Content::Other:
+        break;
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"xls")

@@ -24,7 +24,13 @@ double rkValue(quint32 rk)
     return (rk & 0x01) ? value / 100.0 : value;
 }
 
-enum class FormulaResult : quint8 { String = 0, Boolean = 1, Error = 2, EmptyString = 3 };
+enum class FormulaResult : quint8
+{
+    String = 0,
+    Boolean = 1,
+    Error = 2,
+    EmptyString = 3
+};
 
 QString cellName(int row, int column)
 {
@@ -33,10 +39,7 @@ QString cellName(int row, int column)
 
 } // namespace
 
-WorksheetReader::WorksheetReader(const WorkbookGlobals &globals)
-    : m_globals(globals)
-{
-}
+WorksheetReader::WorksheetReader(const WorkbookGlobals &globals) : m_globals(globals) { }
 
 XlsSheet WorksheetReader::read(const SheetEntry &entry, BiffRecordCursor &cursor) const
 {
@@ -89,8 +92,8 @@ XlsSheet WorksheetReader::read(const SheetEntry &entry, BiffRecordCursor &cursor
         case BiffType::BoolErr: {
             record.require(8);
             const quint8 value = record.u8(6);
-            cells.append({record.u16(0), record.u16(2),
-                          record.u8(7) ? CellText::error(value) : CellText::boolean(value != 0)});
+            cells.append(
+                {record.u16(0), record.u16(2), record.u8(7) ? CellText::error(value) : CellText::boolean(value != 0)});
             break;
         }
         case BiffType::Formula:
@@ -99,8 +102,7 @@ XlsSheet WorksheetReader::read(const SheetEntry &entry, BiffRecordCursor &cursor
         default:
             // An embedded chart brings its own BOF ... EOF; nothing in it is a cell of this sheet.
             if (BiffType::isAnyBof(record.type)) {
-                while (cursor.next().type != BiffType::Eof) {
-                }
+                while (cursor.next().type != BiffType::Eof) { }
             }
             break;
         }
@@ -109,8 +111,7 @@ XlsSheet WorksheetReader::read(const SheetEntry &entry, BiffRecordCursor &cursor
 
 QString WorksheetReader::numberText(double value, quint16 xfIndex) const
 {
-    return m_globals.formats.isDateXf(xfIndex) ? CellText::date(value, m_globals.dateSystem)
-                                               : CellText::number(value);
+    return m_globals.formats.isDateXf(xfIndex) ? CellText::date(value, m_globals.dateSystem) : CellText::number(value);
 }
 
 void WorksheetReader::readMulRk(const BiffRecord &record, Cells &cells) const

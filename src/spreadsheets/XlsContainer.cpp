@@ -14,7 +14,8 @@ namespace {
     if (size == 0)
         throw AppError(QStringLiteral("文件是空的"));
     if (head.startsWith("PK\x03\x04"))
-        throw AppError(QStringLiteral("这是 ZIP 格式的文件（例如 Excel 2007 及以后的 .xlsx），不是 Excel 97-2003 格式"));
+        throw AppError(
+            QStringLiteral("这是 ZIP 格式的文件（例如 Excel 2007 及以后的 .xlsx），不是 Excel 97-2003 格式"));
     if (head.size() >= 2) {
         const quint16 first = quint16(quint8(head[0]) | (quint8(head[1]) << 8));
         switch (first) {
@@ -22,7 +23,9 @@ namespace {
         case 0x0209:
         case 0x0409:
             throw AppError(QStringLiteral("这是 Excel 2.x-4.0 的单张工作表文件（BIFF%1），不是 Excel 97-2003 格式")
-                               .arg(first == 0x0009 ? 2 : first == 0x0209 ? 3 : 4));
+                               .arg(first == 0x0009       ? 2
+                                        : first == 0x0209 ? 3
+                                                          : 4));
         case 0x0809:
             throw AppError(QStringLiteral("这是没有复合文档外壳的旧版 Excel 数据流，不是 Excel 97-2003 工作簿"));
         default:

@@ -11,8 +11,7 @@ bool before(const XlsSheet::Cell &a, const XlsSheet::Cell &b)
 
 } // namespace
 
-XlsSheet::XlsSheet(QString name, QList<Cell> cells)
-    : m_name(std::move(name))
+XlsSheet::XlsSheet(QString name, QList<Cell> cells) : m_name(std::move(name))
 {
     if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
         std::stable_sort(cells.begin(), cells.end(), before);
@@ -62,7 +61,7 @@ QString XlsSheet::text(int row, int column) const
     const qsizetype guess = column - qsizetype(first->column);
     if (guess >= 0 && guess < last - first && (first + guess)->column == column)
         return (first + guess)->text;
-    const auto found = std::lower_bound(first, last, column,
-                                        [](const Cell &cell, int wanted) { return cell.column < wanted; });
+    const auto found
+        = std::lower_bound(first, last, column, [](const Cell &cell, int wanted) { return cell.column < wanted; });
     return found != last && found->column == column ? found->text : QString();
 }

@@ -77,7 +77,8 @@ QString targetOfType(const QHash<QString, Relationship> &relationships, QStringV
                                       "请在原程序中另存为 Excel 工作簿（.xlsx）后再选择"));
     if (workbookPart.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)
         || package.hasPart(QStringLiteral("xl/workbook.bin")))
-        throw AppError(QStringLiteral("这是 Excel 二进制工作簿（.xlsb），请在 Excel 中另存为 Excel 工作簿（.xlsx）后再选择"));
+        throw AppError(
+            QStringLiteral("这是 Excel 二进制工作簿（.xlsb），请在 Excel 中另存为 Excel 工作簿（.xlsx）后再选择"));
     if (package.hasPart(QStringLiteral("word/document.xml")) || package.hasPart(QStringLiteral("ppt/presentation.xml")))
         throw AppError(QStringLiteral("这是 Word 或 PowerPoint 文件，不是 Excel 工作簿"));
     throw AppError(QStringLiteral("这是一个 ZIP 压缩包，但其中没有 Excel 工作簿"));

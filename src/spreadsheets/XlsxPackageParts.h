@@ -19,8 +19,8 @@ struct XlsxPackageParts
     };
 
     QList<Sheet> worksheets; // chart sheets and other kinds of sheet are left out
-    QString sharedStrings;   // "" when the workbook has none
-    QString styles;          // "" when the workbook has none
+    QString sharedStrings; // "" when the workbook has none
+    QString styles; // "" when the workbook has none
     DateSystem dateSystem = DateSystem::From1900;
 
     static XlsxPackageParts read(ZipPackage &package);

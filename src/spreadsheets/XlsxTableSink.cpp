@@ -89,7 +89,8 @@ qint64 rowsInWrittenSheet(const QString &path)
         const guint8 *piece = gsf.input_read(sheet.get(), size, nullptr);
         if (!piece)
             return -1;
-        window = window.right(sheetEnd.size()) + QByteArray::fromRawData(reinterpret_cast<const char *>(piece), qsizetype(size));
+        window = window.right(sheetEnd.size())
+            + QByteArray::fromRawData(reinterpret_cast<const char *>(piece), qsizetype(size));
         for (qsizetype at = window.indexOf(rowEnd, qMax<qsizetype>(0, sheetEnd.size() - rowEnd.size() + 1)); at >= 0;
              at = window.indexOf(rowEnd, at + rowEnd.size()))
             ++rows;
@@ -113,8 +114,7 @@ QByteArray storedText(const QString &text)
 
 } // namespace
 
-XlsxTableSink::XlsxTableSink(ReplacingFile &file, const QString &sheetName)
-    : m_file(file)
+XlsxTableSink::XlsxTableSink(ReplacingFile &file, const QString &sheetName) : m_file(file)
 {
     const XlsxWriterFunctions &lxw = xlsxWriter();
     lxw_workbook_options options = {};
@@ -162,7 +162,8 @@ void XlsxTableSink::check(int error, qint64 sheetRow, int column) const
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
         m_file.fail(QStringLiteral("行数超过了 Excel 工作表最多 %1 行的限制").arg(CellPosition::RowLimit));
     default:
-        m_file.fail(QStringLiteral("%1写入失败（%2）").arg(where, QString::fromUtf8(xlsxWriter().lxw_strerror(lxw_error(error)))));
+        m_file.fail(QStringLiteral("%1写入失败（%2）")
+                        .arg(where, QString::fromUtf8(xlsxWriter().lxw_strerror(lxw_error(error)))));
     }
 }
 
@@ -173,9 +174,11 @@ void XlsxTableSink::writeHeader(const QList<TableColumn> &columns)
     for (int c = 0; c < columns.size(); ++c) {
         const TableColumn &column = columns.at(c);
         check(lxw.worksheet_set_column(m_worksheet, lxw_col_t(c), lxw_col_t(c), columnWidth(column),
-                                   column.isDate ? m_dateFormat : m_textFormat),
+                                       column.isDate ? m_dateFormat : m_textFormat),
               0, c);
-        check(lxw.worksheet_write_string(m_worksheet, 0, lxw_col_t(c), storedText(column.name).constData(), m_headerFormat), 0, c);
+        check(lxw.worksheet_write_string(m_worksheet, 0, lxw_col_t(c), storedText(column.name).constData(),
+                                         m_headerFormat),
+              0, c);
     }
 }
 
@@ -194,17 +197,20 @@ void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
         const QDate *date = std::get_if<QDate>(&cell);
         const bool isDate = date && date->isValid();
         if (hasText) {
-            error = lxw.worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), storedText(*text).constData(), nullptr);
+            error = lxw.worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c),
+                                               storedText(*text).constData(), nullptr);
         } else if (isDate) {
             // Excel's calendar starts in 1900, and its first 60 days (up to its 29 February 1900,
             // a day that never was) read back as plain numbers, in this program's readers as in
             // xlrd: a date before 1 March 1900 can only be kept as text.
             if (*date < QDate(1900, 3, 1) || date->year() > 9999) {
                 error = lxw.worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c),
-                                                   date->toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), nullptr);
+                                                   date->toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
+                                                   nullptr);
             } else {
                 lxw_datetime value = {date->year(), date->month(), date->day(), 0, 0, 0};
-                error = lxw.worksheet_write_datetime(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), &value, m_dateFormat);
+                error = lxw.worksheet_write_datetime(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), &value,
+                                                     m_dateFormat);
             }
         }
         check(error, sheetRow, c);

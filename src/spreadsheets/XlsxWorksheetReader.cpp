@@ -13,7 +13,17 @@
 namespace {
 
 // The t attribute of a cell, read once: a sheet has one for every cell.
-enum class CellType { Number, SharedString, FormulaString, InlineString, Boolean, Error, IsoDate, Unknown };
+enum class CellType
+{
+    Number,
+    SharedString,
+    FormulaString,
+    InlineString,
+    Boolean,
+    Error,
+    IsoDate,
+    Unknown
+};
 
 CellType cellTypeOf(QByteArrayView type)
 {
@@ -85,10 +95,10 @@ struct XlsxWorksheetReader::RawCell
 {
     CellPosition position;
     CellType type = CellType::Number;
-    QString unknownType;  // the t attribute, kept only to name it when it is not known
+    QString unknownType; // the t attribute, kept only to name it when it is not known
     quint32 style = 0;
-    QByteArray value;     // the <v> text as UTF-8
-    QString inlineText;   // the <is> text
+    QByteArray value; // the <v> text as UTF-8
+    QString inlineText; // the <is> text
 };
 
 XlsxWorksheetReader::XlsxWorksheetReader(const QStringList &sharedStrings, const XlsxStyles &styles,
@@ -126,8 +136,9 @@ XlsSheet XlsxWorksheetReader::read(const QString &sheetName, XmlPart &part) cons
                 const QByteArrayView reference = part.attributeUtf8("r");
                 const std::optional<CellPosition> position = positions.nextCell(reference);
                 if (!position)
-                    part.fail(reference.isEmpty() ? QStringLiteral("一行中的单元格超出了工作表的最后一列")
-                                                  : QStringLiteral("单元格位置“%1”无效").arg(QString::fromUtf8(reference)));
+                    part.fail(reference.isEmpty()
+                                  ? QStringLiteral("一行中的单元格超出了工作表的最后一列")
+                                  : QStringLiteral("单元格位置“%1”无效").arg(QString::fromUtf8(reference)));
                 const QByteArrayView type = part.attributeUtf8("t");
                 cell.position = *position;
                 cell.type = cellTypeOf(type);

@@ -27,9 +27,12 @@ bool XmlPart::nextStartElement()
 {
     for (;;) {
         switch (next()) {
-        case XmlScanner::Token::StartElement: return true;
-        case XmlScanner::Token::EndDocument: return false;
-        default: break;
+        case XmlScanner::Token::StartElement:
+            return true;
+        case XmlScanner::Token::EndDocument:
+            return false;
+        default:
+            break;
         }
     }
 }
@@ -38,10 +41,14 @@ bool XmlPart::nextChild()
 {
     for (;;) {
         switch (next()) {
-        case XmlScanner::Token::StartElement: return true;
-        case XmlScanner::Token::EndElement: return false;
-        case XmlScanner::Token::EndDocument: failBroken({QString(), true});
-        default: break;
+        case XmlScanner::Token::StartElement:
+            return true;
+        case XmlScanner::Token::EndElement:
+            return false;
+        case XmlScanner::Token::EndDocument:
+            failBroken({QString(), true});
+        default:
+            break;
         }
     }
 }
@@ -63,15 +70,19 @@ void XmlPart::readElementUtf8(QByteArray &text)
     readCharacters(text);
 }
 
-template<typename Text>
+template <typename Text>
 void XmlPart::readCharacters(Text &text)
 {
     text.resize(0);
     int depth = 1;
     while (depth > 0) {
         switch (next()) {
-        case XmlScanner::Token::StartElement: ++depth; break;
-        case XmlScanner::Token::EndElement: --depth; break;
+        case XmlScanner::Token::StartElement:
+            ++depth;
+            break;
+        case XmlScanner::Token::EndElement:
+            --depth;
+            break;
         case XmlScanner::Token::Characters:
             try {
                 if constexpr (std::is_same_v<Text, QString>)
@@ -82,7 +93,8 @@ void XmlPart::readCharacters(Text &text)
                 failBroken(problem);
             }
             break;
-        case XmlScanner::Token::EndDocument: failBroken({QString(), true});
+        case XmlScanner::Token::EndDocument:
+            failBroken({QString(), true});
         }
     }
 }
@@ -92,10 +104,16 @@ void XmlPart::skipElement()
     int depth = 1;
     while (depth > 0) {
         switch (next()) {
-        case XmlScanner::Token::StartElement: ++depth; break;
-        case XmlScanner::Token::EndElement: --depth; break;
-        case XmlScanner::Token::EndDocument: failBroken({QString(), true});
-        default: break;
+        case XmlScanner::Token::StartElement:
+            ++depth;
+            break;
+        case XmlScanner::Token::EndElement:
+            --depth;
+            break;
+        case XmlScanner::Token::EndDocument:
+            failBroken({QString(), true});
+        default:
+            break;
         }
     }
 }
@@ -139,5 +157,6 @@ void XmlPart::failBroken(const XmlScanner::Malformed &problem) const
         throw AppError(m_package.failure());
     if (problem.prematureEnd)
         throw AppError(QStringLiteral("“%1”不完整（XML 在第 %2 行意外结束）").arg(m_name).arg(m_xml.lineNumber()));
-    throw AppError(QStringLiteral("“%1”的 XML 有误（第 %2 行：%3）").arg(m_name).arg(m_xml.lineNumber()).arg(problem.reason));
+    throw AppError(
+        QStringLiteral("“%1”的 XML 有误（第 %2 行：%3）").arg(m_name).arg(m_xml.lineNumber()).arg(problem.reason));
 }

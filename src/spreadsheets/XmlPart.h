@@ -51,7 +51,7 @@ public:
 private:
     [[noreturn]] void failBroken(const XmlScanner::Malformed &problem) const;
     XmlScanner::Token next();
-    template<typename Text>
+    template <typename Text>
     void readCharacters(Text &text);
 
     QString m_name;

@@ -77,8 +77,8 @@ bool appendCharacterReference(QByteArrayView digits, QString &into)
         code = digits.sliced(1).toByteArray().toUInt(&ok, 16);
     else
         code = digits.toByteArray().toUInt(&ok, 10);
-    const bool allowed = ok && code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)
-        && code != 0xFFFE && code != 0xFFFF;
+    const bool allowed = ok && code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE
+        && code != 0xFFFF;
     if (!allowed)
         return false;
     const char32_t unit = code;
@@ -89,7 +89,8 @@ bool appendCharacterReference(QByteArrayView digits, QString &into)
 // Most values are digits and cell references: ASCII needs no decoder.
 void appendUtf8(QByteArrayView bytes, QString &into)
 {
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii
+        = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii)
         into.append(QLatin1StringView(bytes.data(), bytes.size()));
     else
@@ -98,10 +99,7 @@ void appendUtf8(QByteArrayView bytes, QString &into)
 
 } // namespace
 
-XmlScanner::XmlScanner(QIODevice *device)
-    : m_device(device)
-{
-}
+XmlScanner::XmlScanner(QIODevice *device) : m_device(device) { }
 
 void XmlScanner::skipByteOrderMark()
 {
@@ -204,7 +202,7 @@ XmlScanner::Token XmlScanner::next()
         }
         if (m_buffer.at(m_position) == '<') {
             const Token token = startOfMarkup();
-            if (token != Token::EndDocument)   // a comment or processing instruction was skipped
+            if (token != Token::EndDocument) // a comment or processing instruction was skipped
                 return token;
             continue;
         }
@@ -316,8 +314,8 @@ XmlScanner::Token XmlScanner::startTag()
         splitName(m_buffer.constData(), attributeStart, attributeEnd - attributeStart, attributePrefix, attributeLocal);
         if (m_attributeCount == m_attributes.size())
             m_attributes.append(Attribute{});
-        m_attributes[m_attributeCount++] = Attribute{{attributeStart, attributePrefix},
-                                                     {attributeLocal, attributeEnd - attributeLocal}, value};
+        m_attributes[m_attributeCount++]
+            = Attribute{{attributeStart, attributePrefix}, {attributeLocal, attributeEnd - attributeLocal}, value};
         position = valueEnd + 1;
     }
 
@@ -343,7 +341,8 @@ XmlScanner::Token XmlScanner::endTag()
     const qsizetype openStart = m_openNameStarts.back();
     const QByteArrayView openName(m_openNames.data() + openStart, qsizetype(m_openNames.size()) - openStart);
     if (!sameBytes(openName, name))
-        malformed(QStringLiteral("the end tag </%1> does not match <%2>").arg(QString::fromUtf8(name), QString::fromUtf8(openName)));
+        malformed(QStringLiteral("the end tag </%1> does not match <%2>")
+                      .arg(QString::fromUtf8(name), QString::fromUtf8(openName)));
     qsizetype prefixLength = 0;
     qsizetype localStart = 0;
     splitName(m_buffer.constData(), nameStart, end - nameStart, prefixLength, localStart);
@@ -359,7 +358,7 @@ QLatin1StringView XmlScanner::localName() const
     return QLatin1StringView(m_buffer.constData() + m_localName.start, m_localName.length);
 }
 
-template<typename Name>
+template <typename Name>
 const XmlScanner::Attribute *XmlScanner::findAttribute(Name localName, bool prefixed) const
 {
     for (qsizetype i = 0; i < m_attributeCount; ++i) {
@@ -435,7 +434,8 @@ void XmlScanner::appendText(QString &into) const
     const bool plain = m_textIsRaw ? !raw.contains('\r') : isPlain(raw, false);
     if (!plain)
         decode(m_text, false, into);
-    else if (into.isEmpty() && std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    else if (into.isEmpty()
+             && std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         into = QString::fromUtf8(raw);
     else
         appendUtf8(raw, into);

@@ -23,7 +23,13 @@ class QIODevice;
 class XmlScanner
 {
 public:
-    enum class Token { StartElement, EndElement, Characters, EndDocument };
+    enum class Token
+    {
+        StartElement,
+        EndElement,
+        Characters,
+        EndDocument
+    };
 
     // Raised for XML that is not well-formed; prematureEnd when it ends inside an element.
     struct Malformed
@@ -92,7 +98,7 @@ private:
     QByteArrayView bytes(Range range) const { return QByteArrayView(m_buffer.constData() + range.start, range.length); }
     // The attribute of the element just started with that local name, namespace declarations
     // aside; null when it has none.
-    template<typename Name>
+    template <typename Name>
     const Attribute *findAttribute(Name localName, bool prefixed) const;
     // Empties the decoded values of an earlier tag, once per tag.
     void forgetEarlierAttributeText();
@@ -121,8 +127,8 @@ private:
     qsizetype m_attributeCount = 0;
     QString m_attributeText;
     qsizetype m_tagLength = 0;
-    bool m_attributeTextIsStale = true;   // holds the values of an earlier tag
+    bool m_attributeTextIsStale = true; // holds the values of an earlier tag
     QList<QByteArray> m_decodedAttributes;
     Range m_text;
-    bool m_textIsRaw = false;   // CDATA: no references to replace
+    bool m_textIsRaw = false; // CDATA: no references to replace
 };

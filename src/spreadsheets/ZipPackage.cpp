@@ -81,8 +81,7 @@ private:
     qint64 m_sinceTag = 0;
 };
 
-ZipPackage::ZipPackage(const QString &path)
-    : m_file(Gsf::openFile(path))
+ZipPackage::ZipPackage(const QString &path) : m_file(Gsf::openFile(path))
 {
     const Gsf::Functions &gsf = Gsf::library();
     const qint64 size = gsf.input_size(m_file.get());

@@ -21,8 +21,7 @@ class OpenSslDesEcb
 {
 public:
     OpenSslDesEcb()
-        : m_legacy(OSSL_PROVIDER_load(nullptr, "legacy")),
-          m_default(OSSL_PROVIDER_load(nullptr, "default")),
+        : m_legacy(OSSL_PROVIDER_load(nullptr, "legacy")), m_default(OSSL_PROVIDER_load(nullptr, "default")),
           m_cipher(EVP_CIPHER_fetch(nullptr, "DES-ECB", nullptr))
     {
     }
@@ -46,8 +45,8 @@ public:
     {
         if (key.size() != 8 || blocks.size() % 8 != 0)
             return {};
-        std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(
-            EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+        std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                                &EVP_CIPHER_CTX_free);
         const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
         if (!context || EVP_EncryptInit_ex2(context.get(), m_cipher, keyBytes, nullptr, nullptr) != 1)
             return {};
@@ -58,8 +57,8 @@ public:
         int written = 0;
         int finalWritten = 0;
         if (EVP_EncryptUpdate(context.get(), target, &written,
-                              reinterpret_cast<const unsigned char *>(blocks.constData()),
-                              int(blocks.size())) != 1
+                              reinterpret_cast<const unsigned char *>(blocks.constData()), int(blocks.size()))
+                != 1
             || EVP_EncryptFinal_ex(context.get(), target + written, &finalWritten) != 1)
             return {};
         out.truncate(written + finalWritten);
@@ -149,8 +148,7 @@ void TestDes::knownAnswers_data()
     QTest::addColumn<QByteArray>("cipher");
 
     auto add = [](const char *name, const char *key, const char *plain, const char *cipher) {
-        QTest::newRow(name) << QByteArray::fromHex(key) << QByteArray::fromHex(plain)
-                            << QByteArray::fromHex(cipher);
+        QTest::newRow(name) << QByteArray::fromHex(key) << QByteArray::fromHex(plain) << QByteArray::fromHex(cipher);
     };
 
     // The worked example that accompanies the standard in most textbooks.
@@ -211,8 +209,7 @@ void TestDes::knownAnswers()
     QFETCH(QByteArray, plain);
     QFETCH(QByteArray, cipher);
 
-    const Des::KeySchedule subkeys =
-        Des::makeKeySchedule(reinterpret_cast<const std::uint8_t *>(key.constData()));
+    const Des::KeySchedule subkeys = Des::makeKeySchedule(reinterpret_cast<const std::uint8_t *>(key.constData()));
     QByteArray out(8, '\0');
     Des::DesEncryptBlock(reinterpret_cast<const std::uint8_t *>(plain.constData()),
                          reinterpret_cast<std::uint8_t *>(out.data()), subkeys);
@@ -226,15 +223,25 @@ void TestDes::knownAnswers()
 void TestDes::keyScheduleOfWorkedExample()
 {
     // K1 to K16 of key 133457799BBCDFF1 as the textbook walk-through lists them.
-    const QByteArray expected = QByteArray::fromHex(
-        "1B02EFFC7072" "79AED9DBC9E5" "55FC8A42CF99" "72ADD6DB351D"
-        "7CEC07EB53A8" "63A53E507B2F" "EC84B7F618BC" "F78A3AC13BFB"
-        "E0DBEBEDE781" "B1F347BA464F" "215FD3DED386" "7571F59467E9"
-        "97C5D1FABA41" "5F43B7F2E73A" "BF918D3D3F0A" "CB3D8B0E17F5");
+    const QByteArray expected = QByteArray::fromHex("1B02EFFC7072"
+                                                    "79AED9DBC9E5"
+                                                    "55FC8A42CF99"
+                                                    "72ADD6DB351D"
+                                                    "7CEC07EB53A8"
+                                                    "63A53E507B2F"
+                                                    "EC84B7F618BC"
+                                                    "F78A3AC13BFB"
+                                                    "E0DBEBEDE781"
+                                                    "B1F347BA464F"
+                                                    "215FD3DED386"
+                                                    "7571F59467E9"
+                                                    "97C5D1FABA41"
+                                                    "5F43B7F2E73A"
+                                                    "BF918D3D3F0A"
+                                                    "CB3D8B0E17F5");
     const QByteArray key = QByteArray::fromHex("133457799BBCDFF1");
 
-    const Des::KeySchedule subkeys =
-        Des::makeKeySchedule(reinterpret_cast<const std::uint8_t *>(key.constData()));
+    const Des::KeySchedule subkeys = Des::makeKeySchedule(reinterpret_cast<const std::uint8_t *>(key.constData()));
     const QByteArray actual(reinterpret_cast<const char *>(subkeys.data()), qsizetype(subkeys.size()));
     for (int round = 0; round < 16; ++round)
         QCOMPARE(hexOf(actual.mid(6 * round, 6)), hexOf(expected.mid(6 * round, 6)));
@@ -260,8 +267,7 @@ void TestDes::matchesOpenSslOnRandomInput()
             data.back() = char(nonZeroByte(random));
 
         const QByteArray reference = m_openSsl.encrypt(eightKeyBytes(key), zeroPadded(data));
-        const QByteArray what = "round " + QByteArray::number(round) + " key " + key.toHex()
-                                + " data " + data.toHex();
+        const QByteArray what = "round " + QByteArray::number(round) + " key " + key.toHex() + " data " + data.toHex();
         QVERIFY2(reference.size() == zeroPadded(data).size(), what.constData());
 
         QVERIFY2(Des::DesEncryptString(data, key) == reference, what.constData());

@@ -173,7 +173,8 @@ void TestLoginThrottle::twoSeatsCountTogether()
         QCOMPARE(attempt(TestDatabase::adminNumber(), QStringLiteral("wrong"), other.get()).result, Result::Refused);
 
     QCOMPARE(attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword()).result, Result::Throttled);
-    QCOMPARE(attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword(), other.get()).result, Result::Throttled);
+    QCOMPARE(attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword(), other.get()).result,
+             Result::Throttled);
     m_now += 30 * kSecond;
     QCOMPARE(attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword(), other.get()).result, Result::LoggedIn);
     // The success on one seat is seen by the other.
@@ -186,12 +187,13 @@ void TestLoginThrottle::numbersCountIgnoringAsciiCase_data()
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QString>("key");
 
-    QTest::newRow("letter case") << QStringList{QStringLiteral("admin"), QStringLiteral("ADMIN"), QStringLiteral("Admin"),
-                                                QStringLiteral("aDmIn"), QStringLiteral("ADMIN")}
-                                 << QStringLiteral("admin");
+    QTest::newRow("letter case") << QStringList{
+        QStringLiteral("admin"), QStringLiteral("ADMIN"), QStringLiteral("Admin"), QStringLiteral("aDmIn"),
+        QStringLiteral("ADMIN")} << QStringLiteral("admin");
     // As the login's comparison: only ASCII letters fold.
     QTest::newRow("letters beyond ASCII keep their case")
-        << QStringList{QStringLiteral("ÄBC"), QStringLiteral("Äbc"), QStringLiteral("ÄbC"), QStringLiteral("ÄBc"), QStringLiteral("Äbc")}
+        << QStringList{QStringLiteral("ÄBC"), QStringLiteral("Äbc"), QStringLiteral("ÄbC"), QStringLiteral("ÄBc"),
+                       QStringLiteral("Äbc")}
         << QStringLiteral("Äbc");
 }
 
@@ -229,10 +231,12 @@ void TestLoginThrottle::waitMessageTellsTheWait_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("thirty seconds") << 30 * kSecond << QStringLiteral("该用户编号登录失败的次数太多，请30秒后再试");
-    QTest::newRow("part of a second rounds up") << 29 * kSecond + 1 << QStringLiteral("该用户编号登录失败的次数太多，请30秒后再试");
+    QTest::newRow("part of a second rounds up")
+        << 29 * kSecond + 1 << QStringLiteral("该用户编号登录失败的次数太多，请30秒后再试");
     QTest::newRow("last millisecond") << qint64(1) << QStringLiteral("该用户编号登录失败的次数太多，请1秒后再试");
     QTest::newRow("whole minutes") << 2 * kMinute << QStringLiteral("该用户编号登录失败的次数太多，请2分钟后再试");
-    QTest::newRow("minutes and seconds") << 90 * kSecond << QStringLiteral("该用户编号登录失败的次数太多，请1分30秒后再试");
+    QTest::newRow("minutes and seconds") << 90 * kSecond
+                                         << QStringLiteral("该用户编号登录失败的次数太多，请1分30秒后再试");
     QTest::newRow("the longest") << 15 * kMinute << QStringLiteral("该用户编号登录失败的次数太多，请15分钟后再试");
 }
 

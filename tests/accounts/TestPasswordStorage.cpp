@@ -126,14 +126,17 @@ void TestPasswordStorage::wrongPasswordChangesNothing()
 void TestPasswordStorage::legacyValueNeverReappears()
 {
     const int research = m_database->addDepartment(1, QStringLiteral("研发部"));
-    const QString legacy = m_database->addLegacyUser(QStringLiteral("u7"), QStringLiteral("pw7"), 0, QStringLiteral("张三"));
-    const auto legacyRows = [&] { return m_database->count(QStringLiteral("UserInfo"), QStringLiteral("pass = ?"), {legacy}); };
+    const QString legacy
+        = m_database->addLegacyUser(QStringLiteral("u7"), QStringLiteral("pw7"), 0, QStringLiteral("张三"));
+    const auto legacyRows
+        = [&] { return m_database->count(QStringLiteral("UserInfo"), QStringLiteral("pass = ?"), {legacy}); };
 
     QVERIFY(accounts().authenticate(QStringLiteral("u7"), QStringLiteral("pw7")));
     QCOMPARE(legacyRows(), 0);
     users().changeUser(QStringLiteral("u7"), QStringLiteral("张三丰"), 1, {research}, {research});
     QCOMPARE(legacyRows(), 0);
-    QCOMPARE(accounts().changeOwnPassword(QStringLiteral("u7"), QStringLiteral("pw7"), QStringLiteral("pw7"), QStringLiteral("pw7")),
+    QCOMPARE(accounts().changeOwnPassword(QStringLiteral("u7"), QStringLiteral("pw7"), QStringLiteral("pw7"),
+                                          QStringLiteral("pw7")),
              std::nullopt);
     QCOMPARE(legacyRows(), 0);
     QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u7")), QStringLiteral("pw7")));

@@ -91,7 +91,8 @@ void TestCreateDb::createsSchemaRootAndAdministrator()
              qPrintable(users.text(0, QStringLiteral("pass"))));
 
     const QStringList tables = data.AC_SMS.handle().tables();
-    for (const QString &table : {QStringLiteral("Department"), QStringLiteral("Person"), QStringLiteral("UserInfo"), QStringLiteral("UserDept")})
+    for (const QString &table : {QStringLiteral("Department"), QStringLiteral("Person"), QStringLiteral("UserInfo"),
+                                 QStringLiteral("UserDept")})
         QVERIFY2(tables.contains(table, Qt::CaseInsensitive), qPrintable(table));
 
     // The next department the program adds gets an id of its own, after the root's.
@@ -121,9 +122,10 @@ void TestCreateDb::refusesAnExistingFile()
 void TestCreateDb::newUsersGetTheNewUserPassword()
 {
     const EmptyDatabase target;
-    QCOMPARE(runTool(target.toolArguments() + QStringList{QStringLiteral("--new-user-password"), QStringLiteral("777000")},
-                     "root\nadmin\npw\n"),
-             0);
+    QCOMPARE(
+        runTool(target.toolArguments() + QStringList{QStringLiteral("--new-user-password"), QStringLiteral("777000")},
+                "root\nadmin\npw\n"),
+        0);
 
     TDataModuleSMS data;
     data.setDatabase(target.settings());
@@ -147,7 +149,9 @@ void TestCreateDb::fileAndJournalsArePrivate()
     QCOMPARE(created, 0);
 
     const auto modeOf = [](const QString &file) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     };
     QCOMPARE(modeOf(path), 0600);
@@ -197,7 +201,8 @@ void TestCreateDb::refusesADatabaseThatHoldsTables()
     reader.setEngine(target.settings().makeEngine());
     reader.openForCreation();
     QCOMPARE(reader.handle().tables(), QStringList{QStringLiteral("notes")});
-    QCOMPARE(reader.queryAll(QStringLiteral("select body from notes")).text(0, QStringLiteral("body")), QStringLiteral("keep me"));
+    QCOMPARE(reader.queryAll(QStringLiteral("select body from notes")).text(0, QStringLiteral("body")),
+             QStringLiteral("keep me"));
 }
 
 // A step that fails halfway (here the server refuses to make an index) leaves the database as it
@@ -220,12 +225,12 @@ void TestCreateDb::failureHalfwayLeavesTheDatabaseEmpty()
 void TestCreateDb::withoutAFileMakesTheProgramsDatabase_data()
 {
     QTest::addColumn<bool>("toolFolderWritable");
-    QTest::addColumn<QByteArray>("userSettings");   // the user's Employee.ini; empty: none
-    QTest::addColumn<QString>("made");              // relative to the scratch folder
+    QTest::addColumn<QByteArray>("userSettings"); // the user's Employee.ini; empty: none
+    QTest::addColumn<QString>("made"); // relative to the scratch folder
 
     QTest::newRow("portable: beside the tool") << true << QByteArray() << "bin/Employee.mdb";
-    QTest::newRow("installed: the user's data folder, made") << false << QByteArray()
-                                                             << "data/employee-records/Employee.mdb";
+    QTest::newRow("installed: the user's data folder, made")
+        << false << QByteArray() << "data/employee-records/Employee.mdb";
     QTest::newRow("installed: where the user's Employee.ini says")
         << false << QByteArray("[Database]\nPath=../../records/Staff.mdb\n") << "records/Staff.mdb";
 }
@@ -288,7 +293,9 @@ void TestCreateDb::verifyNothingCreated(const EmptyDatabase &target)
     reader.setEngine(target.settings().makeEngine());
     reader.openForCreation();
     QCOMPARE(reader.handle().tables(), QStringList());
-    QCOMPARE(reader.queryAll(QStringLiteral("select count(*) as n from pg_extension where extname = 'citext'")).integer(0, QStringLiteral("n")), 0);
+    QCOMPARE(reader.queryAll(QStringLiteral("select count(*) as n from pg_extension where extname = 'citext'"))
+                 .integer(0, QStringLiteral("n")),
+             0);
 }
 
 QTEST_GUILESS_MAIN(TestCreateDb)

@@ -41,41 +41,50 @@ QString describe(const DatabasePlace &place, const QString &root)
 
 void TestDatabaseLocation::choosesByOptionsAndFolders_data()
 {
-    QTest::addColumn<QString>("databaseOption");   // relative to the scratch folder
+    QTest::addColumn<QString>("databaseOption"); // relative to the scratch folder
     QTest::addColumn<QString>("settingsOption");
     QTest::addColumn<bool>("programWritable");
-    QTest::addColumn<QStringList>("filesPresent");  // relative to the scratch folder
+    QTest::addColumn<QStringList>("filesPresent"); // relative to the scratch folder
     QTest::addColumn<DatabasePlace::Source>("source");
     QTest::addColumn<QString>("chosen");
 
     using Source = DatabasePlace::Source;
     const QStringList everywhere{QStringLiteral("program/Employee.ini"), QStringLiteral("program/Employee.mdb"),
                                  QStringLiteral("config/Employee.ini"), QStringLiteral("data/Employee.mdb")};
-    QTest::newRow("--database wins over every file") << "elsewhere/Other.mdb" << "" << true << everywhere
-                                                    << Source::DatabaseOption << "database:elsewhere/Other.mdb";
-    QTest::newRow("--settings wins over every file") << "" << "elsewhere/Site.ini" << false << everywhere
-                                                    << Source::SettingsOption << "settings:elsewhere/Site.ini";
+    QTest::newRow("--database wins over every file")
+        << "elsewhere/Other.mdb"
+        << "" << true << everywhere << Source::DatabaseOption << "database:elsewhere/Other.mdb";
+    QTest::newRow("--settings wins over every file")
+        << ""
+        << "elsewhere/Site.ini" << false << everywhere << Source::SettingsOption << "settings:elsewhere/Site.ini";
     QTest::newRow("portable: Employee.ini beside the program")
-        << "" << "" << true << QStringList{"program/Employee.ini", "program/Employee.mdb", "config/Employee.ini"}
+        << ""
+        << "" << true << QStringList{"program/Employee.ini", "program/Employee.mdb", "config/Employee.ini"}
         << Source::ProgramFolder << "settings:program/Employee.ini";
     QTest::newRow("portable: Employee.mdb beside the program")
-        << "" << "" << true << QStringList{"program/Employee.mdb", "data/Employee.mdb"} << Source::ProgramFolder
+        << ""
+        << "" << true << QStringList{"program/Employee.mdb", "data/Employee.mdb"} << Source::ProgramFolder
         << "database:program/Employee.mdb";
     QTest::newRow("portable, first start: nothing anywhere")
-        << "" << "" << true << QStringList{} << Source::ProgramFolder << "database:program/Employee.mdb";
+        << ""
+        << "" << true << QStringList{} << Source::ProgramFolder << "database:program/Employee.mdb";
     QTest::newRow("portable before the user's own Employee.ini")
-        << "" << "" << true << QStringList{"config/Employee.ini"} << Source::ProgramFolder
-        << "database:program/Employee.mdb";
+        << ""
+        << "" << true << QStringList{"config/Employee.ini"} << Source::ProgramFolder << "database:program/Employee.mdb";
     QTest::newRow("installed: the user's Employee.ini")
-        << "" << "" << false << QStringList{"config/Employee.ini", "data/Employee.mdb"} << Source::UserFolders
+        << ""
+        << "" << false << QStringList{"config/Employee.ini", "data/Employee.mdb"} << Source::UserFolders
         << "settings:config/Employee.ini";
     QTest::newRow("installed: the user's Employee.mdb")
-        << "" << "" << false << QStringList{"data/Employee.mdb"} << Source::UserFolders << "database:data/Employee.mdb";
+        << ""
+        << "" << false << QStringList{"data/Employee.mdb"} << Source::UserFolders << "database:data/Employee.mdb";
     QTest::newRow("installed, first start: the data folder, not yet made")
-        << "" << "" << false << QStringList{} << Source::UserFolders << "database:data/Employee.mdb";
+        << ""
+        << "" << false << QStringList{} << Source::UserFolders << "database:data/Employee.mdb";
     // SQLite could not write its journals beside them.
     QTest::newRow("installed: files beside a read-only program are not used")
-        << "" << "" << false << QStringList{"program/Employee.ini", "program/Employee.mdb"} << Source::UserFolders
+        << ""
+        << "" << false << QStringList{"program/Employee.ini", "program/Employee.mdb"} << Source::UserFolders
         << "database:data/Employee.mdb";
 }
 
@@ -96,7 +105,8 @@ void TestDatabaseLocation::choosesByOptionsAndFolders()
         QVERIFY(root.mkpath(QFileInfo(file).path()));
         QVERIFY(TestFiles::write(root.filePath(file), "x"));
     }
-    const auto inScratch = [&](const QString &relative) { return relative.isEmpty() ? QString() : root.filePath(relative); };
+    const auto inScratch
+        = [&](const QString &relative) { return relative.isEmpty() ? QString() : root.filePath(relative); };
 
     std::optional<ReadOnlyFolder> readOnly;
     if (!programWritable) {
@@ -106,7 +116,8 @@ void TestDatabaseLocation::choosesByOptionsAndFolders()
     }
     QCOMPARE(DatabaseLocation::isWritableFolder(root.filePath(QStringLiteral("program"))), programWritable);
 
-    const DatabaseLocation::Folders folders{root.filePath(QStringLiteral("program")), root.filePath(QStringLiteral("data")),
+    const DatabaseLocation::Folders folders{root.filePath(QStringLiteral("program")),
+                                            root.filePath(QStringLiteral("data")),
                                             root.filePath(QStringLiteral("config"))};
     const DatabasePlace place = DatabaseLocation::choose(inScratch(databaseOption), inScratch(settingsOption), folders);
     QCOMPARE(describe(place, root.path()), chosen);
@@ -135,7 +146,8 @@ void TestDatabaseLocation::refusesBothOptions()
         DatabaseLocation::choose(QStringLiteral("a.mdb"), QStringLiteral("b.ini"), folders);
         QFAIL("both options were taken");
     } catch (const AppError &error) {
-        QVERIFY2(error.message().contains(QStringLiteral("--database")) && error.message().contains(QStringLiteral("--settings")),
+        QVERIFY2(error.message().contains(QStringLiteral("--database"))
+                     && error.message().contains(QStringLiteral("--settings")),
                  qPrintable(error.message()));
     }
 }

@@ -138,7 +138,8 @@ void TestEngine::quotesRoundTripThroughEveryWritePath()
     QCOMPARE(db().execute(QStringLiteral("update Person set 籍贯=:value where id = :id"),
                           {{QStringLiteral("value"), name}, {QStringLiteral("id"), id}}),
              1);
-    const DbRows found = db().queryAll(QStringLiteral("select * from Person where 姓名 = :name"), {{QStringLiteral("name"), name}});
+    const DbRows found
+        = db().queryAll(QStringLiteral("select * from Person where 姓名 = :name"), {{QStringLiteral("name"), name}});
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.text(0, QStringLiteral("姓名")), name);
     QCOMPARE(found.text(0, QStringLiteral("籍贯")), name);
@@ -160,12 +161,14 @@ void TestEngine::idsKeepIncreasingAfterTheNewestRowIsDeleted()
 
 void TestEngine::insertAnswersItsOwnRowsIdEvenWhenATriggerAddsAnother()
 {
-    m_db->afterEachRow(QStringLiteral("insert"), QStringLiteral("Department"),
-                       QStringLiteral("insert into Department(pid, name) select new.id, '影子' where new.name <> '影子'"),
-                       QStringLiteral("if new.name <> '影子' then insert into Department(pid, name) values(new.id, '影子'); end if"));
+    m_db->afterEachRow(
+        QStringLiteral("insert"), QStringLiteral("Department"),
+        QStringLiteral("insert into Department(pid, name) select new.id, '影子' where new.name <> '影子'"),
+        QStringLiteral("if new.name <> '影子' then insert into Department(pid, name) values(new.id, '影子'); end if"));
     const qint64 id = db().insert(QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
                                   {{QStringLiteral("pid"), 1}, {QStringLiteral("name"), QStringLiteral("本部")}});
-    QCOMPARE(m_db->scalar(QStringLiteral("select name from Department where id = ?"), {id}).toString(), QStringLiteral("本部"));
+    QCOMPARE(m_db->scalar(QStringLiteral("select name from Department where id = ?"), {id}).toString(),
+             QStringLiteral("本部"));
     QCOMPARE(m_db->count(QStringLiteral("Department"), QStringLiteral("pid = ?"), {id}), 1);
 }
 
@@ -174,18 +177,25 @@ void TestEngine::fieldTextsBecomeColumnValues_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QVariant>("stored");   // invalid QVariant: the text does not suit the column
+    QTest::addColumn<QVariant>("stored"); // invalid QVariant: the text does not suit the column
 
-    QTest::newRow("date text") << QStringLiteral("出生日期") << QStringLiteral("2008-03-03") << QVariant(QStringLiteral("2008-03-03"));
-    QTest::newRow("date without leading zeros") << QStringLiteral("出生日期") << QStringLiteral("2008-3-3") << QVariant(QStringLiteral("2008-03-03"));
-    QTest::newRow("date with slashes") << QStringLiteral("发证日期") << QStringLiteral("2008/03/03") << QVariant(QStringLiteral("2008-03-03"));
-    QTest::newRow("date and time") << QStringLiteral("发证日期") << QStringLiteral("2008-03-03 12:30:00") << QVariant(QStringLiteral("2008-03-03"));
-    QTest::newRow("empty date stores NULL") << QStringLiteral("出生日期") << QString() << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("date text") << QStringLiteral("出生日期") << QStringLiteral("2008-03-03")
+                               << QVariant(QStringLiteral("2008-03-03"));
+    QTest::newRow("date without leading zeros")
+        << QStringLiteral("出生日期") << QStringLiteral("2008-3-3") << QVariant(QStringLiteral("2008-03-03"));
+    QTest::newRow("date with slashes") << QStringLiteral("发证日期") << QStringLiteral("2008/03/03")
+                                       << QVariant(QStringLiteral("2008-03-03"));
+    QTest::newRow("date and time") << QStringLiteral("发证日期") << QStringLiteral("2008-03-03 12:30:00")
+                                   << QVariant(QStringLiteral("2008-03-03"));
+    QTest::newRow("empty date stores NULL")
+        << QStringLiteral("出生日期") << QString() << QVariant(QMetaType::fromType<QString>());
     QTest::newRow("no date") << QStringLiteral("出生日期") << QStringLiteral("去年") << QVariant();
     QTest::newRow("impossible date") << QStringLiteral("出生日期") << QStringLiteral("2008-02-30") << QVariant();
-    QTest::newRow("integer column") << QStringLiteral("BMID") << QStringLiteral(" 1 ") << QVariant(1);   // the root department
+    QTest::newRow("integer column") << QStringLiteral("BMID") << QStringLiteral(" 1 ")
+                                    << QVariant(1); // the root department
     QTest::newRow("no integer") << QStringLiteral("BMID") << QStringLiteral("seven") << QVariant();
-    QTest::newRow("text kept as typed") << QStringLiteral("民族") << QStringLiteral(" 汉族 ") << QVariant(QStringLiteral(" 汉族 "));
+    QTest::newRow("text kept as typed") << QStringLiteral("民族") << QStringLiteral(" 汉族 ")
+                                        << QVariant(QStringLiteral(" 汉族 "));
 }
 
 void TestEngine::fieldTextsBecomeColumnValues()
@@ -228,7 +238,8 @@ void TestEngine::keptStatementsStoreEachRowsOwnValues()
     for (int i = 0; i < rows.size(); ++i) {
         for (const QString &column : {QStringLiteral("姓名"), QStringLiteral("民族"), QStringLiteral("籍贯")}) {
             const QVariant expected = rows.at(i).at(PersonFields::indexOf(column));
-            const QVariant read = m_db->scalar(QStringLiteral("select %1 from Person where id = ?").arg(column), {ids.at(i)});
+            const QVariant read
+                = m_db->scalar(QStringLiteral("select %1 from Person where id = ?").arg(column), {ids.at(i)});
             QVERIFY2(read.isNull() == expected.isNull(), qPrintable(QStringLiteral("row %1 %2").arg(i).arg(column)));
             QCOMPARE(read.toString(), expected.toString());
         }
@@ -246,14 +257,16 @@ void TestEngine::oneResultIsReadAtATime()
     {
         DbCursor outer = db().query(statement, {{QStringLiteral("pid"), 1}}, Database::Reuse::Prepared);
         QVERIFY(outer.next());
-        QVERIFY_THROWS_EXCEPTION(DbError, db().query(statement, {{QStringLiteral("pid"), 0}}, Database::Reuse::Prepared));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db().query(statement, {{QStringLiteral("pid"), 0}}, Database::Reuse::Prepared));
         QVERIFY_THROWS_EXCEPTION(DbError, db().execute(QStringLiteral("delete from Person")));
         QCOMPARE(outer.text(QStringLiteral("name")), QStringLiteral("一部"));
         QVERIFY(outer.next());
         QCOMPARE(outer.text(QStringLiteral("name")), QStringLiteral("二部"));
         QVERIFY(!outer.next());
         // Read to its end, the result no longer holds the connection.
-        QCOMPARE(db().queryAll(statement, {{QStringLiteral("pid"), 0}}, Database::Reuse::Prepared).text(0, QStringLiteral("name")),
+        QCOMPARE(db().queryAll(statement, {{QStringLiteral("pid"), 0}}, Database::Reuse::Prepared)
+                     .text(0, QStringLiteral("name")),
                  QStringLiteral("总公司"));
     }
     {
@@ -297,13 +310,16 @@ void TestEngine::failedWorkLeavesNothingAndJoinsAnOpenTransaction()
     }));
     QVERIFY(!db().inTransaction());
     QCOMPARE(m_db->count(QStringLiteral("Department")), 1);
-    QCOMPARE(db().writeTransaction([&] { return db().execute(QStringLiteral("update Department set name = name")); }), 1);
+    QCOMPARE(db().writeTransaction([&] { return db().execute(QStringLiteral("update Department set name = name")); }),
+             1);
 }
 
 void TestEngine::statementsAreWatchedWithTheirValues()
 {
     StatementLog log(db());
-    db().writeTransaction([&] { db().execute(QStringLiteral("delete from Person where id = :id"), {{QStringLiteral("id"), 5}}); });
+    db().writeTransaction([&] {
+        db().execute(QStringLiteral("delete from Person where id = :id"), {{QStringLiteral("id"), 5}});
+    });
     db().queryAll(QStringLiteral("select * from Department"));
     QVERIFY_THROWS_EXCEPTION(DbError, db().execute(QStringLiteral("delete from NoSuchTable")));
     QCOMPARE(log.statements().size(), 2);
@@ -326,7 +342,8 @@ void TestEngine::writeTransactionWaitsForAnotherProcessesLock()
     QElapsedTimer waited;
     waited.start();
     db().writeTransaction([&] {
-        const int departments = db().queryAll(QStringLiteral("select count(*) as n from Department")).integer(0, QStringLiteral("n"));
+        const int departments
+            = db().queryAll(QStringLiteral("select count(*) as n from Department")).integer(0, QStringLiteral("n"));
         db().execute(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
                      {{QStringLiteral("name"), QStringLiteral("第%1个").arg(departments + 1)}});
     });
@@ -428,8 +445,9 @@ void TestEngine::movedFileIsNeitherReadNorWritten()
     reopened.reconnect();
     QCOMPARE(reopened.AC_SMS.queryAll(QStringLiteral("select * from Person")).size(), 0);
     QCOMPARE(reopened.AC_SMS.queryAll(QStringLiteral("select * from Department")).size(), 2);
-    QCOMPARE(reopened.AC_SMS.queryAll(QStringLiteral("pragma integrity_check")).text(0, QStringLiteral("integrity_check")),
-             QStringLiteral("ok"));
+    QCOMPARE(
+        reopened.AC_SMS.queryAll(QStringLiteral("pragma integrity_check")).text(0, QStringLiteral("integrity_check")),
+        QStringLiteral("ok"));
 }
 
 void TestEngine::openRefusesFilesThatAreNotOurs_data()
@@ -510,7 +528,8 @@ void TestEngine::openRefusesANewerSchemaUntouched()
     }
     QVERIFY(!db().isOpen());
     if (TestDatabase::onServer()) {
-        QCOMPARE(m_db->scalar(QStringLiteral("select value from AppSettings where key = 'schema_version'")).toString(), newer);
+        QCOMPARE(m_db->scalar(QStringLiteral("select value from AppSettings where key = 'schema_version'")).toString(),
+                 newer);
         QCOMPARE(m_db->count(QStringLiteral("UserInfo")), users);
     } else {
         QCOMPARE(TestFiles::contentsOf(m_db->path()), before);

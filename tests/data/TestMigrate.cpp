@@ -77,9 +77,9 @@ QStringList TestMigrate::rowsOf(const QSqlDatabase &db, const QString &table)
         for (int i = 0; i < record.count(); ++i) {
             const QVariant value = query.value(i);
             // A date reads as a date from the server and as its text from the file.
-            values.append(value.isNull() ? QStringLiteral("NULL")
-                          : value.metaType().id() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
-                                                                       : value.toString());
+            values.append(value.isNull()                                  ? QStringLiteral("NULL")
+                              : value.metaType().id() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                                          : value.toString());
         }
         rows.append(values.join(QLatin1Char('|')));
     }
@@ -109,20 +109,26 @@ void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
     const int sales = source.addDepartment(1, QStringLiteral("销售部"));
     const int gone = source.addDepartment(1, QStringLiteral("临时组"));
     const int north = source.addDepartment(sales, QStringLiteral("华北\"区\""));
-    source.exec(QStringLiteral("delete from Department where id = ?"), {gone});   // ids with a gap stay as they are
+    source.exec(QStringLiteral("delete from Department where id = ?"), {gone}); // ids with a gap stay as they are
     source.addUser(QStringLiteral("u01"), QStringLiteral("新密码1"), 0, QStringLiteral("张三"));
     source.grant(QStringLiteral("u01"), sales);
     source.grant(QStringLiteral("u01"), north);
     source.addLegacyUser(QStringLiteral("old"), QStringLiteral("旧密码"), 1, QStringLiteral("李四"));
-    source.addPerson({{QStringLiteral("姓名"), QStringLiteral("O'Brien 王")}, {QStringLiteral("BMID"), north},
-                      {QStringLiteral("出生日期"), QStringLiteral("1980-02-29")}, {QStringLiteral("工作履历"), QStringLiteral("第一行\n第二行")}});
-    source.addPerson({{QStringLiteral("姓名"), QStringLiteral("赵六")}, {QStringLiteral("BMID"), sales}, {QStringLiteral("出生日期"), QVariant()}});
+    source.addPerson({{QStringLiteral("姓名"), QStringLiteral("O'Brien 王")},
+                      {QStringLiteral("BMID"), north},
+                      {QStringLiteral("出生日期"), QStringLiteral("1980-02-29")},
+                      {QStringLiteral("工作履历"), QStringLiteral("第一行\n第二行")}});
+    source.addPerson({{QStringLiteral("姓名"), QStringLiteral("赵六")},
+                      {QStringLiteral("BMID"), sales},
+                      {QStringLiteral("出生日期"), QVariant()}});
     // Older programs left "" where nobody entered a date.
-    const int emptyDate = source.addPerson({{QStringLiteral("姓名"), QStringLiteral("钱七")}, {QStringLiteral("BMID"), 1},
+    const int emptyDate = source.addPerson({{QStringLiteral("姓名"), QStringLiteral("钱七")},
+                                            {QStringLiteral("BMID"), 1},
                                             {QStringLiteral("出生日期"), QStringLiteral("")}});
     source.exec(QStringLiteral("insert into LoginFailure(num, failures, blockedUntil) values('u01', 2, 0)"));
-    const QStringList tables{QStringLiteral("AppSettings"), QStringLiteral("Department"), QStringLiteral("UserInfo"),
-                             QStringLiteral("UserDept"), QStringLiteral("Person"), QStringLiteral("LoginFailure")};
+    const QStringList tables{QStringLiteral("AppSettings"), QStringLiteral("Department"),
+                             QStringLiteral("UserInfo"),    QStringLiteral("UserDept"),
+                             QStringLiteral("Person"),      QStringLiteral("LoginFailure")};
     const int dateColumn = source.db().record(QStringLiteral("Person")).indexOf(QStringLiteral("出生日期"));
     QVERIFY(dateColumn > 0);
     QMap<QString, QStringList> before;
@@ -134,7 +140,8 @@ void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
     const Run run = migrate(source.path(), target);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     for (const QString &table : tables)
-        QVERIFY2(run.output.contains(QStringLiteral("%1: %2\n").arg(table).arg(before.value(table).size())), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QStringLiteral("%1: %2\n").arg(table).arg(before.value(table).size())),
+                 qPrintable(run.output));
 
     TDataModuleSMS data;
     data.setDatabase(target.settings());
@@ -157,7 +164,8 @@ void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
     AccountStore accounts(data.AC_SMS);
     QCOMPARE(accounts.login(QStringLiteral("U01"), QStringLiteral("新密码1")).result, LoginOutcome::Result::LoggedIn);
     QCOMPARE(accounts.login(QStringLiteral("old"), QStringLiteral("旧密码")).result, LoginOutcome::Result::LoggedIn);
-    QCOMPARE(accounts.login(TestDatabase::adminNumber(), TestDatabase::adminPassword()).result, LoginOutcome::Result::LoggedIn);
+    QCOMPARE(accounts.login(TestDatabase::adminNumber(), TestDatabase::adminPassword()).result,
+             LoginOutcome::Result::LoggedIn);
     QCOMPARE(accounts.login(QStringLiteral("u01"), QStringLiteral("旧密码")).result, LoginOutcome::Result::Refused);
 
     // New rows are numbered after the highest moved id, not over it.
@@ -167,12 +175,12 @@ void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
 
 void TestMigrate::refusalsLeaveTheServerDatabaseAsItWas_data()
 {
-    QTest::addColumn<QString>("sourceStatement");   // run on the file before the move
-    QTest::addColumn<QString>("targetStatement");   // run on the server database before the move
-    QTest::addColumn<QString>("message");           // what the tool says
+    QTest::addColumn<QString>("sourceStatement"); // run on the file before the move
+    QTest::addColumn<QString>("targetStatement"); // run on the server database before the move
+    QTest::addColumn<QString>("message"); // what the tool says
 
-    QTest::newRow("server database holds a table")
-        << QString() << QStringLiteral("create table payroll(id int)") << QStringLiteral("already holds tables (payroll)");
+    QTest::newRow("server database holds a table") << QString() << QStringLiteral("create table payroll(id int)")
+                                                   << QStringLiteral("already holds tables (payroll)");
     QTest::newRow("a row the server refuses")
         << QStringLiteral("insert into Person(姓名, BMID, 出生日期) values('孙八', 1, '去年')") << QString()
         << QStringLiteral("Person id 1 could not be moved");
@@ -191,7 +199,8 @@ void TestMigrate::refusalsLeaveTheServerDatabaseAsItWas()
     source.addDepartment(1, QStringLiteral("销售部"));
     if (!sourceStatement.isEmpty())
         source.exec(sourceStatement);
-    const QStringList sourceRows = rowsOf(source.db(), QStringLiteral("Person")) + rowsOf(source.db(), QStringLiteral("AppSettings"));
+    const QStringList sourceRows
+        = rowsOf(source.db(), QStringLiteral("Person")) + rowsOf(source.db(), QStringLiteral("AppSettings"));
     source.close();
     const EmptyDatabase target(TestDatabase::Engine::Postgresql);
     if (!targetStatement.isEmpty())

@@ -84,7 +84,9 @@ void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
     // The old user logs in, the password replaced; failures are counted in the new table.
     AccountStore accounts(data.AC_SMS);
     QCOMPARE(accounts.login(QStringLiteral("u7"), QStringLiteral("pw7")).result, LoginOutcome::Result::LoggedIn);
-    QVERIFY(database.scalar(QStringLiteral("select pass from UserInfo where num = 'u7'")).toString().startsWith(QLatin1String("$argon2id$")));
+    QVERIFY(database.scalar(QStringLiteral("select pass from UserInfo where num = 'u7'"))
+                .toString()
+                .startsWith(QLatin1String("$argon2id$")));
     QCOMPARE(accounts.login(QStringLiteral("u7"), QStringLiteral("wrong")).result, LoginOutcome::Result::Refused);
     QCOMPARE(database.count(QStringLiteral("LoginFailure"), QStringLiteral("num = 'u7'")), 1);
 }

@@ -35,10 +35,12 @@ QVariantMap hostileEmployee(int n, int departmentId)
     const QString number = QString::number(n);
     const QList<QString> names = {col("张三") + number, col("O'Brien “老王” \"王\"") + number,
                                   col("逗号,姓名") + number, col("表情😀") + number, col("多行\n名字") + number};
-    const QList<QDate> dates = {QDate(1985, 3, 4),  QDate(1899, 12, 31), QDate(1900, 1, 1),  QDate(1900, 2, 28),
-                                QDate(1900, 3, 1),  QDate(2000, 2, 29),  QDate(9999, 12, 31), QDate(1970, 1, 1).addDays(n * 17)};
+    const QList<QDate> dates
+        = {QDate(1985, 3, 4), QDate(1899, 12, 31), QDate(1900, 1, 1),   QDate(1900, 2, 28),
+           QDate(1900, 3, 1), QDate(2000, 2, 29),  QDate(9999, 12, 31), QDate(1970, 1, 1).addDays(n * 17)};
     auto orNull = [n](int every, const QVariant &value) { return n % every == 0 ? QVariant() : value; };
-    auto date = [&](int offset) { return orNull(7 + offset, dates.at((n + offset) % dates.size()).toString(Qt::ISODate)); };
+    auto date
+        = [&](int offset) { return orNull(7 + offset, dates.at((n + offset) % dates.size()).toString(Qt::ISODate)); };
     return {
         {col("姓名"), names.at(n % names.size())},
         {QStringLiteral("BMID"), departmentId},
@@ -49,15 +51,20 @@ QVariantMap hostileEmployee(int n, int departmentId)
         {col("最高学历"), orNull(5, col("本科"))},
         {col("户口所在地"), col("第一行\r\n第二行\n第三行\r")},
         {col("籍贯"), col("a,b\"c\",\"\"")},
-        {col("身份证号码"), QList<QString>{QStringLiteral("110101198503041234"), QStringLiteral("11010119850304123X"),
-                                           QStringLiteral("012345678901234567")}.at(n % 3)},
+        {col("身份证号码"),
+         QList<QString>{QStringLiteral("110101198503041234"), QStringLiteral("11010119850304123X"),
+                        QStringLiteral("012345678901234567")}
+             .at(n % 3)},
         {col("现居住地址"), col("<地址> & \"号\" '单' ]]>")},
         {col("联系方式"), n % 4 == 0 ? QStringLiteral("013800138000") : QString::number(13800000000LL + n)},
-        {col("第二联系方式"), QList<QVariant>{QStringLiteral("0"), QStringLiteral("00123"), QStringLiteral("1.50"),
-                                              QStringLiteral("1E5"), QVariant()}.at(n % 5)},
+        {col("第二联系方式"),
+         QList<QVariant>{QStringLiteral("0"), QStringLiteral("00123"), QStringLiteral("1.50"), QStringLiteral("1E5"),
+                         QVariant()}
+             .at(n % 5)},
         {col("家庭成员情况"), orNull(2, QString(2000 + n, QChar(u'家')))},
         {col("职位"), col("👨‍👩‍👧 工程师😀")},
-        {col("职级"), QList<QString>{QStringLiteral("TRUE"), QStringLiteral("#N/A"), QStringLiteral("FALSE")}.at(n % 3)},
+        {col("职级"),
+         QList<QString>{QStringLiteral("TRUE"), QStringLiteral("#N/A"), QStringLiteral("FALSE")}.at(n % 3)},
         {col("工作履历"), col("2001-2005\t某某公司\n2005至今 本单位")},
         {col("个人荣誉"), col("反斜杠\\t与\\n不是转义，_x000D_ 与 _x005F_x0041_ 也不是")},
         {col("学历信息"), col("   ")},
@@ -98,7 +105,8 @@ QList<XlsSheet::Cell> expectedCells(const QList<QVariantMap> &rows, const QStrin
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < PersonFields::all().size(); ++c) {
             const QString &column = PersonFields::all().at(c).column;
-            const QString text = column == PersonFields::departmentColumn() ? departmentName : rows.at(r).value(column).toString();
+            const QString text
+                = column == PersonFields::departmentColumn() ? departmentName : rows.at(r).value(column).toString();
             if (!text.isEmpty())
                 cells.append({quint32(r + 1), quint16(c), text});
         }
@@ -172,9 +180,12 @@ void TestPersonExporter::rowsFollowTheGivenIds()
     TestDatabase db;
     const int research = db.addDepartment(1, col("研发部"));
     const int sales = db.addDepartment(1, col("市场部"));
-    const int zhang = db.addPerson({{col("姓名"), col("张三")}, {QStringLiteral("BMID"), research},
-                                    {col("出生日期"), QStringLiteral("1985-03-03")}, {col("联系方式"), QStringLiteral("13800138000")}});
-    const int li = db.addPerson({{col("姓名"), col("李四")}, {QStringLiteral("BMID"), sales}, {col("身份证号码"), QStringLiteral("0011")}});
+    const int zhang = db.addPerson({{col("姓名"), col("张三")},
+                                    {QStringLiteral("BMID"), research},
+                                    {col("出生日期"), QStringLiteral("1985-03-03")},
+                                    {col("联系方式"), QStringLiteral("13800138000")}});
+    const int li = db.addPerson(
+        {{col("姓名"), col("李四")}, {QStringLiteral("BMID"), sales}, {col("身份证号码"), QStringLiteral("0011")}});
     const int gone = db.addPerson({{col("姓名"), col("王五")}, {QStringLiteral("BMID"), sales}});
     TDataModuleSMS data;
     data.setDatabase(db.settings());
@@ -199,7 +210,8 @@ void TestPersonExporter::longListsAreReadInChunks()
     QList<int> ids;
     db.exec(QStringLiteral("begin"));
     for (int n = 0; n < count; ++n)
-        ids.append(db.addPerson({{col("姓名"), QStringLiteral("员工%1").arg(n, 4, 10, QLatin1Char('0'))}, {QStringLiteral("BMID"), research}}));
+        ids.append(db.addPerson({{col("姓名"), QStringLiteral("员工%1").arg(n, 4, 10, QLatin1Char('0'))},
+                                 {QStringLiteral("BMID"), research}}));
     db.exec(QStringLiteral("commit"));
     std::reverse(ids.begin(), ids.end());
     TDataModuleSMS data;
@@ -211,7 +223,8 @@ void TestPersonExporter::longListsAreReadInChunks()
     const QStringList rows = shownRows(exporter, ids);
     QCOMPARE(rows.size(), count);
     for (int i = 0; i < count; ++i)
-        QVERIFY2(rows.at(i).startsWith(QStringLiteral("员工%1|").arg(count - 1 - i, 4, 10, QLatin1Char('0'))), qPrintable(rows.at(i)));
+        QVERIFY2(rows.at(i).startsWith(QStringLiteral("员工%1|").arg(count - 1 - i, 4, 10, QLatin1Char('0'))),
+                 qPrintable(rows.at(i)));
 
     const QList<ExecutedStatement> reads = log.starting(QStringLiteral("select"));
     QCOMPARE(reads.size(), 3);
@@ -245,8 +258,8 @@ void TestPersonExporter::stoppedExportLeavesTheFileAsItWas()
     QVERIFY(TestFiles::write(target, "old content"));
 
     int asked = 0;
-    const std::optional<qint64> written =
-        PersonExporter(data.AC_SMS).write(target, ids, {}, [&asked] { return ++asked > 10; });
+    const std::optional<qint64> written
+        = PersonExporter(data.AC_SMS).write(target, ids, {}, [&asked] { return ++asked > 10; });
     QVERIFY(!written);
     QCOMPARE(asked, 11);
     QCOMPARE(folderEntries(folder.path()), QStringList({name}));
@@ -297,7 +310,8 @@ void TestPersonExporter::hostileEmployeesComeBackUnchanged()
     const QString path = folder.filePath(name);
     QCOMPARE(PersonExporter(data.AC_SMS).write(path, order), std::optional<qint64>(1000));
 
-    const QStringList expected = withoutSheetLines(XlsOracle::dumpOf({XlsSheet(QString(), expectedCells(exported, sourceName))}));
+    const QStringList expected
+        = withoutSheetLines(XlsOracle::dumpOf({XlsSheet(QString(), expectedCells(exported, sourceName))}));
     QString problem;
     QStringList theirs;
     if (name.endsWith(QLatin1String(".csv"))) {
@@ -324,11 +338,12 @@ void TestPersonExporter::hostileEmployeesComeBackUnchanged()
         for (const Field &field : PersonFields::all()) {
             const QVariant want = expectedRow.value(field.column);
             const QVariant have = got.value(field.column);
-            QVERIFY2(want.isNull() == have.isNull() && want.toString() == have.toString(),
-                     qPrintable(QStringLiteral("row %1, %2: stored %3, imported %4")
-                                    .arg(i)
-                                    .arg(field.column, want.isNull() ? QStringLiteral("NULL") : want.toString().left(60),
-                                         have.isNull() ? QStringLiteral("NULL") : have.toString().left(60))));
+            QVERIFY2(
+                want.isNull() == have.isNull() && want.toString() == have.toString(),
+                qPrintable(QStringLiteral("row %1, %2: stored %3, imported %4")
+                               .arg(i)
+                               .arg(field.column, want.isNull() ? QStringLiteral("NULL") : want.toString().left(60),
+                                    have.isNull() ? QStringLiteral("NULL") : have.toString().left(60))));
         }
     }
 }

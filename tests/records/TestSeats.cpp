@@ -46,9 +46,9 @@ PersonValues employee(const QString &name, int departmentId)
 class AfterRow : public ImportProgress
 {
 public:
-    AfterRow(int row, std::function<void()> then) : m_row(row), m_then(std::move(then)) {}
-    void start(int) override {}
-    void storing(const QString &) override {}
+    AfterRow(int row, std::function<void()> then) : m_row(row), m_then(std::move(then)) { }
+    void start(int) override { }
+    void storing(const QString &) override { }
     void update(int rowsDone) override
     {
         if (rowsDone == m_row)
@@ -100,7 +100,8 @@ void TestSeats::init()
 {
     m_database = std::make_unique<TestDatabase>();
     m_department = m_database->addDepartment(1, QStringLiteral("研发部"));
-    m_database->addPerson({{PersonFields::nameColumn(), QStringLiteral("老员工")}, {PersonFields::departmentColumn(), m_department}});
+    m_database->addPerson(
+        {{PersonFields::nameColumn(), QStringLiteral("老员工")}, {PersonFields::departmentColumn(), m_department}});
     m_data = std::make_unique<TDataModuleSMS>();
     m_data->setDatabase(m_database->settings());
     m_data->reconnect();
@@ -128,7 +129,8 @@ void TestSeats::importsAtTheSameTimeAreEachUndoneAlone()
         for (int waited = 0; waited < 40 && !theirsDone; ++waited)
             QThread::msleep(50);
     });
-    const ImportOutcome mine = PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &meanwhile);
+    const ImportOutcome mine
+        = PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &meanwhile);
     QVERIFY(!mine.failure);
     QCOMPARE(other.finish(), QString());
     QCOMPARE(mine.rows.count(), 6);
@@ -154,8 +156,10 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
     std::atomic<bool> deleted{false};
     other.start([&](Database &database) {
         database.writeTransaction([&] {
-            database.execute(QStringLiteral(" delete from Department where id = :id"), {{QStringLiteral("id"), m_department}});
-            database.execute(QStringLiteral(" delete from Person where BMID = :id"), {{QStringLiteral("id"), m_department}});
+            database.execute(QStringLiteral(" delete from Department where id = :id"),
+                             {{QStringLiteral("id"), m_department}});
+            database.execute(QStringLiteral(" delete from Person where BMID = :id"),
+                             {{QStringLiteral("id"), m_department}});
             deleted = true;
             QThread::msleep(1000);
         });
@@ -177,7 +181,8 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
     // An update that moves an employee into a department that is gone is refused the same way.
     const int other2 = m_database->addDepartment(1, QStringLiteral("财务部"));
     const qint64 kept = PersonStore(db()).insert(employee(QStringLiteral("留下者"), other2));
-    QVERIFY_THROWS_EXCEPTION(RecordGoneError, PersonStore(db()).update(int(kept), employee(QStringLiteral("留下者"), m_department)));
+    QVERIFY_THROWS_EXCEPTION(RecordGoneError,
+                             PersonStore(db()).update(int(kept), employee(QStringLiteral("留下者"), m_department)));
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {other2}), 1);
 }
 
@@ -218,7 +223,10 @@ void TestSeats::serverRestartedBetweenTwoOperations()
     QVERIFY(m_database->db().open());
 
     PersonStore(db()).insert(employee(QStringLiteral("重启后"), m_department));
-    QCOMPARE(db().queryAll(QStringLiteral("select * from Person where BMID = :id"), {{QStringLiteral("id"), m_department}}).size(), 3);
+    QCOMPARE(
+        db().queryAll(QStringLiteral("select * from Person where BMID = :id"), {{QStringLiteral("id"), m_department}})
+            .size(),
+        3);
     QCOMPARE(m_database->count(QStringLiteral("Person")), 3);
 }
 
@@ -228,7 +236,8 @@ void TestSeats::connectionDroppedDuringAnImportStoresNothing()
 {
     if (!TestDatabase::onServer())
         QSKIP("about a database server");
-    const int backend = db().queryAll(QStringLiteral("select pg_backend_pid() as pid")).integer(0, QStringLiteral("pid"));
+    const int backend
+        = db().queryAll(QStringLiteral("select pg_backend_pid() as pid")).integer(0, QStringLiteral("pid"));
     AfterRow dropped(3, [&] { m_database->exec(QStringLiteral("select pg_terminate_backend(?)"), {backend}); });
     QString reason;
     try {

@@ -12,7 +12,7 @@
 
 namespace Biff {
 
-template<typename T>
+template <typename T>
 static QByteArray littleEndian(T value)
 {
     QByteArray bytes(sizeof(T), Qt::Uninitialized);
@@ -20,9 +20,18 @@ static QByteArray littleEndian(T value)
     return bytes;
 }
 
-QByteArray u8(quint8 value) { return QByteArray(1, char(value)); }
-QByteArray u16(quint16 value) { return littleEndian(value); }
-QByteArray u32(quint32 value) { return littleEndian(value); }
+QByteArray u8(quint8 value)
+{
+    return QByteArray(1, char(value));
+}
+QByteArray u16(quint16 value)
+{
+    return littleEndian(value);
+}
+QByteArray u32(quint32 value)
+{
+    return littleEndian(value);
+}
 
 QByteArray f64(double value)
 {
@@ -75,8 +84,7 @@ constexpr quint16 GlobalsKind = 0x0005;
 constexpr quint16 WorksheetKind = 0x0010;
 } // namespace
 
-BiffTestWorkbook::BiffTestWorkbook(quint16 version)
-    : m_version(version)
+BiffTestWorkbook::BiffTestWorkbook(quint16 version) : m_version(version)
 {
     addXf(0);
 }
@@ -159,10 +167,10 @@ QByteArray BiffTestWorkbook::stream() const
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         const Sheet &sheet = m_sheets.at(i);
         const qint64 offset = sheet.offsetOverride >= 0 ? sheet.offsetOverride
-                              : sheet.sameOffsetAs >= 0 ? offsets.at(sheet.sameOffsetAs)
+            : sheet.sameOffsetAs >= 0                   ? offsets.at(sheet.sameOffsetAs)
                                                         : offsets.at(i);
-        boundSheets += Biff::record(BoundSheetType, Biff::u32(quint32(offset)) + Biff::u8(0) + Biff::u8(sheet.kind)
-                                                        + sheet.nameBytes);
+        boundSheets += Biff::record(BoundSheetType,
+                                    Biff::u32(quint32(offset)) + Biff::u8(0) + Biff::u8(sheet.kind) + sheet.nameBytes);
     }
     return globals + boundSheets + eof + sheetsPart;
 }

@@ -23,7 +23,7 @@ QByteArray rkFloat(double value, bool hundredths = false)
 {
     const QByteArray bits = Biff::f64(value);
     quint32 high = quint32(quint8(bits[4])) | quint32(quint8(bits[5])) << 8 | quint32(quint8(bits[6])) << 16
-                   | quint32(quint8(bits[7])) << 24;
+        | quint32(quint8(bits[7])) << 24;
     return Biff::u32((high & ~0x03u) | (hundredths ? 0x01 : 0x00));
 }
 
@@ -37,7 +37,6 @@ QByteArray gbk(const QString &text)
     QStringEncoder encoder("GBK");
     return encoder.encode(text);
 }
-
 
 QByteArray byteString(const QByteArray &bytes, int countBytes)
 {
@@ -70,7 +69,7 @@ QByteArray sharedStringTable(quint32 declaredCount)
     part5 += u16(5) + u8(0) + characters(QStringLiteral("after"), false);
     part5 += u16(0) + u8(0);
     return record(Sst, part1) + record(Continue, part2) + record(Continue, part3) + record(Continue, part4)
-           + record(Continue, part5);
+        + record(Continue, part5);
 }
 
 QByteArray biff8Cells()
@@ -97,9 +96,21 @@ QByteArray biff8Cells()
     for (quint16 i = 0; i < 7; ++i)
         book.addRecord(cells, LabelSst, cell(0, i) + u32(i));
     // Row 1: numbers, plain and with date formats.
-    const struct { quint16 xf; double value; } numbers[] = {
-        {0, 3.5}, {customDate, 39510}, {builtInDate, 39510.75}, {customNumber, 39510}, {builtInNumber, 0.1},
-        {chineseDate, 39510}, {unknownFormat, 39510.5}, {0, 13800138000.0}, {0, -7}, {0, 1e-5},
+    const struct
+    {
+        quint16 xf;
+        double value;
+    } numbers[] = {
+        {0, 3.5},
+        {customDate, 39510},
+        {builtInDate, 39510.75},
+        {customNumber, 39510},
+        {builtInNumber, 0.1},
+        {chineseDate, 39510},
+        {unknownFormat, 39510.5},
+        {0, 13800138000.0},
+        {0, -7},
+        {0, 1e-5},
     };
     quint16 column = 0;
     for (const auto &number : numbers)
@@ -116,7 +127,11 @@ QByteArray biff8Cells()
                    u16(3) + u16(1) + u16(0) + rkInteger(1) + u16(builtInDate) + rkInteger(39511) + u16(0)
                        + rkInteger(100, true) + u16(3));
     // Row 4: booleans and errors.
-    const struct { quint8 value; quint8 isError; } boolErrs[] = {{1, 0}, {0, 0}, {0x17, 1}, {0x2A, 1}, {0x07, 1}};
+    const struct
+    {
+        quint8 value;
+        quint8 isError;
+    } boolErrs[] = {{1, 0}, {0, 0}, {0x17, 1}, {0x2A, 1}, {0x07, 1}};
     column = 0;
     for (const auto &boolErr : boolErrs)
         book.addRecord(cells, BoolErr, cell(4, column++) + u8(boolErr.value) + u8(boolErr.isError));
@@ -137,8 +152,9 @@ QByteArray biff8Cells()
     book.addRecord(cells, Formula, formula(6, 6, 0, specialResult(2, 0x07)));
     book.addRecord(cells, Formula, formula(6, 7, 0, specialResult(3)));
     book.addRecord(cells, Formula, formula(6, 8, 0, specialResult(0)));
-    book.addBytes(cells, record(String, u16(9000) + u8(0) + QByteArray(8000, 'x'))
-                             + record(Continue, u8(1) + characters(QString(1000, QChar(0x4E2D)), true)));
+    book.addBytes(cells,
+                  record(String, u16(9000) + u8(0) + QByteArray(8000, 'x'))
+                      + record(Continue, u8(1) + characters(QString(1000, QChar(0x4E2D)), true)));
     // Row 7: formatted but empty cells.
     book.addRecord(cells, Blank, cell(7, 0));
     book.addRecord(cells, MulBlank, u16(7) + u16(1) + u16(0) + u16(0) + u16(0) + u16(3));

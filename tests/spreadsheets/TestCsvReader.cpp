@@ -52,17 +52,19 @@ void TestCsvReader::matchesPythonCsv_data()
     const QString utf8 = QStringLiteral("utf-8-sig");
     const QChar comma(u',');
     const QChar tab(u'\t');
-    const QByteArray people = QStringLiteral("姓名,联系方式,身份证号码\r\n张三,13800138000,110101198503030012\r\n李四,007,\r\n")
-                                  .toUtf8();
+    const QByteArray people
+        = QStringLiteral("姓名,联系方式,身份证号码\r\n张三,13800138000,110101198503030012\r\n李四,007,\r\n").toUtf8();
 
     QTest::newRow("UTF-8 without BOM") << people << utf8 << comma;
     QTest::newRow("UTF-8 with BOM") << Bom + people << utf8 << comma;
-    QTest::newRow("GBK") << gbk(QStringLiteral("姓名,性别\r\n张三,男\r\n欧阳娜娜,女\r\n")) << QStringLiteral("gbk") << comma;
+    QTest::newRow("GBK") << gbk(QStringLiteral("姓名,性别\r\n张三,男\r\n欧阳娜娜,女\r\n")) << QStringLiteral("gbk")
+                         << comma;
     QTest::newRow("tab separated") << QStringLiteral("姓名\t备注\n张三\t有,逗号\n").toUtf8() << utf8 << tab;
     QTest::newRow("quoted separators and doubled quotes")
         << QByteArray("a,\"b,c\",\"say \"\"hi\"\"\",\"\"\n\"x\"\"\",y\n") << utf8 << comma;
     QTest::newRow("line breaks inside quotes")
-        << QByteArray("name,address\r\n\"Zhang\",\"line 1\r\nline 2\nline 3\rline 4\"\r\nnext,row\r\n") << utf8 << comma;
+        << QByteArray("name,address\r\n\"Zhang\",\"line 1\r\nline 2\nline 3\rline 4\"\r\nnext,row\r\n") << utf8
+        << comma;
     QTest::newRow("CR, LF and CRLF line ends") << QByteArray("a,b\rc,d\ne,f\r\ng,h") << utf8 << comma;
     QTest::newRow("blank lines are rows") << QByteArray("a,b\n\n\nc,d\n\r\n") << utf8 << comma;
     QTest::newRow("ragged rows and trailing separator") << QByteArray("a,b,c\nd\ne,,f,\n,,\n") << utf8 << comma;
@@ -100,7 +102,8 @@ void TestCsvReader::cellTexts_data()
     const QByteArray gbkPeople = gbk(QStringLiteral("姓名,联系方式\r\n张三,13800138000\r\n"));
     QTest::newRow("GBK told from UTF-8") << gbkPeople << 1 << 0 << QStringLiteral("张三");
     QTest::newRow("GBK header") << gbkPeople << 0 << 1 << QStringLiteral("联系方式");
-    QTest::newRow("BOM is no part of the first name") << Bom + QByteArray("name,b\n") << 0 << 0 << QStringLiteral("name");
+    QTest::newRow("BOM is no part of the first name")
+        << Bom + QByteArray("name,b\n") << 0 << 0 << QStringLiteral("name");
     QTest::newRow("tabs outnumber commas") << QByteArray("a\t1,b\tc\nc\td\n") << 1 << 1 << QStringLiteral("d");
     QTest::newRow("commas outnumber tabs") << QByteArray("a,b,c\td\n") << 0 << 2 << QStringLiteral("c\td");
     QTest::newRow("commas inside quotes do not count") << QByteArray("\"a,b,c\"\td\n") << 0 << 1 << QStringLiteral("d");

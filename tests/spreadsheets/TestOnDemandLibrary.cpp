@@ -28,11 +28,10 @@ private slots:
                                          << QStringList{QStringLiteral("无法读取 Excel 工作簿："),
                                                         QStringLiteral("libno-such-library.so.7"),
                                                         QStringLiteral("请重新安装本程序")};
-        QTest::newRow("no such function") << QStringLiteral("libsqlite3.so.0") << QByteArray("sqlite3_no_such_call")
-                                          << QStringList{QStringLiteral("无法读取 Excel 工作簿："),
-                                                         QStringLiteral("libsqlite3.so.0"),
-                                                         QStringLiteral("sqlite3_no_such_call"),
-                                                         QStringLiteral("版本不符")};
+        QTest::newRow("no such function")
+            << QStringLiteral("libsqlite3.so.0") << QByteArray("sqlite3_no_such_call")
+            << QStringList{QStringLiteral("无法读取 Excel 工作簿："), QStringLiteral("libsqlite3.so.0"),
+                           QStringLiteral("sqlite3_no_such_call"), QStringLiteral("版本不符")};
     }
 
     void whatCannotBeOpenedIsNamed()

@@ -66,8 +66,9 @@ void TestSheetTable::readsCellsByColumnName()
 void TestSheetTable::headerNamesStayAsWritten()
 {
     const SheetTable table = SheetTable::ofFirstSheet(fixture(QStringLiteral("ragged_table.xls")));
-    QCOMPARE(table.columnNames(), QStringList({QStringLiteral("姓名"), QStringLiteral("联系方式"), QStringLiteral(" 性别"),
-                                               QStringLiteral("出生日期"), QStringLiteral("姓名")}));
+    QCOMPARE(table.columnNames(),
+             QStringList({QStringLiteral("姓名"), QStringLiteral("联系方式"), QStringLiteral(" 性别"),
+                          QStringLiteral("出生日期"), QStringLiteral("姓名")}));
     // A name with a blank in it is not the name without it.
     QVERIFY(table.hasColumn(QStringLiteral(" 性别")));
     QVERIFY(!table.hasColumn(QStringLiteral("性别")));
@@ -124,11 +125,14 @@ void TestSheetTable::emptyFirstSheetHasNoColumns()
 void TestSheetTable::sheetAnswersEveryPlaceFromItsCells_data()
 {
     QTest::addColumn<QList<XlsSheet::Cell>>("cells");
-    auto cell = [](quint32 row, quint16 column) { return XlsSheet::Cell{row, column, QStringLiteral("%1,%2").arg(row).arg(column)}; };
+    auto cell = [](quint32 row, quint16 column) {
+        return XlsSheet::Cell{row, column, QStringLiteral("%1,%2").arg(row).arg(column)};
+    };
     QTest::newRow("dense") << QList<XlsSheet::Cell>{cell(0, 0), cell(0, 1), cell(1, 0), cell(1, 1)};
     QTest::newRow("first row lower down, rows apart")
         << QList<XlsSheet::Cell>{cell(2, 0), cell(3, 1), cell(7, 0), cell(7, 2), cell(8, 3)};
-    QTest::newRow("rows not starting at the first column") << QList<XlsSheet::Cell>{cell(0, 2), cell(0, 3), cell(1, 1), cell(1, 4), cell(1, 5)};
+    QTest::newRow("rows not starting at the first column")
+        << QList<XlsSheet::Cell>{cell(0, 2), cell(0, 3), cell(1, 1), cell(1, 4), cell(1, 5)};
     QTest::newRow("one cell far away") << QList<XlsSheet::Cell>{cell(9, 7)};
 }
 

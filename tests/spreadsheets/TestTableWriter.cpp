@@ -31,8 +31,8 @@ const QList<TableRow> HostileRows = {
      QStringLiteral("引号\"与,逗号"), QDate(2010, 1, 1)},
     {QStringLiteral("李四😀"), QStringLiteral("00123"), QDate(), QString(), QStringLiteral("多行\n第二行\r\n第三行"),
      QDate(1900, 2, 28)},
-    {QStringLiteral(" 前后空格 "), QStringLiteral("=1+1"), QDate(2000, 2, 29), QStringLiteral("0"), QStringLiteral("\"\""),
-     QDate(1899, 12, 31)},
+    {QStringLiteral(" 前后空格 "), QStringLiteral("=1+1"), QDate(2000, 2, 29), QStringLiteral("0"),
+     QStringLiteral("\"\""), QDate(1899, 12, 31)},
     {std::monostate(), std::monostate(), std::monostate(), std::monostate(), std::monostate(), std::monostate()},
     {QStringLiteral("末行"), QStringLiteral("11010119900101123X"), QDate(9999, 12, 31), QStringLiteral("+86 138"),
      QStringLiteral("tab\there _x000D_ _x005F_x0041_"), QDate(1900, 3, 1)},
@@ -57,8 +57,11 @@ NextTableRow generatedRows(qint64 count)
         if (*next >= count)
             return false;
         ++*next;
-        row = {QStringLiteral("员工%1").arg(*next), QStringLiteral("1101011985%1").arg(*next, 8, 10, QLatin1Char('0')),
-               QDate(1985, 1, 1).addDays(*next % 10000), QString::number(13800000000 + *next), QStringLiteral("备注"),
+        row = {QStringLiteral("员工%1").arg(*next),
+               QStringLiteral("1101011985%1").arg(*next, 8, 10, QLatin1Char('0')),
+               QDate(1985, 1, 1).addDays(*next % 10000),
+               QString::number(13800000000 + *next),
+               QStringLiteral("备注"),
                QDate(2020, 1, 1)};
         return true;
     };
@@ -69,8 +72,10 @@ NextTableRow generatedRows(qint64 count)
 QStringList expectedDump(const QList<TableRow> &rows)
 {
     auto escaped = [](QString text) {
-        return text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\t'), QLatin1String("\\t"))
-            .replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        return text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('\t'), QLatin1String("\\t"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+            .replace(QLatin1Char('\r'), QLatin1String("\\r"));
     };
     QStringList lines;
     for (int c = 0; c < Columns.size(); ++c)
@@ -78,9 +83,10 @@ QStringList expectedDump(const QList<TableRow> &rows)
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows.at(r).size(); ++c) {
             const TableCell &cell = rows.at(r).at(c);
-            const QString text = std::holds_alternative<QDate>(cell) ? std::get<QDate>(cell).toString(QStringLiteral("yyyy-MM-dd"))
-                                 : std::holds_alternative<QString>(cell) ? std::get<QString>(cell)
-                                                                         : QString();
+            const QString text = std::holds_alternative<QDate>(cell)
+                ? std::get<QDate>(cell).toString(QStringLiteral("yyyy-MM-dd"))
+                : std::holds_alternative<QString>(cell) ? std::get<QString>(cell)
+                                                        : QString();
             if (!text.isEmpty())
                 lines.append(QStringLiteral("%1\t%2\t%3").arg(r + 1).arg(c).arg(escaped(text)));
         }
@@ -95,7 +101,7 @@ QStringList withoutSheetLines(QStringList lines)
 }
 
 // Runs the write as another user when running as root, for whom permission bits stop nothing.
-template<typename Write>
+template <typename Write>
 void asUnprivileged(Write write)
 {
     const bool root = geteuid() == 0;
@@ -159,9 +165,10 @@ void TestTableWriter::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     // The read-only case writes as another user, who must be able to reach the folder.
-    QVERIFY(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(m_dir.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther));
 }
 
 void TestTableWriter::xlsxReadsBackInOpenpyxl()
@@ -186,8 +193,9 @@ void TestTableWriter::xlsxCellsAreTextsAndDates()
     TableWriter::writeXlsx(file, QStringLiteral("导出"), Columns, rowsOf(HostileRows));
     QString output;
     QString problem;
-    QVERIFY2(XlsOracle::runScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("kinds"), file}, {}, &output, &problem),
-             qPrintable(problem));
+    QVERIFY2(
+        XlsOracle::runScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("kinds"), file}, {}, &output, &problem),
+        qPrintable(problem));
     int dates = 0;
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(QLatin1Char('\t'));
@@ -211,12 +219,15 @@ void TestTableWriter::templateColumnsCarryTheirFormats()
     TableWriter::writeXlsx(file, QStringLiteral("导入模板"), Columns, rowsOf({}));
     QString output;
     QString problem;
-    QVERIFY2(XlsOracle::runScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("kinds"), file}, {}, &output, &problem),
-             qPrintable(problem));
-    const QStringList columns = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^COLUMN\t")));
-    QCOMPARE(columns, QStringList({QStringLiteral("COLUMN\tA\t@"), QStringLiteral("COLUMN\tB\t@"),
-                                   QStringLiteral("COLUMN\tC\tyyyy-mm-dd"), QStringLiteral("COLUMN\tD\t@"),
-                                   QStringLiteral("COLUMN\tE\t@"), QStringLiteral("COLUMN\tF\tyyyy-mm-dd")}));
+    QVERIFY2(
+        XlsOracle::runScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("kinds"), file}, {}, &output, &problem),
+        qPrintable(problem));
+    const QStringList columns
+        = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^COLUMN\t")));
+    QCOMPARE(columns,
+             QStringList({QStringLiteral("COLUMN\tA\t@"), QStringLiteral("COLUMN\tB\t@"),
+                          QStringLiteral("COLUMN\tC\tyyyy-mm-dd"), QStringLiteral("COLUMN\tD\t@"),
+                          QStringLiteral("COLUMN\tE\t@"), QStringLiteral("COLUMN\tF\tyyyy-mm-dd")}));
     // The header of a date column is text all the same.
     QVERIFY2(output.contains(QStringLiteral("\n0\t2\ts\t")), qPrintable(output));
 }
@@ -281,7 +292,8 @@ void TestTableWriter::replacesAnExistingFile()
     QCOMPARE(WorkbookReader::readFile(path(name)).first().text(1, 0), QStringLiteral("张三"));
     const mode_t mask = umask(0);
     umask(mask);
-    QCOMPARE(int(QFile::permissions(path(name)) & QFileDevice::WriteOther), (mask & S_IWOTH) ? 0 : int(QFileDevice::WriteOther));
+    QCOMPARE(int(QFile::permissions(path(name)) & QFileDevice::WriteOther),
+             (mask & S_IWOTH) ? 0 : int(QFileDevice::WriteOther));
 }
 
 void TestTableWriter::failedWritesLeaveNothingBehind_data()
@@ -292,14 +304,16 @@ void TestTableWriter::failedWritesLeaveNothingBehind_data()
     for (const char *suffix : {"xlsx", "csv"}) {
         const QString name = QStringLiteral("target.") + QLatin1String(suffix);
         QTest::addRow("%s folder missing", suffix) << name << "missing folder" << QStringLiteral("文件夹“%1”不存在");
-        QTest::addRow("%s read-only folder", suffix) << name << "read-only" << QStringLiteral("没有在该文件夹中写入文件的权限");
+        QTest::addRow("%s read-only folder", suffix)
+            << name << "read-only" << QStringLiteral("没有在该文件夹中写入文件的权限");
         QTest::addRow("%s disk full", suffix) << name << "size limit"
                                               << (qstrcmp(suffix, "csv") == 0 ? QStringLiteral("文件超过了允许的大小")
-                                                                               : QStringLiteral("磁盘空间可能不足"));
+                                                                              : QStringLiteral("磁盘空间可能不足"));
         QTest::addRow("%s rows fail", suffix) << name << "rows fail" << QStringLiteral("数据库读取失败");
     }
-    QTest::newRow("xlsx text too long for a cell") << QStringLiteral("target.xlsx") << "long text"
-                                                   << QStringLiteral("第 2 行“备注”列的文字超过了 Excel 单元格最多 32767 个字符的限制");
+    QTest::newRow("xlsx text too long for a cell")
+        << QStringLiteral("target.xlsx") << "long text"
+        << QStringLiteral("第 2 行“备注”列的文字超过了 Excel 单元格最多 32767 个字符的限制");
 }
 
 void TestTableWriter::failedWritesLeaveNothingBehind()
@@ -334,9 +348,10 @@ void TestTableWriter::failedWritesLeaveNothingBehind()
     try {
         auto write = [&] { TableWriter::writeFile(target, QStringLiteral("表"), Columns, rows); };
         if (failure == u"read-only") {
-            QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                             | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            QVERIFY(QFile::setPermissions(folder.path(),
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther));
             asUnprivileged(write);
         } else if (failure == u"size limit") {
             FileSizeLimit limit(256 * 1024);
@@ -352,7 +367,8 @@ void TestTableWriter::failedWritesLeaveNothingBehind()
     QVERIFY2(!message.isEmpty(), "the write did not fail");
     QVERIFY2(message.contains(reason), qPrintable(message));
     if (failure != u"rows fail")
-        QVERIFY2(message.startsWith(QStringLiteral("无法保存“%1”：").arg(QDir::toNativeSeparators(target))), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("无法保存“%1”：").arg(QDir::toNativeSeparators(target))),
+                 qPrintable(message));
     const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     if (failure == u"missing folder") {
         QCOMPARE(left, QStringList());

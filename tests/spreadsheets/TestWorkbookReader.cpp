@@ -46,7 +46,7 @@ void TestWorkbookReader::initTestCase()
     QVERIFY2(XlsOracle::writeXlwtFixtures(m_dir.path(), &problem), qPrintable(problem));
     QVERIFY2(XlsOracle::writeXlsxFixtures(m_dir.path(), &problem), qPrintable(problem));
     QVERIFY(TestFiles::write(fixture(QStringLiteral("people.csv")),
-                              QStringLiteral("姓名,联系方式\r\n张三,13800138000\r\n\r\n李四,\r\n").toUtf8()));
+                             QStringLiteral("姓名,联系方式\r\n张三,13800138000\r\n\r\n李四,\r\n").toUtf8()));
     // What Excel saves for a workbook with a password to open: a compound document holding the
     // encrypted package (and no Workbook stream).
     QVERIFY(writeCompoundFile(fixture(QStringLiteral("encrypted.xlsx")), QByteArray(4096, '\x5A'), "EncryptedPackage"));
@@ -59,9 +59,12 @@ void TestWorkbookReader::contentPicksTheReader_data()
     QTest::newRow(".xls") << fixture(QStringLiteral("people.xls")) << "xls";
     QTest::newRow(".xlsx") << fixture(QStringLiteral("people.xlsx")) << "xlsx";
     QTest::newRow(".csv") << fixture(QStringLiteral("people.csv")) << "csv";
-    QTest::newRow(".xls content named .xlsx") << copied(QStringLiteral("people.xls"), QStringLiteral("renamed.xlsx")) << "xls";
-    QTest::newRow(".xlsx content named .xls") << copied(QStringLiteral("people.xlsx"), QStringLiteral("renamed.xls")) << "xlsx";
-    QTest::newRow(".xlsx content named .csv") << copied(QStringLiteral("people.xlsx"), QStringLiteral("renamed.csv")) << "xlsx";
+    QTest::newRow(".xls content named .xlsx")
+        << copied(QStringLiteral("people.xls"), QStringLiteral("renamed.xlsx")) << "xls";
+    QTest::newRow(".xlsx content named .xls")
+        << copied(QStringLiteral("people.xlsx"), QStringLiteral("renamed.xls")) << "xlsx";
+    QTest::newRow(".xlsx content named .csv")
+        << copied(QStringLiteral("people.xlsx"), QStringLiteral("renamed.csv")) << "xlsx";
     QTest::newRow("CSV named .txt") << copied(QStringLiteral("people.csv"), QStringLiteral("people.txt")) << "csv";
     QTest::newRow("CSV named .TXT") << copied(QStringLiteral("people.csv"), QStringLiteral("people.TXT")) << "csv";
 }
@@ -72,8 +75,8 @@ void TestWorkbookReader::contentPicksTheReader()
     QFETCH(QString, readAs);
     QVERIFY(!path.isEmpty());
     const QList<XlsSheet> direct = readAs == u"xls" ? XlsReader::readFile(path)
-                                   : readAs == u"xlsx" ? XlsxReader::readFile(path)
-                                                       : QList<XlsSheet>{CsvReader::readFile(path)};
+        : readAs == u"xlsx"                         ? XlsxReader::readFile(path)
+                                                    : QList<XlsSheet>{CsvReader::readFile(path)};
     QCOMPARE(XlsOracle::dumpOf(WorkbookReader::readFile(path)), XlsOracle::dumpOf(direct));
 }
 
@@ -102,13 +105,14 @@ void TestWorkbookReader::refusals_data()
     // An .xls the reader cannot take keeps the .xls reader's own message.
     QTest::newRow("empty .xls") << fixture(QStringLiteral("empty.xls"))
                                 << QStringLiteral("“empty.xls”不是可读取的 Excel 97-2003 工作簿（.xls）：文件是空的。");
-    QTest::newRow("text named .xls")
-        << fixture(QStringLiteral("text.xls"))
-        << QStringLiteral("“text.xls”不是可读取的 Excel 97-2003 工作簿（.xls）：文件不是 OLE 复合文档（可能是改了扩展名的其他文件）。");
+    QTest::newRow("text named .xls") << fixture(QStringLiteral("text.xls"))
+                                     << QStringLiteral("“text.xls”不是可读取的 Excel 97-2003 工作簿（.xls）：文件不是 "
+                                                       "OLE 复合文档（可能是改了扩展名的其他文件）。");
     QTest::newRow("missing .xlsx") << fixture(QStringLiteral("gone.xlsx"))
                                    << QStringLiteral("“gone.xlsx”不是可读取的 Excel 工作簿（.xlsx）：文件无法打开");
     QTest::newRow(".ods") << fixture(QStringLiteral("open_document.ods"))
-                          << QStringLiteral("“open_document.ods”不是可读取的 Excel 工作簿（.xlsx）：这是 OpenDocument 格式的文件");
+                          << QStringLiteral(
+                                 "“open_document.ods”不是可读取的 Excel 工作簿（.xlsx）：这是 OpenDocument 格式的文件");
 }
 
 void TestWorkbookReader::refusals()

@@ -60,8 +60,9 @@ void TestXlsCorpus::corpusMatchesXlrd()
     if (corpus.folder.isEmpty())
         QSKIP("real-world .xls corpus not found; run with EMPLOYEE_XLS_CORPUS=<folder> to compare it with xlrd");
     QFETCH(QString, path);
-    QVERIFY2(!path.isEmpty(), qPrintable(QStringLiteral("no .xls files in the corpus folder \"%1\" (%2)")
-                                             .arg(corpus.folder, corpus.origin)));
+    QVERIFY2(
+        !path.isEmpty(),
+        qPrintable(QStringLiteral("no .xls files in the corpus folder \"%1\" (%2)").arg(corpus.folder, corpus.origin)));
     XlsOracle::compareWithXlrd(path);
 }
 

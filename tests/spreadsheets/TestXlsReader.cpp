@@ -21,7 +21,6 @@ namespace {
 
 const QString UnreadablePhrase = XlsOracle::unreadablePhrase();
 
-
 } // namespace
 
 class TestXlsReader : public QObject
@@ -203,11 +202,33 @@ void TestXlsReader::sheetsInWorkbookOrder()
 void TestXlsReader::numberAndDateTextsMatchPython()
 {
     QRandomGenerator random(20240229);
-    QList<double> values = {0.0, -0.0, 1e16, 1e16 - 2, 9999999999999998.0, 1e15 + 0.5, 9007199254740992.0,
-                            9007199254740994.0, 1e-4, 1e-5, 0.1, 1.0 / 3, 5e-324, DBL_MAX, -DBL_MAX,
-                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                            std::numeric_limits<double>::quiet_NaN(), 13800138000.0, -13800138000.0, 60, 61,
-                            2958465, 2958465.999994, 2958465.9999999, 1462, 0.99999999};
+    QList<double> values = {0.0,
+                            -0.0,
+                            1e16,
+                            1e16 - 2,
+                            9999999999999998.0,
+                            1e15 + 0.5,
+                            9007199254740992.0,
+                            9007199254740994.0,
+                            1e-4,
+                            1e-5,
+                            0.1,
+                            1.0 / 3,
+                            5e-324,
+                            DBL_MAX,
+                            -DBL_MAX,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            13800138000.0,
+                            -13800138000.0,
+                            60,
+                            61,
+                            2958465,
+                            2958465.999994,
+                            2958465.9999999,
+                            1462,
+                            0.99999999};
     for (int i = 0; i < 3000; ++i) {
         quint64 bits = random.generate64();
         double value;
@@ -230,11 +251,11 @@ void TestXlsReader::numberAndDateTextsMatchPython()
     QCOMPARE(theirs.size(), values.size());
     for (qsizetype i = 0; i < values.size(); ++i) {
         const double value = values.at(i);
-        const QString ours = CellText::number(value) + QLatin1Char('\t')
-                             + CellText::date(value, DateSystem::From1900) + QLatin1Char('\t')
-                             + CellText::date(value, DateSystem::From1904);
+        const QString ours = CellText::number(value) + QLatin1Char('\t') + CellText::date(value, DateSystem::From1900)
+            + QLatin1Char('\t') + CellText::date(value, DateSystem::From1904);
         QVERIFY2(ours == theirs.at(i),
-                 qPrintable(QStringLiteral("%1: ours \"%2\", python \"%3\"").arg(value, 0, 'g', 17).arg(ours, theirs.at(i))));
+                 qPrintable(
+                     QStringLiteral("%1: ours \"%2\", python \"%3\"").arg(value, 0, 'g', 17).arg(ours, theirs.at(i))));
     }
 }
 
@@ -257,13 +278,15 @@ void TestXlsReader::damagedWorkbookStreamsFail_data()
         BiffTestWorkbook book;
         book.addGlobalBytes(CraftedWorkbooks::sharedStringTable(10));
         book.addSheet(QStringLiteral("Sheet1"));
-        QTest::newRow("SST count larger than its strings") << book.stream() << workbook << QStringLiteral("共享字符串表（SST）声明有 10 个字符串，实际只有 7 个");
+        QTest::newRow("SST count larger than its strings")
+            << book.stream() << workbook << QStringLiteral("共享字符串表（SST）声明有 10 个字符串，实际只有 7 个");
     }
     {
         BiffTestWorkbook book;
         book.addGlobalBytes(record(0x00FC, u32(1) + u32(1) + u16(6) + u8(0) + QByteArray("abc")) + record(0x003C, {}));
         book.addSheet(QStringLiteral("Sheet1"));
-        QTest::newRow("empty CONTINUE inside a string") << book.stream() << workbook << QStringLiteral("CONTINUE 记录是空的");
+        QTest::newRow("empty CONTINUE inside a string")
+            << book.stream() << workbook << QStringLiteral("CONTINUE 记录是空的");
     }
     {
         BiffTestWorkbook book;
@@ -271,21 +294,23 @@ void TestXlsReader::damagedWorkbookStreamsFail_data()
         book.addSheet(QStringLiteral("Sheet1"));
         QTest::newRow("string runs past the SST") << book.stream() << workbook << QStringLiteral("内容不完整");
     }
-    QTest::newRow("LABELSST beyond the table") << withSheet([](BiffTestWorkbook &book, int sheet) {
-        book.addRecord(sheet, 0x00FD, cell(0, 0) + u32(3));
-    }) << workbook << QStringLiteral("引用了第 4 个共享字符串");
+    QTest::newRow("LABELSST beyond the table")
+        << withSheet([](BiffTestWorkbook &book, int sheet) { book.addRecord(sheet, 0x00FD, cell(0, 0) + u32(3)); })
+        << workbook << QStringLiteral("引用了第 4 个共享字符串");
     {
         BiffTestWorkbook book;
         const int sheet = book.addSheet(QStringLiteral("Sheet1"));
         book.addRecord(sheet, 0x0203, cell(0, 0) + f64(1));
         book.dropEof(sheet);
-        QTest::newRow("record runs past the stream") << book.stream().chopped(3) << workbook << QStringLiteral("超出了数据流末尾");
+        QTest::newRow("record runs past the stream")
+            << book.stream().chopped(3) << workbook << QStringLiteral("超出了数据流末尾");
         QTest::newRow("sheet without EOF") << book.stream() << workbook << QStringLiteral("没有结束记录（EOF）");
     }
     {
         BiffTestWorkbook book;
         book.overrideOffset(book.addSheet(QStringLiteral("Sheet1")), 1000000);
-        QTest::newRow("sheet offset past the stream") << book.stream() << workbook << QStringLiteral("不在工作簿数据流内");
+        QTest::newRow("sheet offset past the stream")
+            << book.stream() << workbook << QStringLiteral("不在工作簿数据流内");
     }
     {
         BiffTestWorkbook book;
@@ -322,15 +347,16 @@ void TestXlsReader::damagedWorkbookStreamsFail_data()
         book.addGlobal(0x0042, u16(12345));
         QTest::newRow("unknown code page") << book.stream() << QByteArray("Book") << QStringLiteral("代码页 12345");
     }
-    QTest::newRow("BIFF4 in a compound document") << record(0x0409, u16(0) + u16(0x0100)) + record(0x000A, {})
-                                                  << workbook << QStringLiteral("BIFF4");
-    QTest::newRow("no BOF") << record(0x0203, cell(0, 0) + f64(1)) << workbook << QStringLiteral("不是以 BOF 记录开头的");
+    QTest::newRow("BIFF4 in a compound document")
+        << record(0x0409, u16(0) + u16(0x0100)) + record(0x000A, {}) << workbook << QStringLiteral("BIFF4");
+    QTest::newRow("no BOF") << record(0x0203, cell(0, 0) + f64(1)) << workbook
+                            << QStringLiteral("不是以 BOF 记录开头的");
     QTest::newRow("workspace") << record(0x0809, u16(0x0600) + u16(0x0100) + QByteArray(12, '\0')) << workbook
                                << QStringLiteral("工作区");
     QTest::newRow("unknown BIFF version") << record(0x0809, u16(0x0400) + u16(0x0005) + QByteArray(12, '\0'))
                                           << workbook << QStringLiteral("不支持的 BIFF 版本 0x0400");
-    QTest::newRow("globals without EOF") << record(0x0809, u16(0x0600) + u16(0x0005) + QByteArray(12, '\0'))
-                                         << workbook << QStringLiteral("意外结束");
+    QTest::newRow("globals without EOF") << record(0x0809, u16(0x0600) + u16(0x0005) + QByteArray(12, '\0')) << workbook
+                                         << QStringLiteral("意外结束");
     QTest::newRow("no Workbook stream") << CraftedWorkbooks::biff8Cells() << QByteArray("WordDocument")
                                         << QStringLiteral("没有 Workbook 数据流");
 }
@@ -358,7 +384,8 @@ void TestXlsReader::damagedFilesFail_data()
     const QByteArray valid = TestFiles::contentsOf(fixture(QStringLiteral("people.xls")));
     QVERIFY(valid.size() > 4096);
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("文件是空的");
-    QTest::newRow("text file named .xls") << QByteArray("姓名,联系方式\n张三,13800138000\n") << QStringLiteral("不是 OLE 复合文档");
+    QTest::newRow("text file named .xls")
+        << QByteArray("姓名,联系方式\n张三,13800138000\n") << QStringLiteral("不是 OLE 复合文档");
     QTest::newRow("xlsx named .xls") << QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + QByteArray(200, 'z')
                                      << QStringLiteral("ZIP");
     QTest::newRow("only the signature") << valid.left(8) << QStringLiteral("复合文档已损坏");
@@ -421,8 +448,8 @@ void TestXlsReader::flippedBytesReadOrFailClearly()
             ++failed;
         }
     }
-    qInfo("400 damaged copies: %d refused with a clear message, %d read (the flips hit unused bytes or values)",
-          failed, 400 - failed);
+    qInfo("400 damaged copies: %d refused with a clear message, %d read (the flips hit unused bytes or values)", failed,
+          400 - failed);
 }
 
 QTEST_GUILESS_MAIN(TestXlsReader)

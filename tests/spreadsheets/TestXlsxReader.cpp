@@ -111,8 +111,7 @@ void TestXlsxReader::cellTexts_data()
     row("formula cached boolean", "people.xlsx", 1, 5, 2, QStringLiteral("TRUE"));
     row("formula with empty result", "people.xlsx", 1, 6, 2, QString());
     row("formula cached date", "people.xlsx", 1, 7, 2, QStringLiteral("2024-02-29"));
-    row("control characters unescaped", "people.xlsx", 1, 0, 3,
-        QStringLiteral("\x01控制\x1f字符\r回车"));
+    row("control characters unescaped", "people.xlsx", 1, 0, 3, QStringLiteral("\x01控制\x1f字符\r回车"));
     row("inline string (constant memory)", "ten_thousand.xlsx", 0, 10000, 1, QStringLiteral("员工10000"));
     row("last of 10,000 rows", "ten_thousand.xlsx", 0, 10000, 3, QStringLiteral("1997-05-19"));
     row("1904 first day", "dates_1904.xlsx", 0, 0, 0, QStringLiteral("1904-01-02"));
@@ -143,13 +142,26 @@ void TestXlsxReader::cellTexts_data()
     row("negative zero", "crafted_parts.xlsx", 0, 2, 14, QStringLiteral("0"));
 
     // One cell per number format, holding 45351.75 (2024-02-29 18:00).
-    const char *formats[] = {"yyyy/m/d", "[$-804] Chinese date with a text section", "[h]:mm:ss elapsed",
-                             "[Red]0.00", "\"y\"0", "\\d0", "General;yyyy (second section)", "0.00;[Red]yyyy",
-                             "mm:ss.0", "[mm]:ss elapsed", "ge (no date letter)", "built-in 14", "built-in 22",
-                             "built-in 31 (CJK)", "built-in 46 (elapsed)", "built-in 57 (CJK)", "built-in 2",
+    const char *formats[] = {"yyyy/m/d",
+                             "[$-804] Chinese date with a text section",
+                             "[h]:mm:ss elapsed",
+                             "[Red]0.00",
+                             "\"y\"0",
+                             "\\d0",
+                             "General;yyyy (second section)",
+                             "0.00;[Red]yyyy",
+                             "mm:ss.0",
+                             "[mm]:ss elapsed",
+                             "ge (no date letter)",
+                             "built-in 14",
+                             "built-in 22",
+                             "built-in 31 (CJK)",
+                             "built-in 46 (elapsed)",
+                             "built-in 57 (CJK)",
+                             "built-in 2",
                              "built-in 49 (text)"};
-    const bool isDate[] = {true, true, false, false, false, false, false, false, true,
-                           false, false, true, true, true, false, true, false, false};
+    const bool isDate[] = {true,  true,  false, false, false, false, false, false, true,
+                           false, false, true,  true,  true,  false, true,  false, false};
     for (int i = 0; i < int(std::size(formats)); ++i) {
         QTest::newRow(qPrintable(QStringLiteral("format %1").arg(QString::fromUtf8(formats[i]))))
             << QStringLiteral("crafted_parts.xlsx") << 1 << 0 << i
@@ -190,21 +202,24 @@ void TestXlsxReader::refusedFiles_data()
     QTest::newRow("missing file") << "no such file.xlsx" << QStringLiteral("文件无法打开");
     QTest::newRow("cut in half") << "truncated.xlsx" << QStringLiteral("ZIP 压缩包已损坏或不完整");
     QTest::newRow("damaged deflate data") << "damaged_part.xlsx" << QStringLiteral("“xl/worksheets/sheet1.xml”");
-    QTest::newRow("broken XML") << "broken_xml.xlsx" << QStringLiteral("“xl/worksheets/sheet1.xml”的 XML 有误（第 1 行");
+    QTest::newRow("broken XML") << "broken_xml.xlsx"
+                                << QStringLiteral("“xl/worksheets/sheet1.xml”的 XML 有误（第 1 行");
     QTest::newRow("XML cut short") << "cut_xml.xlsx" << QStringLiteral("“xl/worksheets/sheet1.xml”不完整");
     QTest::newRow("bad cell reference") << "bad_reference.xlsx" << QStringLiteral("单元格位置“A0”无效");
     QTest::newRow("shared string out of range")
         << "bad_shared_index.xlsx" << QStringLiteral("单元格 A1 引用了第 3 个共享字符串，但共享字符串只有 0 个");
     QTest::newRow("number that is none") << "bad_number.xlsx" << QStringLiteral("数值“一”无效");
     QTest::newRow("row past the last") << "row_past_end.xlsx" << QStringLiteral("行号“1048577”超出了工作表的范围");
-    QTest::newRow("worksheet part missing") << "missing_sheet.xlsx" << QStringLiteral("压缩包中缺少“xl/worksheets/gone.xml”");
+    QTest::newRow("worksheet part missing")
+        << "missing_sheet.xlsx" << QStringLiteral("压缩包中缺少“xl/worksheets/gone.xml”");
     QTest::newRow(".xlsb") << "binary.xlsb" << QStringLiteral("Excel 二进制工作簿（.xlsb）");
     QTest::newRow(".ods") << "open_document.ods" << QStringLiteral("OpenDocument");
     QTest::newRow("zip without workbook") << "no_workbook.xlsx" << QStringLiteral("其中没有 Excel 工作簿");
     QTest::newRow("Word document") << "word.xlsx" << QStringLiteral("Word 或 PowerPoint");
-    QTest::newRow("zip bomb") << "bomb.xlsx" << QStringLiteral("MB（文件大小的 100 倍，最多 500 MB），这不像是正常的工作簿");
-    QTest::newRow("text too long to hold") << "blank_stretch.xlsx"
-                                           << QStringLiteral("“xl/worksheets/sheet1.xml”中有一段超过 4 MB 的连续内容");
+    QTest::newRow("zip bomb") << "bomb.xlsx"
+                              << QStringLiteral("MB（文件大小的 100 倍，最多 500 MB），这不像是正常的工作簿");
+    QTest::newRow("text too long to hold")
+        << "blank_stretch.xlsx" << QStringLiteral("“xl/worksheets/sheet1.xml”中有一段超过 4 MB 的连续内容");
 }
 
 void TestXlsxReader::refusedFiles()

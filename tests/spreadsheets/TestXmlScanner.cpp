@@ -25,11 +25,7 @@ namespace {
 class TrickleDevice : public QIODevice
 {
 public:
-    explicit TrickleDevice(QByteArray data)
-        : m_data(std::move(data))
-    {
-        open(QIODevice::ReadOnly);
-    }
+    explicit TrickleDevice(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -69,7 +65,9 @@ QString trace(QIODevice &device)
             out += QLatin1Char('>');
             break;
         }
-        case XmlScanner::Token::EndElement: out += QStringLiteral("</") + scanner.localName() + QLatin1Char('>'); break;
+        case XmlScanner::Token::EndElement:
+            out += QStringLiteral("</") + scanner.localName() + QLatin1Char('>');
+            break;
         case XmlScanner::Token::Characters: {
             QString text;
             scanner.appendText(text);
@@ -80,7 +78,8 @@ QString trace(QIODevice &device)
                 out += QStringLiteral("(the UTF-8 text differs)");
             break;
         }
-        case XmlScanner::Token::EndDocument: return out;
+        case XmlScanner::Token::EndDocument:
+            return out;
         }
     }
 }
@@ -99,8 +98,8 @@ void TestXmlScanner::readsTheTokensAsWritten_data()
     QTest::newRow("entities and character references")
         << QByteArray("<a v=\"&lt;&amp;&gt;&quot;&apos;&#20013;&#x6587;\">x &amp;&#10;y&#x1F600;</a>")
         << QStringLiteral("<a v=<&>\"'中文>[x &\ny😀]</a>");
-    QTest::newRow("CDATA keeps its ampersands") << QByteArray("<a><![CDATA[1 & 2 <b>]]></a>")
-                                                << QStringLiteral("<a>[1 & 2 <b>]</a>");
+    QTest::newRow("CDATA keeps its ampersands")
+        << QByteArray("<a><![CDATA[1 & 2 <b>]]></a>") << QStringLiteral("<a>[1 & 2 <b>]</a>");
     QTest::newRow("comments and processing instructions are skipped")
         << QByteArray("<!-- before --><a><!-- <b> --><?pi x?>t</a><!-- after -->") << QStringLiteral("<a>[t]</a>");
     QTest::newRow("prefixes: local names, namespace declarations are no attributes")
@@ -108,9 +107,10 @@ void TestXmlScanner::readsTheTokensAsWritten_data()
         << QStringLiteral("<a id=rId7><b v=in></b></a>");
     QTest::newRow("line ends read as one \\n, in attributes as a space")
         << QByteArray("<a v=\"1\r\n2\t3\n4\">x\r\ny\rz</a>") << QStringLiteral("<a v=1 2 3 4>[x\ny\nz]</a>");
-    QTest::newRow("UTF-8 text and attribute values") << QByteArray("<a v=\"张三\">李四</a>")
-                                                   << QStringLiteral("<a v=张三>[李四]</a>");
-    QTest::newRow("spaces inside tags") << QByteArray("<a  v = \"1\" ><b\n/></a >") << QStringLiteral("<a v=1><b></b></a>");
+    QTest::newRow("UTF-8 text and attribute values")
+        << QByteArray("<a v=\"张三\">李四</a>") << QStringLiteral("<a v=张三>[李四]</a>");
+    QTest::newRow("spaces inside tags") << QByteArray("<a  v = \"1\" ><b\n/></a >")
+                                        << QStringLiteral("<a v=1><b></b></a>");
 }
 
 void TestXmlScanner::readsTheTokensAsWritten()
@@ -131,7 +131,8 @@ void TestXmlScanner::refusesWhatIsNotWellFormed_data()
     QTest::addColumn<bool>("prematureEnd");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("end tag of another element") << QByteArray("<a><b></a></b>") << false << QStringLiteral("</a> does not match <b>");
+    QTest::newRow("end tag of another element")
+        << QByteArray("<a><b></a></b>") << false << QStringLiteral("</a> does not match <b>");
     QTest::newRow("cut inside an element") << QByteArray("<a><b>text") << true << QString();
     QTest::newRow("cut inside a tag") << QByteArray("<a><b v=\"1") << true << QString();
     QTest::newRow("unknown entity") << QByteArray("<a>&nbsp;</a>") << false << QStringLiteral("&nbsp;");
@@ -175,7 +176,8 @@ void TestXmlScanner::longDocumentReadsAcrossItsPieces()
     QByteArray xml("<sheet>\n");
     constexpr int kRows = 60000;
     for (int row = 1; row <= kRows; ++row)
-        xml += "<row r=\"" + QByteArray::number(row) + "\"><c v=\"&#x5F20;" + QByteArray::number(row) + "\">t" + QByteArray::number(row) + "</c></row>\n";
+        xml += "<row r=\"" + QByteArray::number(row) + "\"><c v=\"&#x5F20;" + QByteArray::number(row) + "\">t"
+            + QByteArray::number(row) + "</c></row>\n";
     xml += "</sheet>";
     QBuffer buffer(&xml);
     buffer.open(QIODevice::ReadOnly);

@@ -42,7 +42,8 @@ Dump dumpOfScript(const QString &script, const QString &workbookPath, QString *p
     if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("REJECTED\t"))) {
         dump.rejected = true;
         dump.reason = lines.first().mid(9);
-    } else if (!lines.isEmpty() && (lines.first() == QLatin1String("OK") || lines.first().startsWith(QLatin1String("OK\t")))) {
+    } else if (!lines.isEmpty()
+               && (lines.first() == QLatin1String("OK") || lines.first().startsWith(QLatin1String("OK\t")))) {
         dump.note = lines.takeFirst().mid(3);
         dump.lines = lines;
     } else {
@@ -80,7 +81,8 @@ bool runScript(const QString &script, const QStringList &arguments, const QByteA
     QProcess python;
     python.start(QStringLiteral(EMPLOYEE_XLRD_PYTHON), QStringList{scriptPath(script)} + arguments);
     if (!python.waitForStarted()) {
-        *problem = QStringLiteral("cannot start %1: %2").arg(QStringLiteral(EMPLOYEE_XLRD_PYTHON), python.errorString());
+        *problem
+            = QStringLiteral("cannot start %1: %2").arg(QStringLiteral(EMPLOYEE_XLRD_PYTHON), python.errorString());
         return false;
     }
     python.write(input);
@@ -166,7 +168,8 @@ void compareWithXlrd(const QString &path)
     }
 
     if (theirs.rejected) {
-        QVERIFY2(!ourError.isEmpty(), qPrintable(QStringLiteral("xlrd rejects %1 (%2) but we read it").arg(fileName, theirs.reason)));
+        QVERIFY2(!ourError.isEmpty(),
+                 qPrintable(QStringLiteral("xlrd rejects %1 (%2) but we read it").arg(fileName, theirs.reason)));
         QVERIFY2(ourError.contains(unreadablePhrase()), qPrintable(ourError));
         qInfo("%s: xlrd rejects it (%s); we fail with: %s", qPrintable(fileName), qPrintable(theirs.reason),
               qPrintable(ourError));
@@ -176,15 +179,15 @@ void compareWithXlrd(const QString &path)
         QVERIFY2(!ourError.isEmpty(), qPrintable(fileName + QStringLiteral(" was expected to be refused")));
         QVERIFY2(ourError.contains(unreadablePhrase()) && ourError.contains(ourRefusals().value(fileName)),
                  qPrintable(ourError));
-        qInfo("%s: xlrd reads %d cells; we refuse it on purpose: %s", qPrintable(fileName),
-              int(theirs.lines.size()), qPrintable(ourError));
+        qInfo("%s: xlrd reads %d cells; we refuse it on purpose: %s", qPrintable(fileName), int(theirs.lines.size()),
+              qPrintable(ourError));
         return;
     }
     QVERIFY2(ourError.isEmpty(), qPrintable(QStringLiteral("xlrd reads %1 but we fail: %2").arg(fileName, ourError)));
     const QStringList ours = dumpOf(sheets);
     QVERIFY2(ours == theirs.lines, qPrintable(fileName + QStringLiteral(": ") + firstDifference(ours, theirs.lines)));
-    const qsizetype cells = std::count_if(ours.cbegin(), ours.cend(),
-                                          [](const QString &line) { return !line.startsWith(QLatin1String("SHEET\t")); });
+    const qsizetype cells = std::count_if(
+        ours.cbegin(), ours.cend(), [](const QString &line) { return !line.startsWith(QLatin1String("SHEET\t")); });
     qInfo("%s: %d sheets, %d cells identical to xlrd%s", qPrintable(fileName), int(sheets.size()), int(cells),
           qPrintable(theirs.note.isEmpty() ? QString() : QStringLiteral(" (xlrd ") + theirs.note + QLatin1Char(')')));
 }

@@ -15,8 +15,8 @@ namespace XlsOracle {
 struct Dump
 {
     bool rejected = false;
-    QString reason;    // why the python reader refused the file
-    QString note;      // how the python reader had to be helped to read it, if it had to
+    QString reason; // why the python reader refused the file
+    QString note; // how the python reader had to be helped to read it, if it had to
     QStringList lines; // "SHEET\t<name>" and "<row>\t<column>\t<text>" lines
 };
 

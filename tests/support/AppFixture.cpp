@@ -4,8 +4,7 @@
 #include "data/DMUnt.h"
 #include "accounts/CurrentUser.h"
 
-AppFixture::AppFixture()
-    : m_app(std::make_unique<EmployeeApplication>())
+AppFixture::AppFixture() : m_app(std::make_unique<EmployeeApplication>())
 {
     m_app->dataModule().setDatabase(m_database.settings());
 }

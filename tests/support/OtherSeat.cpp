@@ -10,10 +10,7 @@ namespace {
 std::atomic<int> g_seats{0};
 }
 
-OtherSeat::OtherSeat(DatabaseSettings settings)
-    : m_settings(std::move(settings))
-{
-}
+OtherSeat::OtherSeat(DatabaseSettings settings) : m_settings(std::move(settings)) { }
 
 OtherSeat::~OtherSeat()
 {

@@ -26,8 +26,7 @@ bool runChattr(const QString &flag, const QString &path)
 
 } // namespace
 
-ReadOnlyFolder::ReadOnlyFolder(QString path)
-    : m_path(std::move(path))
+ReadOnlyFolder::ReadOnlyFolder(QString path) : m_path(std::move(path))
 {
     if (geteuid() == 0)
         m_immutable = runChattr(QStringLiteral("+i"), m_path);

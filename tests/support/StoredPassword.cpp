@@ -12,7 +12,9 @@ bool isArgon2idOf(const QString &stored, const QString &password)
         return false;
     const QByteArray hashed = stored.toLatin1();
     const QByteArray bytes = password.toUtf8();
-    return crypto_pwhash_str_verify(hashed.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0;
+    return crypto_pwhash_str_verify(hashed.constData(), bytes.constData(),
+                                    static_cast<unsigned long long>(bytes.size()))
+        == 0;
 }
 
 } // namespace StoredPassword

@@ -27,8 +27,7 @@ void bindAll(QSqlQuery &query, const QVariantList &values)
 class ServerMaintenance
 {
 public:
-    ServerMaintenance()
-        : m_name(QStringLiteral("test-maintenance-%1").arg(++g_serial))
+    ServerMaintenance() : m_name(QStringLiteral("test-maintenance-%1").arg(++g_serial))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         db.setDatabaseName(QStringLiteral("postgres"));
@@ -62,7 +61,7 @@ private:
 TestDatabase::Engine TestDatabase::engineUnderTest()
 {
     return qEnvironmentVariable("EMPLOYEE_TEST_ENGINE") == QLatin1String("postgresql") ? Engine::Postgresql
-                                                                                      : Engine::Sqlite;
+                                                                                       : Engine::Sqlite;
 }
 
 namespace {
@@ -100,7 +99,8 @@ public:
                 made.name = m_template;
                 DatabaseCreator::createOnServer(made, testSetup());
                 qAddPostRoutine([] {
-                    ServerMaintenance().exec(QStringLiteral("drop database if exists %1 with (force)").arg(instance().m_template));
+                    ServerMaintenance().exec(
+                        QStringLiteral("drop database if exists %1 with (force)").arg(instance().m_template));
                 });
             }
             ServerMaintenance().exec(QStringLiteral("create database %1 template %2").arg(settings.name, m_template));
@@ -123,8 +123,7 @@ private:
 
 } // namespace
 
-TestDatabase::TestDatabase(Engine engine)
-    : m_connectionName(QStringLiteral("test-db-%1").arg(++g_serial))
+TestDatabase::TestDatabase(Engine engine) : m_connectionName(QStringLiteral("test-db-%1").arg(++g_serial))
 {
     QSqlDatabase db;
     if (engine == Engine::Postgresql) {
@@ -176,7 +175,8 @@ QSqlDatabase TestDatabase::db() const
 QSqlQuery TestDatabase::run(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db());
-    const bool ran = values.isEmpty() ? query.exec(sql) : (query.prepare(sql) && (bindAll(query, values), query.exec()));
+    const bool ran
+        = values.isEmpty() ? query.exec(sql) : (query.prepare(sql) && (bindAll(query, values), query.exec()));
     if (!ran)
         qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     return query;
@@ -223,7 +223,8 @@ QString TestDatabase::addLegacyUser(const QString &number, const QString &passwo
         exec(QStringLiteral("insert into AppSettings(key, value) values('des_key', ?)"), {legacyDesKey()});
     const QString key = scalar(QStringLiteral("select value from AppSettings where key = 'des_key'")).toString();
     const QString pass = Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(key));
-    exec(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(?, ?, ?, ?)"), {number, name, pass, authen});
+    exec(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(?, ?, ?, ?)"),
+         {number, name, pass, authen});
     return pass;
 }
 
@@ -237,7 +238,8 @@ int TestDatabase::addPerson(const QVariantMap &columns)
         marks << QStringLiteral("?");
         values << it.value();
     }
-    return scalar(QStringLiteral("insert into Person(%1) values(%2) returning id").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    return scalar(QStringLiteral("insert into Person(%1) values(%2) returning id")
+                      .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                   values)
         .toInt();
 }
@@ -250,9 +252,11 @@ void TestDatabase::addTrigger(const QString &timing, const QString &event, const
         exec(QStringLiteral("create trigger %1 %2 %3 on %4 begin %5; end").arg(name, timing, event, table, sqliteBody));
         return;
     }
-    exec(QStringLiteral("create function %1() returns trigger language plpgsql as $body$ begin %2; return null; end $body$")
+    exec(QStringLiteral(
+             "create function %1() returns trigger language plpgsql as $body$ begin %2; return null; end $body$")
              .arg(name, postgresBody));
-    exec(QStringLiteral("create trigger %1 %2 %3 on %4 for each row execute function %1()").arg(name, timing, event, table));
+    exec(QStringLiteral("create trigger %1 %2 %3 on %4 for each row execute function %1()")
+             .arg(name, timing, event, table));
 }
 
 void TestDatabase::failOn(const QString &event, const QString &table, const QString &message)
@@ -299,7 +303,8 @@ void EmptyDatabase::exec(const QString &sql) const
                                                         ? QStringLiteral("QPSQL")
                                                         : QStringLiteral("QSQLITE"),
                                                     connection);
-        db.setDatabaseName(m_settings.engine == DatabaseSettings::Engine::Postgresql ? m_settings.name : m_settings.path);
+        db.setDatabaseName(m_settings.engine == DatabaseSettings::Engine::Postgresql ? m_settings.name
+                                                                                     : m_settings.path);
         if (!db.open())
             qFatal("cannot open %s: %s", qPrintable(m_settings.describe()), qPrintable(db.lastError().text()));
         QSqlQuery query(db);

@@ -16,7 +16,11 @@
 class TestDatabase
 {
 public:
-    enum class Engine { Sqlite, Postgresql };
+    enum class Engine
+    {
+        Sqlite,
+        Postgresql
+    };
     // The engine every database test of this run uses.
     static Engine engineUnderTest();
     static bool onServer() { return engineUnderTest() == Engine::Postgresql; }
@@ -101,8 +105,8 @@ private:
 };
 
 // For what only a database file does (its journals, its folder, another process's file lock).
-#define SKIP_UNLESS_FILE_DATABASE()                                                                  \
-    do {                                                                                             \
-        if (TestDatabase::onServer())                                                                \
-            QSKIP("this is about a database file; the server keeps its own files");                  \
+#define SKIP_UNLESS_FILE_DATABASE()                                                                                    \
+    do {                                                                                                               \
+        if (TestDatabase::onServer())                                                                                  \
+            QSKIP("this is about a database file; the server keeps its own files");                                    \
     } while (false)

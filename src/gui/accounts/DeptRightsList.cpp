@@ -27,8 +27,7 @@ public:
 
 } // namespace
 
-DeptRightsList::DeptRightsList(QWidget *parent)
-    : QTreeWidget(parent)
+DeptRightsList::DeptRightsList(QWidget *parent) : QTreeWidget(parent)
 {
     setColumnCount(2);
     setHeaderHidden(true);

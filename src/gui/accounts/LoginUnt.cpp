@@ -14,8 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-TLoginFrm::TLoginFrm(TDataModuleSMS &data, QWidget *parent)
-    : QWidget(parent), m_data(data)
+TLoginFrm::TLoginFrm(TDataModuleSMS &data, QWidget *parent) : QWidget(parent), m_data(data)
 {
     setObjectName(QStringLiteral("LoginFrm"));
     setWindowTitle(QStringLiteral("登录客户资料管理系统"));

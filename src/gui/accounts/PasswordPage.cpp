@@ -70,8 +70,9 @@ void PasswordPage::clearFields()
 
 void PasswordPage::TBPassCommitClick()
 {
-    const std::optional<QString> refusal = AccountStore(m_data.AC_SMS).changeOwnPassword(
-        CurrentUserNum, EditOld->text(), EditNew->text(), EditNewRep->text());
+    const std::optional<QString> refusal
+        = AccountStore(m_data.AC_SMS)
+              .changeOwnPassword(CurrentUserNum, EditOld->text(), EditNew->text(), EditNewRep->text());
     if (refusal) {
         Messages::beep();
         Messages::error(*refusal);

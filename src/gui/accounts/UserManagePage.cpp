@@ -26,8 +26,7 @@
 class UserGridColumns : public QIdentityProxyModel
 {
 public:
-    explicit UserGridColumns(RowsTableModel &source, QObject *parent)
-        : QIdentityProxyModel(parent), m_source(source)
+    explicit UserGridColumns(RowsTableModel &source, QObject *parent) : QIdentityProxyModel(parent), m_source(source)
     {
         setSourceModel(&source);
     }
@@ -62,10 +61,7 @@ public:
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
 
-    QString text(int row, const QString &column) const
-    {
-        return m_source.rows().text(row, column);
-    }
+    QString text(int row, const QString &column) const { return m_source.rows().text(row, column); }
 
     int columnOf(const QString &column) const { return m_source.rows().columnOf(column); }
 
@@ -90,7 +86,8 @@ QString noteText(const QString &newUserPassword)
                        QString(),
                        QStringLiteral("5、所有添加的新用户的默认登录密码为") + newUserPassword,
                        QString(),
-                       QStringLiteral("6、用户使用") + newUserPassword + QStringLiteral("密码登录之后，请立即修改原来的密码，以防密码被"),
+                       QStringLiteral("6、用户使用") + newUserPassword
+                           + QStringLiteral("密码登录之后，请立即修改原来的密码，以防密码被"),
                        QStringLiteral("盗用"),
                        QString(),
                        QStringLiteral("7、查看权限中选中的为该用户可以看到的班组，如果想全部看到，则全"),
@@ -102,8 +99,7 @@ QString noteText(const QString &newUserPassword)
 
 UserManagePage::UserManagePage(TDataModuleSMS &data, QWidget *parent)
     : TitledPage(QStringLiteral("TeTSUserManage"), QStringLiteral("Label3"), QStringLiteral("员工管理"), parent),
-      m_data(data), m_accounts(data.AC_SMS),
-      DataSourceUser(new RowsTableModel(QStringLiteral("DataSourceUser"), this))
+      m_data(data), m_accounts(data.AC_SMS), DataSourceUser(new RowsTableModel(QStringLiteral("DataSourceUser"), this))
 {
     buildDetails();
     buildGrid();

@@ -149,7 +149,8 @@ void DepartmentEditor::DeleteMyLXLBClick()
         Messages::error(QStringLiteral("删除错误！根结点只能修改，不能删除！"));
         return;
     }
-    if (!Messages::confirm(QStringLiteral("删除[") + node->text(0) + QStringLiteral("]时，该分类下的所有联系人都将删除，您确认吗？")))
+    if (!Messages::confirm(QStringLiteral("删除[") + node->text(0)
+                           + QStringLiteral("]时，该分类下的所有联系人都将删除，您确认吗？")))
         return;
 
     // The reload releases the record, so what the messages need is copied first.

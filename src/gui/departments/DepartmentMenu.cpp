@@ -31,8 +31,7 @@ protected:
 };
 } // namespace
 
-DepartmentMenu::DepartmentMenu(QWidget *owner)
-    : QObject(owner)
+DepartmentMenu::DepartmentMenu(QWidget *owner) : QObject(owner)
 {
     TPMMyLX = new QMenu(owner);
     TPMMyLX->setObjectName(QStringLiteral("TPMMyLX"));
@@ -48,9 +47,8 @@ void DepartmentMenu::attachTo(QTreeWidget *tree)
 {
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->viewport()->installEventFilter(new RightClickKeepsSelection(tree));
-    connect(tree, &QWidget::customContextMenuRequested, TPMMyLX, [this, tree](const QPoint &at) {
-        TPMMyLX->popup(tree->viewport()->mapToGlobal(at));
-    });
+    connect(tree, &QWidget::customContextMenuRequested, TPMMyLX,
+            [this, tree](const QPoint &at) { TPMMyLX->popup(tree->viewport()->mapToGlobal(at)); });
 }
 
 void DepartmentMenu::disableEditing()

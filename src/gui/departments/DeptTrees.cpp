@@ -49,8 +49,8 @@ bool isAncestor(const QTreeWidgetItem *candidate, const QTreeWidgetItem *node)
 
 } // namespace
 
-DeptTrees::DeptTrees(TDataModuleSMS &data, QTreeWidget *bmTree, QTreeWidget *importTree,
-                     QTreeWidget *lbTree, QObject *parent)
+DeptTrees::DeptTrees(TDataModuleSMS &data, QTreeWidget *bmTree, QTreeWidget *importTree, QTreeWidget *lbTree,
+                     QObject *parent)
     : QObject(parent), m_data(data), m_bmTree(bmTree), m_importTree(importTree), m_lbTree(lbTree)
 {
 }
@@ -142,11 +142,7 @@ namespace {
 class ReloadWindow
 {
 public:
-    explicit ReloadWindow(DeptTrees &trees)
-        : m_trees(trees)
-    {
-        emit m_trees.reloadStarted();
-    }
+    explicit ReloadWindow(DeptTrees &trees) : m_trees(trees) { emit m_trees.reloadStarted(); }
     ~ReloadWindow() { emit m_trees.reloadFinished(); }
     ReloadWindow(const ReloadWindow &) = delete;
     ReloadWindow &operator=(const ReloadWindow &) = delete;

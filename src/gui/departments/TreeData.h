@@ -9,9 +9,9 @@ class QTreeWidgetItem;
 // The record behind one department tree node.
 struct TTreeData
 {
-    int PID = 0;   // the parent department's ID; 0 for the root
+    int PID = 0; // the parent department's ID; 0 for the root
     int ID = 0;
-    QString Name;  // as it was when the tree was loaded
+    QString Name; // as it was when the tree was loaded
 };
 
 // The records of one tree. The list owns them; each is carried by exactly one node.

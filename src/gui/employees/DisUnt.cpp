@@ -88,8 +88,7 @@ QString shownText(const Field &field, const PersonRecord *person)
 
 } // namespace
 
-TDisFrm::TDisFrm(TDataModuleSMS &data, QWidget *parent)
-    : QDialog(parent), m_data(data)
+TDisFrm::TDisFrm(TDataModuleSMS &data, QWidget *parent) : QDialog(parent), m_data(data)
 {
     setObjectName(QStringLiteral("DisFrm"));
     setWindowTitle(QStringLiteral("员工详细信息"));

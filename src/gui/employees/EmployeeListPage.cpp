@@ -51,12 +51,10 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     connect(TBMyLXUpdate, &QPushButton::clicked, this, guarded([this] { TBMyLXUpdateClick(); }));
     connect(TBMyLXDelete, &QPushButton::clicked, this, guarded([this] { TBMyLXDeleteClick(); }));
     connect(TBExportLX, &QPushButton::clicked, this, guarded([this] { TBExportLXClick(); }));
-    connect(TCBAllSelect, &QCheckBox::clicked, this, [this](bool checked) {
-        runGuarded([&] { TCBAllSelectClick(checked); });
-    });
-    connect(TeTVBM, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-        runGuarded([&] { TeTVBMChange(current); });
-    });
+    connect(TCBAllSelect, &QCheckBox::clicked, this,
+            [this](bool checked) { runGuarded([&] { TCBAllSelectClick(checked); }); });
+    connect(TeTVBM, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { runGuarded([&] { TeTVBMChange(current); }); });
     connect(TLVMyLX, &PersonListView::rowActivated, this, &EmployeeListPage::detailRequested);
 }
 

@@ -48,8 +48,7 @@ bool isDepartment(const Field &field)
 } // namespace
 
 PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
-    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent),
-      m_data(data)
+    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent), m_data(data)
 {
     titleLabel()->setFont(QFont(QStringLiteral("宋体"), 9));
     titleLabel()->setStyleSheet(QStringLiteral("QLabel { color: #008080; background: transparent; border: none; }"));
@@ -136,8 +135,8 @@ void PersonEditorPage::ResetPersonEditor()
 
 bool PersonEditorPage::validate()
 {
-    const std::optional<QString> refusal =
-        personRefusal(m_form->text(PersonFields::nameColumn()), m_form->text(PersonFields::mobileColumn()));
+    const std::optional<QString> refusal
+        = personRefusal(m_form->text(PersonFields::nameColumn()), m_form->text(PersonFields::mobileColumn()));
     if (!refusal)
         return true;
     Messages::beep();
@@ -174,7 +173,8 @@ void PersonEditorPage::insertPerson()
     PersonStore(m_data.AC_SMS).insert(formValues(true));
     Messages::beep();
     emit message(QStringLiteral("您已经成功地添加了一条记录！"));
-    Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn())) + QStringLiteral("]已经成功！"));
+    Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn()))
+                          + QStringLiteral("]已经成功！"));
 }
 
 void PersonEditorPage::updatePerson()

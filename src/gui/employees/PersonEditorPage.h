@@ -42,7 +42,11 @@ protected:
 
 private:
     void TBMyLXCommitClick();
-    enum class Mode { Add, Update };
+    enum class Mode
+    {
+        Add,
+        Update
+    };
 
     bool validate();
     void insertPerson();

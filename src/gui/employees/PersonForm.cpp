@@ -28,7 +28,6 @@ constexpr int kDepartmentNameWidth = 121;
 constexpr int kLongTextHeight = 58;
 constexpr int kFieldsPerRow = 3;
 
-
 } // namespace
 
 PersonForm::Editor PersonForm::editorOf(const Field &field)
@@ -52,8 +51,7 @@ PersonForm::Editor PersonForm::editorOf(const Field &field)
     return Editor::Line;
 }
 
-PersonForm::PersonForm(QWidget *parent)
-    : QWidget(parent)
+PersonForm::PersonForm(QWidget *parent) : QWidget(parent)
 {
     auto *groups = new QVBoxLayout(this);
     groups->setContentsMargins(0, 0, 0, 0);

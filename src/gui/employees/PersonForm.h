@@ -44,7 +44,15 @@ public:
     QToolButton *pickerButton() const { return TeSpeedButton1; }
 
 private:
-    enum class Editor { Line, Choice, Sex, Date, LongText, Department };
+    enum class Editor
+    {
+        Line,
+        Choice,
+        Sex,
+        Date,
+        LongText,
+        Department
+    };
     static Editor editorOf(const PersonFields::Field &field);
 
     QWidget *createEditor(const PersonFields::Field &field, QWidget *owner);
@@ -54,7 +62,7 @@ private:
     QWidget *control(const QString &column) const;
 
     QMap<PersonFields::Group, QGroupBox *> m_groups;
-    QHash<QString, QWidget *> m_controls;   // by column
+    QHash<QString, QWidget *> m_controls; // by column
     QRadioButton *TBYes = nullptr;
     QRadioButton *TBNo = nullptr;
     QLineEdit *TELB = nullptr;

@@ -24,7 +24,7 @@ bool isExportName(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix();
     return suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
-           || suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+        || suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
 }
 
 // The dialog of a long export: the rows written so far, and a button that stops the export.

@@ -76,10 +76,7 @@ void appendCell(QString &texts, const QVariant &value, bool isDate)
 
 } // namespace
 
-PersonListModel::PersonListModel(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
+PersonListModel::PersonListModel(QObject *parent) : QAbstractTableModel(parent) { }
 
 PersonListModel::Rows PersonListModel::read(DbCursor &cursor)
 {

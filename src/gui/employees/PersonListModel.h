@@ -36,11 +36,11 @@ public:
 private:
     struct Rows
     {
-        QString texts;                   // every listed cell of every row, end to end
-        std::vector<quint32> cellEnds;   // where each cell ends in texts, row after row as read
-        std::vector<int> ids;            // by row as read
-        std::vector<bool> checked;       // by row as read
-        std::vector<int> order;          // shown row -> row as read
+        QString texts; // every listed cell of every row, end to end
+        std::vector<quint32> cellEnds; // where each cell ends in texts, row after row as read
+        std::vector<int> ids; // by row as read
+        std::vector<bool> checked; // by row as read
+        std::vector<int> order; // shown row -> row as read
 
         QString cell(int readRow, int column) const;
     };

@@ -52,7 +52,8 @@ QStringList noteLines()
         QStringLiteral("3、请按照模板进行导入。模板是一个Excel文件，和安装程序在一个目录下"),
         QStringLiteral("4、姓名、联系方式 为必填字段，请确保不为空，否则无法导入"),
         QStringLiteral("5、出生日期、发证日期的格式为：yyyy-mm-dd,譬如2008-03-03"),
-        QStringLiteral("6、如果导入有问题，请将Excel中的内容粘贴到文本文件中，然后再从文本文件粘贴回Excel，从而过滤掉多余的格式"),
+        QStringLiteral(
+            "6、如果导入有问题，请将Excel中的内容粘贴到文本文件中，然后再从文本文件粘贴回Excel，从而过滤掉多余的格式"),
     };
 }
 
@@ -78,9 +79,7 @@ QLineEdit *readOnlyEdit(const char *objectName, const QString &text, int width, 
 
 ImportPage::ImportPage(TDataModuleSMS &data, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_Import"), QStringLiteral("Label7"), QStringLiteral("批量倒入"), parent),
-      m_data(data),
-      m_importer(data.AC_SMS),
-      DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
+      m_data(data), m_importer(data.AC_SMS), DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
 {
     body()->addWidget(buildWorkbookStep());
     body()->addWidget(buildDepartmentStep());
@@ -113,10 +112,10 @@ QGroupBox *ImportPage::buildWorkbookStep()
     m_workbookStep = stepBox("TeEffectGroupBox10", QStringLiteral("第一步"), this);
     TeExcel = readOnlyEdit("TeExcel", workbookPrompt(), 460, m_workbookStep);
     m_workbookStep->layout()->addWidget(TeExcel);
-    TeSpeedButton4 = addButton(static_cast<QBoxLayout *>(m_workbookStep->layout()), "TeSpeedButton4",
-                               QStringLiteral("选择..."));
-    TBTemplate = addButton(static_cast<QBoxLayout *>(m_workbookStep->layout()), "TBTemplate",
-                           QStringLiteral("下载导入模板"));
+    TeSpeedButton4
+        = addButton(static_cast<QBoxLayout *>(m_workbookStep->layout()), "TeSpeedButton4", QStringLiteral("选择..."));
+    TBTemplate
+        = addButton(static_cast<QBoxLayout *>(m_workbookStep->layout()), "TBTemplate", QStringLiteral("下载导入模板"));
     static_cast<QBoxLayout *>(m_workbookStep->layout())->addStretch();
     return m_workbookStep;
 }
@@ -179,7 +178,8 @@ void ImportPage::applyGridColumns()
         const int width = field ? field->gridWidth : 0;
         suiDBGrid4->setColumnHidden(column, width == 0);
         if (width != 0)
-            suiDBGrid4->setColumnWidth(column, width > 0 ? width : suiDBGrid4->horizontalHeader()->defaultSectionSize());
+            suiDBGrid4->setColumnWidth(column,
+                                       width > 0 ? width : suiDBGrid4->horizontalHeader()->defaultSectionSize());
     }
 }
 
@@ -305,10 +305,10 @@ void ImportPage::setImporting(bool importing)
     if (importing)
         hidePicker();
     // The progress bar stays lit beside the disabled button.
-    for (QWidget *control : {static_cast<QWidget *>(m_workbookStep), static_cast<QWidget *>(TeEffectGroupBox11),
-                             static_cast<QWidget *>(tbImport), static_cast<QWidget *>(m_undoBox),
-                             static_cast<QWidget *>(TTVImport), static_cast<QWidget *>(suiDBGrid4),
-                             static_cast<QWidget *>(TeRichEdit2)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(m_workbookStep), static_cast<QWidget *>(TeEffectGroupBox11),
+          static_cast<QWidget *>(tbImport), static_cast<QWidget *>(m_undoBox), static_cast<QWidget *>(TTVImport),
+          static_cast<QWidget *>(suiDBGrid4), static_cast<QWidget *>(TeRichEdit2)})
         control->setEnabled(!importing);
     emit importRunning(importing);
 }

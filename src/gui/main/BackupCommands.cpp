@@ -25,8 +25,7 @@ void refuse(const BackupRefused &refusal)
 
 } // namespace
 
-BackupCommands::BackupCommands(TDataModuleSMS &data, QWidget *window)
-    : QObject(window), m_data(data), m_window(window)
+BackupCommands::BackupCommands(TDataModuleSMS &data, QWidget *window) : QObject(window), m_data(data), m_window(window)
 {
 }
 
@@ -62,8 +61,9 @@ void BackupCommands::restore()
     const QString source = FileDialog::getOpenFileName(m_window, databaseFilter());
     if (source.isEmpty())
         return;
-    if (!Messages::confirm(QStringLiteral("恢复以后，现在的全部数据将被备份文件%1中的数据替换（现在的数据先另存一份）。您确认恢复吗?")
-                               .arg(QDir::toNativeSeparators(source))))
+    if (!Messages::confirm(
+            QStringLiteral("恢复以后，现在的全部数据将被备份文件%1中的数据替换（现在的数据先另存一份）。您确认恢复吗?")
+                .arg(QDir::toNativeSeparators(source))))
         return;
     QString kept;
     try {
@@ -72,6 +72,7 @@ void BackupCommands::restore()
         refuse(refusal);
         return;
     }
-    Messages::information(QStringLiteral("数据已经恢复，恢复前的数据另存在%1。请重新登录。").arg(QDir::toNativeSeparators(kept)));
+    Messages::information(
+        QStringLiteral("数据已经恢复，恢复前的数据另存在%1。请重新登录。").arg(QDir::toNativeSeparators(kept)));
     emit databaseReplaced();
 }

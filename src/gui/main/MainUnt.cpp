@@ -26,13 +26,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent)
-    : QMainWindow(parent), m_data(data)
+TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent) : QMainWindow(parent), m_data(data)
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QStringLiteral("客户资料管理软件"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(1016, 704);
 
     auto *central = new QWidget(this);
@@ -223,14 +222,15 @@ void TMainFrm::SelFunction(QObject *sender)
     else if (sender == TeBtn_UserInfo)
         showPage(m_userPage);
     else if (sender == TeBtn_Help)
-        Messages::information(QStringLiteral("员工档案管理系统\n\n"
-                                             "员工管理：按班组浏览、添加、修改、删除员工；双击员工查看详细信息并打印档案表。\n"
-                                             "批量导入：把Excel表中的员工导入到一个班组。\n"
-                                             "员工查询：按手机号码或姓名的开头查找员工。\n"
-                                             "用户管理：管理登录用户及其可查看的班组。\n"
-                                             "修改密码：修改自己的登录密码。\n"
-                                             "备份数据：把全部数据另存为一个备份文件，程序不必关闭。\n"
-                                             "恢复数据：用备份文件替换现在的全部数据（只有系统管理员可以）。"));
+        Messages::information(
+            QStringLiteral("员工档案管理系统\n\n"
+                           "员工管理：按班组浏览、添加、修改、删除员工；双击员工查看详细信息并打印档案表。\n"
+                           "批量导入：把Excel表中的员工导入到一个班组。\n"
+                           "员工查询：按手机号码或姓名的开头查找员工。\n"
+                           "用户管理：管理登录用户及其可查看的班组。\n"
+                           "修改密码：修改自己的登录密码。\n"
+                           "备份数据：把全部数据另存为一个备份文件，程序不必关闭。\n"
+                           "恢复数据：用备份文件替换现在的全部数据（只有系统管理员可以）。"));
 }
 
 void TMainFrm::showPersonDetail(int personId)

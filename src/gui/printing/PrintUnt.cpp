@@ -43,8 +43,7 @@ void execPreview(QPrintPreviewDialog &preview)
 
 } // namespace
 
-TPrintFrm::TPrintFrm(QObject *parent)
-    : QObject(parent), m_previewRunner(execPreview)
+TPrintFrm::TPrintFrm(QObject *parent) : QObject(parent), m_previewRunner(execPreview)
 {
     setObjectName(QStringLiteral("TPrintFrm"));
 }
@@ -100,8 +99,7 @@ void TPrintFrm::showPreview(QWidget *parent)
     preparePrinter(printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("sheetPreview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *target) { render(*target); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) { render(*target); });
 
     auto *savePdf = new QAction(savePdfText, &preview);
     savePdf->setObjectName(QStringLiteral("savePdfAction"));
@@ -122,8 +120,8 @@ void TPrintFrm::setPreviewRunner(PreviewRunner runner)
 
 void TPrintFrm::savePdfFromPreview(QWidget *preview)
 {
-    const QString path = FileDialog::getSaveFileName(preview, QStringLiteral("PDF (*.pdf)"),
-                                                   sheetTitle() + QStringLiteral(".pdf"));
+    const QString path
+        = FileDialog::getSaveFileName(preview, QStringLiteral("PDF (*.pdf)"), sheetTitle() + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return;
     if (!writePdf(path))

@@ -7,7 +7,15 @@ class QWidget;
 // Every message box and the beep go through here, so that tests can see and answer them.
 namespace Messages {
 
-enum class Kind { Error, Information, Confirmation, SystemPrompt, ApplicationError, Beep };
+enum class Kind
+{
+    Error,
+    Information,
+    Confirmation,
+    SystemPrompt,
+    ApplicationError,
+    Beep
+};
 
 // What shows the boxes. The real one uses QMessageBox; tests install a recording double.
 class Presenter

@@ -5,8 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TitledPage::TitledPage(const QString &pageName, const QString &titleLabelName, const QString &title,
-                       QWidget *parent)
+TitledPage::TitledPage(const QString &pageName, const QString &titleLabelName, const QString &title, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(pageName);
@@ -17,12 +16,14 @@ TitledPage::TitledPage(const QString &pageName, const QString &titleLabelName, c
     auto *titleBar = new QFrame(this);
     titleBar->setObjectName(pageName + QStringLiteral("_TitleBar"));
     titleBar->setFixedHeight(28);
-    titleBar->setStyleSheet(QStringLiteral("QFrame { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e8f1fb, stop:1 #c9dcf2); border-bottom: 1px solid #9bb7d9; }"));
+    titleBar->setStyleSheet(QStringLiteral("QFrame { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
+                                           "#e8f1fb, stop:1 #c9dcf2); border-bottom: 1px solid #9bb7d9; }"));
     auto *titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(10, 0, 10, 0);
     m_title = new QLabel(title, titleBar);
     m_title->setObjectName(titleLabelName);
-    m_title->setStyleSheet(QStringLiteral("QLabel { color: #1d4f82; font-weight: bold; background: transparent; border: none; }"));
+    m_title->setStyleSheet(
+        QStringLiteral("QLabel { color: #1d4f82; font-weight: bold; background: transparent; border: none; }"));
     titleLayout->addWidget(m_title);
     titleLayout->addStretch();
     outer->addWidget(titleBar);

@@ -13,13 +13,12 @@ class TitledPage : public QWidget
 {
     Q_OBJECT
 public:
-    TitledPage(const QString &pageName, const QString &titleLabelName, const QString &title,
-               QWidget *parent = nullptr);
+    TitledPage(const QString &pageName, const QString &titleLabelName, const QString &title, QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return m_title; }
 
-    virtual void pageShown() {}
-    virtual void pageHidden() {}
+    virtual void pageShown() { }
+    virtual void pageHidden() { }
 
 protected:
     // Where the page puts its controls, below the title bar.

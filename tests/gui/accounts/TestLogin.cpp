@@ -56,8 +56,7 @@ class LoginWindow
 {
 public:
     LoginWindow()
-        : login(fixture.app().loginFrm()),
-          number(login.findChild<QLineEdit *>(QStringLiteral("TeEditMobile"))),
+        : login(fixture.app().loginFrm()), number(login.findChild<QLineEdit *>(QStringLiteral("TeEditMobile"))),
           password(login.findChild<QLineEdit *>(QStringLiteral("TeEditPassword"))),
           button(login.findChild<QPushButton *>(QStringLiteral("TeButton2")))
     {
@@ -216,8 +215,8 @@ void TestLogin::emptyEntryRefused_data()
     // The number is tested first, whatever the password holds.
     QTest::newRow("neither") << QString() << QString() << QStringLiteral("TeEditPassword") << noNumber
                              << QStringLiteral("TeEditMobile");
-    QTest::newRow("no password") << QStringLiteral("admin") << QString() << QStringLiteral("TeEditMobile")
-                                 << noPassword << QStringLiteral("TeEditPassword");
+    QTest::newRow("no password") << QStringLiteral("admin") << QString() << QStringLiteral("TeEditMobile") << noPassword
+                                 << QStringLiteral("TeEditPassword");
     QTest::newRow("password of blanks") << QStringLiteral("admin") << QStringLiteral("   \t")
                                         << QStringLiteral("TeEditMobile") << noPassword
                                         << QStringLiteral("TeEditPassword");
@@ -258,14 +257,15 @@ void TestLogin::successfulLogin_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<int>("authority");
 
-    QTest::newRow("administrator") << QStringLiteral("admin") << QStringLiteral("admin123") << QStringLiteral("admin") << 1;
+    QTest::newRow("administrator") << QStringLiteral("admin") << QStringLiteral("admin123") << QStringLiteral("admin")
+                                   << 1;
     QTest::newRow("blanks around both") << QStringLiteral("  admin\t") << QStringLiteral(" admin123  ")
                                         << QStringLiteral("admin") << 1;
     QTest::newRow("ordinary user with a Chinese password")
         << QStringLiteral("0815") << QStringLiteral("口令abc") << QStringLiteral("0815") << 0;
     // Numbers compare without regard to case; the number stays as typed.
-    QTest::newRow("number in other case") << QStringLiteral("ADMIN") << QStringLiteral("admin123")
-                                          << QStringLiteral("ADMIN") << 1;
+    QTest::newRow("number in other case")
+        << QStringLiteral("ADMIN") << QStringLiteral("admin123") << QStringLiteral("ADMIN") << 1;
 }
 
 void TestLogin::successfulLogin()
@@ -290,7 +290,8 @@ void TestLogin::successfulLogin()
     // The number, not the user's name, behind an ASCII comma.
     QCOMPARE(window.mainFrm().statusPanel(2)->text(), QStringLiteral("欢迎您,") + number);
     // The user row is found by the number alone; the password is checked against its hash.
-    const QList<ExecutedStatement> checks = statements.starting(QStringLiteral("select id, pass, authen from UserInfo"));
+    const QList<ExecutedStatement> checks
+        = statements.starting(QStringLiteral("select id, pass, authen from UserInfo"));
     QCOMPARE(checks.size(), 1);
     QCOMPARE(StatementLog::valuesOf(checks.first()), (QVariantMap{{QStringLiteral("un"), number}}));
     // Neither the typed password nor anything made from it is ever a statement's value.
@@ -355,7 +356,8 @@ void TestLogin::wrongCredentials()
 
     QTest::keyClick(window.password, Qt::Key_Return);
 
-    QCOMPARE(window.messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kWrongCredentials}));
+    QCOMPARE(window.messages.log(),
+             (QStringList{QStringLiteral("beep"), QStringLiteral("error:") + kWrongCredentials}));
     // The box comes before the fields are emptied and the focus moves.
     QCOMPARE(window.fieldsAtBox, QStringList{typedNumber + QLatin1Char('|') + typedPassword});
     QCOMPARE(window.focusAtBox, QStringList{QStringLiteral("TeEditPassword")});
@@ -487,7 +489,8 @@ void TestLogin::readOnlyFolderShowsTheConnectionMessage()
     QVERIFY(window.show());
     window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
 
-    verifyConnectionRefused(window.messages.log(), window.fixture.database().path(), QStringLiteral("unable to open database file"));
+    verifyConnectionRefused(window.messages.log(), window.fixture.database().path(),
+                            QStringLiteral("unable to open database file"));
     QVERIFY(!window.data().AC_SMS.isOpen());
     QVERIFY(window.login.isVisible());
     QVERIFY(!window.mainFrm().isVisible());
@@ -508,8 +511,16 @@ void TestLogin::vanishedDatabaseEndsTheSessionWithoutWriting()
     QVERIFY(window.mainFrm().isVisible());
     window.mainFrm().editorPage()->prepareAdd(research, QStringLiteral("研发部"));
     window.mainFrm().showPage(window.mainFrm().editorPage());
-    window.mainFrm().editorPage()->form()->findChild<QLineEdit *>(QStringLiteral("TEName"))->setText(QStringLiteral("张三"));
-    window.mainFrm().editorPage()->form()->findChild<QLineEdit *>(QStringLiteral("TeMobile"))->setText(QStringLiteral("13800138000"));
+    window.mainFrm()
+        .editorPage()
+        ->form()
+        ->findChild<QLineEdit *>(QStringLiteral("TEName"))
+        ->setText(QStringLiteral("张三"));
+    window.mainFrm()
+        .editorPage()
+        ->form()
+        ->findChild<QLineEdit *>(QStringLiteral("TeMobile"))
+        ->setText(QStringLiteral("13800138000"));
 
     TestDatabase backup;
     backup.close();

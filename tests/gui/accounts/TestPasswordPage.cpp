@@ -18,14 +18,12 @@
 #include <QSqlQuery>
 #include <QTest>
 
-
 namespace {
 
 const QString kMissingEntry = QStringLiteral("原密码、新密码、确认密码必须都输入，请重新输入");
 const QString kMismatch = QStringLiteral("新密码和确认密码不一致，请重新输入");
 const QString kWrongOld = QStringLiteral("请输入的原密码错误，修改密码失败");
 const QString kChanged = QStringLiteral("您的密码已经修改成功，请牢记新密码");
-
 
 // The application logged in as a user, on the password page reached through its navigation
 // button, with two more users whose rows must never change here.
@@ -48,7 +46,10 @@ public:
     QList<ExecutedStatement> writes() const { return statements->starting(QStringLiteral("update")); }
 
     void open() { click("TeBtn_UserPwd"); }
-    void click(const char *name) { QTest::mouseClick(fixture.find<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton); }
+    void click(const char *name)
+    {
+        QTest::mouseClick(fixture.find<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
 
     void type(const QString &oldPassword, const QString &newPassword, const QString &repeated)
     {
@@ -77,7 +78,9 @@ public:
 
     QString storedPassword(const QString &number)
     {
-        return fixture.database().scalar(QStringLiteral("select pass from UserInfo where num = ?"), {number}).toString();
+        return fixture.database()
+            .scalar(QStringLiteral("select pass from UserInfo where num = ?"), {number})
+            .toString();
     }
 
     int checkLogin(const QString &number, const QString &password)
@@ -118,7 +121,8 @@ void TestPasswordPage::fieldsLabelsAndButtons()
     QCOMPARE(page->titleLabel()->text(), QStringLiteral("修改登录密码"));
 
     const QList<QLineEdit *> edits{screen.oldField, screen.newField, screen.repeatField};
-    const QStringList captions{QStringLiteral("请输入旧密码"), QStringLiteral("请输入新密码"), QStringLiteral("请再输入新密码")};
+    const QStringList captions{QStringLiteral("请输入旧密码"), QStringLiteral("请输入新密码"),
+                               QStringLiteral("请再输入新密码")};
     const QList<QLabel *> labels = page->findChildren<QLabel *>();
     for (int i = 0; i < edits.size(); ++i) {
         QLineEdit *edit = edits[i];
@@ -136,7 +140,8 @@ void TestPasswordPage::fieldsLabelsAndButtons()
             QVERIFY(edits[i - 1]->geometry().bottom() < edit->geometry().top());
     }
 
-    const QStringList names{QStringLiteral("TBPassCommit"), QStringLiteral("TBPassClear"), QStringLiteral("tefxButton3")};
+    const QStringList names{QStringLiteral("TBPassCommit"), QStringLiteral("TBPassClear"),
+                            QStringLiteral("tefxButton3")};
     const QStringList texts{QStringLiteral("保存"), QStringLiteral("重置"), QStringLiteral("返回")};
     QPushButton *previous = nullptr;
     for (int i = 0; i < names.size(); ++i) {
@@ -163,21 +168,24 @@ void TestPasswordPage::refused_data()
 
     QTest::newRow("old missing") << QString() << QStringLiteral("n3w") << QStringLiteral("n3w") << kMissingEntry;
     QTest::newRow("new missing") << QStringLiteral("admin123") << QString() << QStringLiteral("n3w") << kMissingEntry;
-    QTest::newRow("repeat missing") << QStringLiteral("admin123") << QStringLiteral("n3w") << QString() << kMissingEntry;
-    QTest::newRow("only blanks") << QStringLiteral("  ") << QStringLiteral("\t") << QStringLiteral(" \r\n") << kMissingEntry;
-    QTest::newRow("missing before mismatch") << QString() << QStringLiteral("a") << QStringLiteral("b") << kMissingEntry;
-    QTest::newRow("new and repeat differ") << QStringLiteral("admin123") << QStringLiteral("n3w")
-                                           << QStringLiteral("n3x") << kMismatch;
-    QTest::newRow("differ only in letter case") << QStringLiteral("admin123") << QStringLiteral("Secret")
-                                                << QStringLiteral("secret") << kMismatch;
-    QTest::newRow("mismatch before old password") << QStringLiteral("wrong") << QStringLiteral("a")
-                                                  << QStringLiteral("b") << kMismatch;
-    QTest::newRow("wrong old password") << QStringLiteral("admin124") << QStringLiteral("n3w")
-                                        << QStringLiteral("n3w") << kWrongOld;
-    QTest::newRow("old password in other case") << QStringLiteral("ADMIN123") << QStringLiteral("n3w")
-                                                << QStringLiteral("n3w") << kWrongOld;
-    QTest::newRow("another user's password") << QStringLiteral("own-secret") << QStringLiteral("n3w")
-                                             << QStringLiteral("n3w") << kWrongOld;
+    QTest::newRow("repeat missing") << QStringLiteral("admin123") << QStringLiteral("n3w") << QString()
+                                    << kMissingEntry;
+    QTest::newRow("only blanks") << QStringLiteral("  ") << QStringLiteral("\t") << QStringLiteral(" \r\n")
+                                 << kMissingEntry;
+    QTest::newRow("missing before mismatch")
+        << QString() << QStringLiteral("a") << QStringLiteral("b") << kMissingEntry;
+    QTest::newRow("new and repeat differ")
+        << QStringLiteral("admin123") << QStringLiteral("n3w") << QStringLiteral("n3x") << kMismatch;
+    QTest::newRow("differ only in letter case")
+        << QStringLiteral("admin123") << QStringLiteral("Secret") << QStringLiteral("secret") << kMismatch;
+    QTest::newRow("mismatch before old password")
+        << QStringLiteral("wrong") << QStringLiteral("a") << QStringLiteral("b") << kMismatch;
+    QTest::newRow("wrong old password") << QStringLiteral("admin124") << QStringLiteral("n3w") << QStringLiteral("n3w")
+                                        << kWrongOld;
+    QTest::newRow("old password in other case")
+        << QStringLiteral("ADMIN123") << QStringLiteral("n3w") << QStringLiteral("n3w") << kWrongOld;
+    QTest::newRow("another user's password")
+        << QStringLiteral("own-secret") << QStringLiteral("n3w") << QStringLiteral("n3w") << kWrongOld;
 }
 
 void TestPasswordPage::refused()
@@ -225,8 +233,8 @@ void TestPasswordPage::changed_data()
                                       << QStringLiteral("admin123") << QStringLiteral("新口令2024")
                                       << QStringLiteral("新口令2024") << QStringLiteral("新口令2024");
     QTest::newRow("ordinary user") << QStringLiteral("0816") << 0 << QStringLiteral("own-secret")
-                                   << QStringLiteral("own-secret") << QStringLiteral("mine")
-                                   << QStringLiteral("mine") << QStringLiteral("mine");
+                                   << QStringLiteral("own-secret") << QStringLiteral("mine") << QStringLiteral("mine")
+                                   << QStringLiteral("mine");
 }
 
 void TestPasswordPage::changed()
@@ -263,7 +271,8 @@ void TestPasswordPage::changed()
     const QList<ExecutedStatement> writes = screen.writes();
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes[0].sql, QStringLiteral(" update UserInfo set pass = :pass where num = :num"));
-    QCOMPARE(StatementLog::valuesOf(writes[0]), (QVariantMap{{QStringLiteral("pass"), stored}, {QStringLiteral("num"), user}}));
+    QCOMPARE(StatementLog::valuesOf(writes[0]),
+             (QVariantMap{{QStringLiteral("pass"), stored}, {QStringLiteral("num"), user}}));
 
     QCOMPARE(screen.fields(), (QStringList{typedOld, typedNew, typedRepeat}));
     QCOMPARE(CurrentUserNum, user);

@@ -38,7 +38,12 @@ struct StoredUser
 
 char *toString(const StoredUser &user)
 {
-    return qstrdup(QStringLiteral("{%1, %2, [%3]}").arg(user.name).arg(user.authen).arg(user.rights.join(QLatin1Char(','))).toUtf8().constData());
+    return qstrdup(QStringLiteral("{%1, %2, [%3]}")
+                       .arg(user.name)
+                       .arg(user.authen)
+                       .arg(user.rights.join(QLatin1Char(',')))
+                       .toUtf8()
+                       .constData());
 }
 
 } // namespace
@@ -71,13 +76,19 @@ private slots:
 
 private:
     template <typename T>
-    T *find(const QString &name) const { return m_fixture->find<T>(name); }
+    T *find(const QString &name) const
+    {
+        return m_fixture->find<T>(name);
+    }
     QLineEdit *number() const { return find<QLineEdit>(QStringLiteral("teUserNum")); }
     QLineEdit *userName() const { return find<QLineEdit>(QStringLiteral("teUserName")); }
     QComboBox *kind() const { return find<QComboBox>(QStringLiteral("tecbType")); }
     QTreeWidget *rights() const { return find<QTreeWidget>(QStringLiteral("tlvDept")); }
     QTableView *grid() const { return find<QTableView>(QStringLiteral("sDBUser")); }
-    void click(const char *button) { QTest::mouseClick(find<QPushButton>(QString::fromLatin1(button)), Qt::LeftButton); }
+    void click(const char *button)
+    {
+        QTest::mouseClick(find<QPushButton>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
 
     void openPage();
     QStringList captions() const;
@@ -159,7 +170,8 @@ StoredUser TestUserPage::stored(const QString &number) const
     user.name = db.scalar(QStringLiteral("select name from UserInfo where num = ?"), {number}).toString();
     user.authen = db.scalar(QStringLiteral("select authen from UserInfo where num = ?"), {number}).toInt();
     QSqlQuery query(db.db());
-    query.prepare(QStringLiteral("select coalesce(d.name, '#' || u.deptID) from UserDept u left join Department d on d.id = u.deptID where u.userNum = ?"));
+    query.prepare(QStringLiteral("select coalesce(d.name, '#' || u.deptID) from UserDept u left join Department d on "
+                                 "d.id = u.deptID where u.userNum = ?"));
     query.addBindValue(number);
     query.exec();
     while (query.next())
@@ -219,7 +231,8 @@ void TestUserPage::showingThePageResetsIt()
     QCOMPARE(lines.first(), QStringLiteral("用户管理说明："));
     QVERIFY(lines.contains(QStringLiteral("5、所有添加的新用户的默认登录密码为526413")));
     QCOMPARE(lines.mid(lines.size() - 2),
-             (QStringList{QStringLiteral("7、查看权限中选中的为该用户可以看到的班组，如果想全部看到，则全"), QStringLiteral("选")}));
+             (QStringList{QStringLiteral("7、查看权限中选中的为该用户可以看到的班组，如果想全部看到，则全"),
+                          QStringLiteral("选")}));
 }
 
 void TestUserPage::gridShowsTheKindAsStored()
@@ -232,7 +245,8 @@ void TestUserPage::gridShowsTheKindAsStored()
             QCOMPARE(view->columnWidth(column), 120);
         }
     }
-    QCOMPARE(shownTitles, (QStringList{QStringLiteral("用户编号"), QStringLiteral("用户姓名"), QStringLiteral("用户类型")}));
+    QCOMPARE(shownTitles,
+             (QStringList{QStringLiteral("用户编号"), QStringLiteral("用户姓名"), QStringLiteral("用户类型")}));
     QCOMPARE(view->model()->rowCount(), 2);
     QCOMPARE(gridText(0, QStringLiteral("用户编号")), QStringLiteral("admin"));
     QCOMPARE(gridText(0, QStringLiteral("用户类型")), QStringLiteral("1"));
@@ -266,7 +280,8 @@ void TestUserPage::onlyALeftClickOnACellLoadsAUser()
     QCOMPARE(ticked(), QStringList{QStringLiteral("陈组")});
 
     // Loading admin afterwards unticks what u1 had.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(gridRowOf(QStringLiteral("admin")), 1)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(gridRowOf(QStringLiteral("admin")), 1)).center());
     QCOMPARE(number()->text(), QStringLiteral("admin"));
     QCOMPARE(kind()->currentIndex(), 1);
     QCOMPARE(ticked(), QStringList{});
@@ -287,17 +302,19 @@ void TestUserPage::add_data()
                                   << QStringList{QStringLiteral("beep"), QStringLiteral("error:请输入编号！")}
                                   << QStringLiteral("  ") << QString();
     QTest::newRow("number in use") << QStringLiteral("u1") << QStringLiteral("重名") << 1 << none
-                                   << QStringList{QStringLiteral("beep"), QStringLiteral("error:编号必须唯一，该编号已经存在，请重新输入！")}
+                                   << QStringList{QStringLiteral("beep"),
+                                                  QStringLiteral("error:编号必须唯一，该编号已经存在，请重新输入！")}
                                    << QString() << QString();
     QTest::newRow("new administrator with rights")
-        << QStringLiteral("u9") << QStringLiteral("小李") << 1 << QStringList{QStringLiteral("陈组"), QStringLiteral("张组")}
+        << QStringLiteral("u9") << QStringLiteral("小李") << 1
+        << QStringList{QStringLiteral("陈组"), QStringLiteral("张组")}
         << QStringList{QStringLiteral("prompt:u9添加成功")} << QStringLiteral("u9") << QStringLiteral("u9");
     QTest::newRow("blanks around the number")
         << QStringLiteral("  u8  ") << QStringLiteral(" 老赵 ") << 0 << QStringList{QStringLiteral("李组")}
         << QStringList{QStringLiteral("prompt:u8添加成功")} << QStringLiteral("  u8  ") << QStringLiteral("u8");
     QTest::newRow("quote in the number") << QStringLiteral("o'neil") << QStringLiteral("O'Neil") << 0 << none
-                                         << QStringList{QStringLiteral("prompt:o'neil添加成功")} << QStringLiteral("o'neil")
-                                         << QStringLiteral("o'neil");
+                                         << QStringList{QStringLiteral("prompt:o'neil添加成功")}
+                                         << QStringLiteral("o'neil") << QStringLiteral("o'neil");
 }
 
 void TestUserPage::add()
@@ -340,19 +357,23 @@ void TestUserPage::newUserLogsInWithTheNewUserPassword()
 {
     typeText(number(), QStringLiteral("u7"));
     click("teBtnAdd");
-    const QString stored = m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u7'")).toString();
+    const QString stored
+        = m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u7'")).toString();
     QVERIFY2(StoredPassword::isArgon2idOf(stored, DefaultSettings::newUserPassword()), qPrintable(stored));
-    QCOMPARE(AccountStore(m_fixture->app().dataModule().AC_SMS).authenticate(QStringLiteral("u7"), DefaultSettings::newUserPassword()),
+    QCOMPARE(AccountStore(m_fixture->app().dataModule().AC_SMS)
+                 .authenticate(QStringLiteral("u7"), DefaultSettings::newUserPassword()),
              std::optional<int>(0));
 }
 
 // The new-user password is a setting of each database; the note tells the one this database uses.
 void TestUserPage::noteNamesTheDatabasesNewUserPassword()
 {
-    m_fixture->database().exec(QStringLiteral("update AppSettings set value = '777000' where key = 'new_user_password'"));
+    m_fixture->database().exec(
+        QStringLiteral("update AppSettings set value = '777000' where key = 'new_user_password'"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("tefxButton4")), Qt::LeftButton);
     openPage();
-    const QStringList lines = find<QPlainTextEdit>(QStringLiteral("TeRichEdit3"))->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines
+        = find<QPlainTextEdit>(QStringLiteral("TeRichEdit3"))->toPlainText().split(QLatin1Char('\n'));
     QVERIFY(lines.contains(QStringLiteral("5、所有添加的新用户的默认登录密码为777000")));
     QVERIFY(lines.contains(QStringLiteral("6、用户使用777000密码登录之后，请立即修改原来的密码，以防密码被")));
     QVERIFY(!find<QPlainTextEdit>(QStringLiteral("TeRichEdit3"))->toPlainText().contains(QStringLiteral("526413")));
@@ -366,11 +387,12 @@ void TestUserPage::deleteUser_data()
     QTest::addColumn<bool>("deleted");
 
     QTest::newRow("empty number") << QString() << true
-                                  << QStringList{QStringLiteral("beep"), QStringLiteral("error:请输入要删除的用户编号或者选择要删除的记录！")}
+                                  << QStringList{QStringLiteral("beep"),
+                                                 QStringLiteral("error:请输入要删除的用户编号或者选择要删除的记录！")}
                                   << false;
     // The number stays in the edit, unlike the change's message.
-    QTest::newRow("no such user") << QStringLiteral(" nobody ") << true
-                                  << QStringList{QStringLiteral("beep"), QStringLiteral("error:无法删除！nobody用户不存在")}
+    QTest::newRow("no such user") << QStringLiteral(
+        " nobody ") << true << QStringList{QStringLiteral("beep"), QStringLiteral("error:无法删除！nobody用户不存在")}
                                   << false;
     QTest::newRow("answered no") << QStringLiteral("u1") << false
                                  << QStringList{QStringLiteral("confirm:删除以后将不能恢复，您确认删除u1吗?")} << false;
@@ -413,15 +435,17 @@ void TestUserPage::change_data()
     QTest::addColumn<bool>("changed");
 
     QTest::newRow("empty number") << QString() << true
-                                  << QStringList{QStringLiteral("beep"), QStringLiteral("error:请输入要修改的用户编号，或者选择要修改的用户")}
+                                  << QStringList{QStringLiteral("beep"),
+                                                 QStringLiteral("error:请输入要修改的用户编号，或者选择要修改的用户")}
                                   << QString() << false;
-    QTest::newRow("no such user") << QStringLiteral("nobody") << true
-                                  << QStringList{QStringLiteral("beep"), QStringLiteral("error:无法修改nobody用户不存在")}
+    QTest::newRow("no such user") << QStringLiteral(
+        "nobody") << true << QStringList{QStringLiteral("beep"), QStringLiteral("error:无法修改nobody用户不存在")}
                                   << QString() << false;
     QTest::newRow("answered no") << QStringLiteral("u1") << false
-                                 << QStringList{QStringLiteral("confirm:您确认修改u1吗?")} << QStringLiteral("u1") << false;
-    QTest::newRow("answered yes") << QStringLiteral("u1 ") << true
-                                  << QStringList{QStringLiteral("confirm:您确认修改u1吗?"), QStringLiteral("prompt:u1修改成功")}
+                                 << QStringList{QStringLiteral("confirm:您确认修改u1吗?")} << QStringLiteral("u1")
+                                 << false;
+    QTest::newRow("answered yes") << QStringLiteral(
+        "u1 ") << true << QStringList{QStringLiteral("confirm:您确认修改u1吗?"), QStringLiteral("prompt:u1修改成功")}
                                   << QStringLiteral("u1 ") << true;
 }
 
@@ -434,7 +458,8 @@ void TestUserPage::change()
     QFETCH(bool, changed);
 
     const StoredUser before = stored(QStringLiteral("u1"));
-    const QString passBefore = m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u1'")).toString();
+    const QString passBefore
+        = m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u1'")).toString();
     typeText(number(), typed);
     typeText(userName(), QStringLiteral("王大"));
     kind()->setCurrentIndex(1);
@@ -449,9 +474,12 @@ void TestUserPage::change()
         QCOMPARE(after, before);
         return;
     }
-    QCOMPARE(after, (StoredUser{QStringLiteral("王大"), 1,
-                                {QStringLiteral("张组"), QStringLiteral("李组"), QStringLiteral("陈组一班")}}));
-    QCOMPARE(m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u1'")).toString(), passBefore);
+    QCOMPARE(after,
+             (StoredUser{QStringLiteral("王大"),
+                         1,
+                         {QStringLiteral("张组"), QStringLiteral("李组"), QStringLiteral("陈组一班")}}));
+    QCOMPARE(m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u1'")).toString(),
+             passBefore);
     QCOMPARE(gridText(gridRowOf(QStringLiteral("u1")), QStringLiteral("用户类型")), QStringLiteral("1"));
 }
 
@@ -478,14 +506,18 @@ void TestUserPage::resetPassword_data()
     QTest::addColumn<QStringList>("log");
     QTest::addColumn<bool>("reset");
 
-    QTest::newRow("empty number")
-        << QStringLiteral("  ") << true
-        << QStringList{QStringLiteral("beep"), QStringLiteral("error:请输入要重置密码的用户编号，或者选择要重置密码的用户")} << false;
+    QTest::newRow("empty number") << QStringLiteral("  ") << true
+                                  << QStringList{QStringLiteral("beep"),
+                                                 QStringLiteral(
+                                                     "error:请输入要重置密码的用户编号，或者选择要重置密码的用户")}
+                                  << false;
     QTest::newRow("no such user") << QStringLiteral(" nobody ") << true
-                                  << QStringList{QStringLiteral("beep"), QStringLiteral("error:无法重置密码！nobody用户不存在")}
+                                  << QStringList{QStringLiteral("beep"),
+                                                 QStringLiteral("error:无法重置密码！nobody用户不存在")}
                                   << false;
     QTest::newRow("answered no") << QStringLiteral("u1") << false
-                                 << QStringList{QStringLiteral("confirm:您确认把u1的密码重置为新用户的默认密码吗?")} << false;
+                                 << QStringList{QStringLiteral("confirm:您确认把u1的密码重置为新用户的默认密码吗?")}
+                                 << false;
     // The number compares as the login compares it.
     QTest::newRow("answered yes") << QStringLiteral(" U1 ") << true
                                   << QStringList{QStringLiteral("confirm:您确认把U1的密码重置为新用户的默认密码吗?"),
@@ -525,8 +557,9 @@ void TestUserPage::resetPassword()
     }
     QVERIFY2(StoredPassword::isArgon2idOf(passAfter, QStringLiteral("777000")), qPrintable(passAfter));
     QCOMPARE(db.count(QStringLiteral("LoginFailure")), 0);
-    QCOMPARE(AccountStore(m_fixture->app().dataModule().AC_SMS).login(QStringLiteral("u1"), QStringLiteral("777000")).result,
-             LoginOutcome::Result::LoggedIn);
+    QCOMPARE(
+        AccountStore(m_fixture->app().dataModule().AC_SMS).login(QStringLiteral("u1"), QStringLiteral("777000")).result,
+        LoginOutcome::Result::LoggedIn);
 }
 
 void TestUserPage::failureHalfwayLeavesTheUserAsBefore_data()
@@ -537,8 +570,10 @@ void TestUserPage::failureHalfwayLeavesTheUserAsBefore_data()
 
     // Each failure lets the first statement of the operation through and stops a later one.
     QTest::newRow("add: a right fails") << QByteArray("teBtnAdd") << QStringLiteral("u5") << QStringLiteral("insert");
-    QTest::newRow("change: a right fails") << QByteArray("teBtnUpdate") << QStringLiteral("u1") << QStringLiteral("insert");
-    QTest::newRow("delete: the rights fail") << QByteArray("teBtnDelete") << QStringLiteral("u1") << QStringLiteral("delete");
+    QTest::newRow("change: a right fails")
+        << QByteArray("teBtnUpdate") << QStringLiteral("u1") << QStringLiteral("insert");
+    QTest::newRow("delete: the rights fail")
+        << QByteArray("teBtnDelete") << QStringLiteral("u1") << QStringLiteral("delete");
 }
 
 void TestUserPage::failureHalfwayLeavesTheUserAsBefore()
@@ -564,7 +599,8 @@ void TestUserPage::failureHalfwayLeavesTheUserAsBefore()
     QVERIFY(!m_fixture->app().dataModule().AC_SMS.inTransaction());
     const QStringList log = m_messages->log();
     QVERIFY(!log.isEmpty());
-    QVERIFY2(log.last().startsWith(QStringLiteral("apperror:")) && log.last().contains(QStringLiteral("forced failure")),
+    QVERIFY2(log.last().startsWith(QStringLiteral("apperror:"))
+                 && log.last().contains(QStringLiteral("forced failure")),
              qPrintable(log.join(QLatin1Char('|'))));
 }
 

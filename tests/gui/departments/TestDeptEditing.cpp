@@ -195,9 +195,10 @@ void TestDeptEditing::addGrantsTheRowItsOwnInsertMade()
 {
     // Another row lands in Department right after ours (here through a trigger): reading the
     // highest id afterwards would grant that row instead of the new department.
-    db().afterEachRow(QStringLiteral("insert"), QStringLiteral("Department"),
-                      QStringLiteral("insert into Department(pid, name) select 999, 'shadow' where new.name = '新部门'"),
-                      QStringLiteral("if new.name = '新部门' then insert into Department(pid, name) values(999, 'shadow'); end if"));
+    db().afterEachRow(
+        QStringLiteral("insert"), QStringLiteral("Department"),
+        QStringLiteral("insert into Department(pid, name) select 999, 'shadow' where new.name = '新部门'"),
+        QStringLiteral("if new.name = '新部门' then insert into Department(pid, name) values(999, 'shadow'); end if"));
     m_fixture->loginAsAdmin();
     select(kRoot);
     QVERIFY(runAddCommand([](TAddPersonFrm &dialog) {
@@ -220,7 +221,8 @@ void TestDeptEditing::addRefusesAnEmptyName()
     QVERIFY(runAddCommand([&](TAddPersonFrm &dialog) {
         auto *newName = dialog.findChild<QLineEdit *>(QStringLiteral("TEADdLB"));
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("TeButton2")), Qt::LeftButton);
-        QCOMPARE(m_messages->log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:请输入要添加的类别的名称!")}));
+        QCOMPARE(m_messages->log(),
+                 (QStringList{QStringLiteral("beep"), QStringLiteral("error:请输入要添加的类别的名称!")}));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.focusWidget(), newName);
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("TeButton1")), Qt::LeftButton);
@@ -281,9 +283,11 @@ void TestDeptEditing::rename_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("newPath");
-    QTest::newRow("leaf") << kRoot + QStringLiteral("/A/B") << QStringLiteral("新名") << kRoot + QStringLiteral("/A/新名");
+    QTest::newRow("leaf") << kRoot + QStringLiteral("/A/B") << QStringLiteral("新名")
+                          << kRoot + QStringLiteral("/A/新名");
     QTest::newRow("same text") << kRoot + QStringLiteral("/A") << QStringLiteral("A") << kRoot + QStringLiteral("/A");
-    QTest::newRow("quote") << kRoot + QStringLiteral("/A") << QStringLiteral("O'Neil") << kRoot + QStringLiteral("/O'Neil");
+    QTest::newRow("quote") << kRoot + QStringLiteral("/A") << QStringLiteral("O'Neil")
+                           << kRoot + QStringLiteral("/O'Neil");
     QTest::newRow("root") << kRoot << QStringLiteral("集团") << QStringLiteral("集团");
 }
 
@@ -311,7 +315,8 @@ void TestDeptEditing::rename()
     typeText(editor, newName);
     QTest::keyClick(editor, Qt::Key_Return);
 
-    QTRY_COMPARE(m_messages->log(), QStringList{QStringLiteral("info:您已经成功地将") + oldText + QStringLiteral("更改为") + newName});
+    QTRY_COMPARE(m_messages->log(),
+                 QStringList{QStringLiteral("info:您已经成功地将") + oldText + QStringLiteral("更改为") + newName});
     const QList<ExecutedStatement> writes = statements.starting(QStringLiteral("update"));
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.first().sql, QStringLiteral("update department set name = :name where id = :id"));
@@ -429,7 +434,8 @@ void TestDeptEditing::deleteAnsweredNo()
     select(kRoot + QStringLiteral("/A"));
     m_messages->answerNext(false);
     menu().deleteAction()->trigger();
-    QCOMPARE(m_messages->log(), QStringList{QStringLiteral("confirm:删除[A]时，该分类下的所有联系人都将删除，您确认吗？")});
+    QCOMPARE(m_messages->log(),
+             QStringList{QStringLiteral("confirm:删除[A]时，该分类下的所有联系人都将删除，您确认吗？")});
     QCOMPARE(db().count(QStringLiteral("Department"), QStringLiteral("id = ?"), {a}), 1);
     QCOMPARE(db().count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {a}), 1);
     QVERIFY(findNode(bmTree(), kRoot + QStringLiteral("/A")));
@@ -450,8 +456,9 @@ void TestDeptEditing::deleteRemovesEmployeesInOneTransaction()
     m_messages->answerNext(true);
     menu().deleteAction()->trigger();
 
-    QCOMPARE(m_messages->log(), (QStringList{QStringLiteral("confirm:删除[A]时，该分类下的所有联系人都将删除，您确认吗？"),
-                                             QStringLiteral("beep")}));
+    QCOMPARE(m_messages->log(),
+             (QStringList{QStringLiteral("confirm:删除[A]时，该分类下的所有联系人都将删除，您确认吗？"),
+                          QStringLiteral("beep")}));
     QCOMPARE(panel(), QStringLiteral("您已经成功地删除了A下的所有类别和人员！"));
     const QList<ExecutedStatement> deletes = statements.starting(QStringLiteral("delete"));
     QCOMPARE(deletes.size(), 2);
@@ -484,7 +491,8 @@ void TestDeptEditing::deleteFailureChangesNothing()
     m_messages->answerNext(true);
     menu().deleteAction()->trigger();
 
-    QCOMPARE(m_messages->log(), QStringList{QStringLiteral("confirm:删除[A]时，该分类下的所有联系人都将删除，您确认吗？")});
+    QCOMPARE(m_messages->log(),
+             QStringList{QStringLiteral("confirm:删除[A]时，该分类下的所有联系人都将删除，您确认吗？")});
     QCOMPARE(panel(), QStringLiteral("删除A时发生未知错误！"));
     QCOMPARE(db().count(QStringLiteral("Department"), QStringLiteral("id = ?"), {a}), 1);
     QCOMPARE(db().count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {a}), 1);
@@ -499,10 +507,11 @@ void TestDeptEditing::reloadFailureAfterTheDeletionIsNoFailedDeletion()
 {
     const int a = addGranted(1, QStringLiteral("A"));
     m_fixture->loginAsAdmin();
-    db().afterEachRow(QStringLiteral("delete"), QStringLiteral("Department"),
-                      QStringLiteral("insert into Department(pid, name) values('不是数字', '坏'); "
-                                     "insert into UserDept(userNum, deptID) values('admin', (select max(id) from Department))"),
-                      QStringLiteral("alter table UserDept rename to UserDeptGone"));
+    db().afterEachRow(
+        QStringLiteral("delete"), QStringLiteral("Department"),
+        QStringLiteral("insert into Department(pid, name) values('不是数字', '坏'); "
+                       "insert into UserDept(userNum, deptID) values('admin', (select max(id) from Department))"),
+        QStringLiteral("alter table UserDept rename to UserDeptGone"));
     QSignalSpy deleted(&m_fixture->mainFrm().departmentEditor(), &DepartmentEditor::departmentDeleted);
     select(kRoot + QStringLiteral("/A"));
     m_messages->answerNext(true);

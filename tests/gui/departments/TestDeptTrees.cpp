@@ -20,13 +20,13 @@ namespace {
 QStringList nodePaths(const QTreeWidget *tree)
 {
     QStringList paths;
-    std::function<void(const QTreeWidgetItem *, const QString &)> walk = [&](const QTreeWidgetItem *node,
-                                                                             const QString &prefix) {
-        const QString path = prefix.isEmpty() ? node->text(0) : prefix + QLatin1Char('/') + node->text(0);
-        paths << path;
-        for (int i = 0; i < node->childCount(); ++i)
-            walk(node->child(i), path);
-    };
+    std::function<void(const QTreeWidgetItem *, const QString &)> walk
+        = [&](const QTreeWidgetItem *node, const QString &prefix) {
+              const QString path = prefix.isEmpty() ? node->text(0) : prefix + QLatin1Char('/') + node->text(0);
+              paths << path;
+              for (int i = 0; i < node->childCount(); ++i)
+                  walk(node->child(i), path);
+          };
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         walk(tree->topLevelItem(i), QString());
     return paths;
@@ -97,13 +97,13 @@ struct LoadedDepartment
 QList<LoadedDepartment> loadedOrder(const QTreeWidget *tree, const TreeDataList &list)
 {
     QHash<const TTreeData *, QString> pathOf;
-    std::function<void(const QTreeWidgetItem *, const QString &)> walk = [&](const QTreeWidgetItem *node,
-                                                                             const QString &prefix) {
-        const QString path = prefix.isEmpty() ? node->text(0) : prefix + QLatin1Char('/') + node->text(0);
-        pathOf.insert(TreeNode::record(node), path);
-        for (int i = 0; i < node->childCount(); ++i)
-            walk(node->child(i), path);
-    };
+    std::function<void(const QTreeWidgetItem *, const QString &)> walk
+        = [&](const QTreeWidgetItem *node, const QString &prefix) {
+              const QString path = prefix.isEmpty() ? node->text(0) : prefix + QLatin1Char('/') + node->text(0);
+              pathOf.insert(TreeNode::record(node), path);
+              for (int i = 0; i < node->childCount(); ++i)
+                  walk(node->child(i), path);
+          };
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         walk(tree->topLevelItem(i), QString());
     QList<LoadedDepartment> order;
@@ -118,9 +118,9 @@ QList<LoadedDepartment> loadedOrder(const QTreeWidget *tree, const TreeDataList 
 // added (by id) without being asked; a server is asked for that order.
 void loadNodeByNode(Database &db, const QString &user, const LoadedDepartment *parent, QList<LoadedDepartment> &order)
 {
-    const DbRows visible = db.queryAll(
-        QStringLiteral("select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum) order by id"),
-        {{QStringLiteral("userNum"), user}});
+    const DbRows visible = db.queryAll(QStringLiteral("select * from Department where pid = 0 or id in(select deptID "
+                                                      "from UserDept where userNum = :userNum) order by id"),
+                                       {{QStringLiteral("userNum"), user}});
     int root = -1;
     for (int row = 0; row < visible.size() && root < 0; ++row) {
         if (visible.integer(row, QStringLiteral("pid")) == 0)
@@ -134,9 +134,10 @@ void loadNodeByNode(Database &db, const QString &user, const LoadedDepartment *p
         loadNodeByNode(db, user, &top, order);
         return;
     }
-    const DbRows children = db.queryAll(
-        QStringLiteral("select * from Department where PID= :PNumber and (pid = 0 or id in(select deptID from UserDept where userNum = :userNum)) order by id"),
-        {{QStringLiteral("PNumber"), parent->id}, {QStringLiteral("userNum"), user}});
+    const DbRows children
+        = db.queryAll(QStringLiteral("select * from Department where PID= :PNumber and (pid = 0 or id in(select deptID "
+                                     "from UserDept where userNum = :userNum)) order by id"),
+                      {{QStringLiteral("PNumber"), parent->id}, {QStringLiteral("userNum"), user}});
     QList<LoadedDepartment> added;
     for (int row = 0; row < children.size(); ++row)
         added.append({parent->path + QLatin1Char('/') + children.text(row, QStringLiteral("name")),
@@ -176,7 +177,8 @@ void TestDeptTrees::visibleDepartments_data()
 
     const QString root = QStringLiteral("总公司");
     QTest::newRow("no grants") << QStringLiteral("u1") << QStringList{} << QStringList{root};
-    QTest::newRow("only B, parent hidden") << QStringLiteral("u1") << QStringList{QStringLiteral("B")} << QStringList{root};
+    QTest::newRow("only B, parent hidden")
+        << QStringLiteral("u1") << QStringList{QStringLiteral("B")} << QStringList{root};
     QTest::newRow("A only") << QStringLiteral("u1") << QStringList{QStringLiteral("A")}
                             << QStringList{root, root + QStringLiteral("/A")};
     QTest::newRow("A and B") << QStringLiteral("u1") << QStringList{QStringLiteral("A"), QStringLiteral("B")}
@@ -334,9 +336,12 @@ void TestDeptTrees::siblingsKeepDatabaseOrder()
         db.grant(admin, id);
 
     fixture.loginAsAdmin();
-    const QStringList expected{QStringLiteral("总公司"),           QStringLiteral("总公司/Charlie"),
-                               QStringLiteral("总公司/Charlie/张组"), QStringLiteral("总公司/Charlie/陈组"),
-                               QStringLiteral("总公司/Charlie/李组"), QStringLiteral("总公司/Alpha"),
+    const QStringList expected{QStringLiteral("总公司"),
+                               QStringLiteral("总公司/Charlie"),
+                               QStringLiteral("总公司/Charlie/张组"),
+                               QStringLiteral("总公司/Charlie/陈组"),
+                               QStringLiteral("总公司/Charlie/李组"),
+                               QStringLiteral("总公司/Alpha"),
                                QStringLiteral("总公司/Bravo")};
     DeptTrees &trees = fixture.mainFrm().deptTrees();
     QCOMPARE(nodePaths(trees.bmTree()), expected);
@@ -468,8 +473,8 @@ void TestDeptTrees::loadingMatchesTheNodeByNodeLoading_data()
     QTest::newRow("two roots") << QStringLiteral("2,0,第二个根;3,2,第二根下;4,1,根下;5,0,第三个根") << QList<int>{};
     QTest::newRow("ungranted branches") << QStringLiteral("2,1,A;3,2,A1;4,3,A11;5,1,B;6,5,B1;7,1,C")
                                         << QList<int>{2, 6};
-    QTest::newRow("siblings added out of order") << QStringLiteral("9,1,后加;3,1,先加;12,9,孙;4,9,孙二;2,1,最先")
-                                                 << QList<int>{};
+    QTest::newRow("siblings added out of order")
+        << QStringLiteral("9,1,后加;3,1,先加;12,9,孙;4,9,孙二;2,1,最先") << QList<int>{};
     QTest::newRow("cycle apart from the root") << QStringLiteral("2,3,甲;3,2,乙;4,1,正常") << QList<int>{};
     QString chain;
     for (int id = 2; id <= 60; ++id)
@@ -495,7 +500,8 @@ void TestDeptTrees::loadingMatchesTheNodeByNodeLoading()
     for (const QString &row : rows.split(QLatin1Char(';'))) {
         const QStringList fields = row.split(QLatin1Char(','));
         const int id = fields.at(0).toInt();
-        db.exec(QStringLiteral("insert into Department(id, pid, name) values(?, ?, ?)"), {id, fields.at(1).toInt(), fields.at(2)});
+        db.exec(QStringLiteral("insert into Department(id, pid, name) values(?, ?, ?)"),
+                {id, fields.at(1).toInt(), fields.at(2)});
         if (!ungranted.contains(id))
             db.grant(TestDatabase::adminNumber(), id);
     }

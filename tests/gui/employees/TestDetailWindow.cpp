@@ -46,7 +46,8 @@ QVariantMap fixtureColumns(int departmentId)
         if (field.column == PersonFields::departmentColumn())
             columns.insert(field.column, departmentId);
         else if (field.kind == Kind::Date)
-            columns.insert(field.column, QDate(1980 + n, n % 12 + 1, n % 28 + 1).toString(QStringLiteral("yyyy-MM-dd")));
+            columns.insert(field.column,
+                           QDate(1980 + n, n % 12 + 1, n % 28 + 1).toString(QStringLiteral("yyyy-MM-dd")));
         else if (field.kind == Kind::LongText)
             columns.insert(field.column, field.label + QStringLiteral("第一行\n  第二行 \n\n第四行  "));
         else
@@ -91,7 +92,6 @@ private slots:
     void previewIsModalOverTheDetailWindow();
     void databaseErrorOnPrintShowsNoPreview();
     void failedPdfSaveShowsAnErrorBox();
-
 
 private:
     TDisFrm &disFrm() { return m_fixture->app().disFrm(); }
@@ -168,7 +168,8 @@ void TestDetailWindow::windowFrame()
     QStringList titles;
     for (QGroupBox *group : groups)
         titles << group->title();
-    QCOMPARE(titles, (QStringList{QStringLiteral("基本资料"), QStringLiteral("工作资料"), QStringLiteral("职业化塑造")}));
+    QCOMPARE(titles,
+             (QStringList{QStringLiteral("基本资料"), QStringLiteral("工作资料"), QStringLiteral("职业化塑造")}));
     for (int i = 1; i < groups.size(); ++i)
         QVERIFY(groups[i - 1]->geometry().bottom() < groups[i]->y());
     QVERIFY(groups.last()->geometry().bottom() < print->y());
@@ -227,8 +228,10 @@ void TestDetailWindow::groupsHoldTheirFieldsThreeToARow()
     }
 
     // The multi-line boxes are as high as their texts need.
-    const std::map<QString, int> heights{{QStringLiteral("TREFamily"), 86}, {QStringLiteral("TREWork"), 66},
-                                         {QStringLiteral("TREHonor"), 65}, {QStringLiteral("TREXueLi"), 54},
+    const std::map<QString, int> heights{{QStringLiteral("TREFamily"), 86},
+                                         {QStringLiteral("TREWork"), 66},
+                                         {QStringLiteral("TREHonor"), 65},
+                                         {QStringLiteral("TREXueLi"), 54},
                                          {QStringLiteral("TRETrain"), 55}};
     for (const auto &[name, height] : heights)
         QCOMPARE(control(name)->height(), height);
@@ -269,7 +272,8 @@ void TestDetailWindow::fieldsShowTheRecord()
     // Another employee shown first: every control is overwritten.
     QVariantMap otherColumns{{QStringLiteral("姓名"), QStringLiteral("另一人")}, {PersonFields::departmentColumn(), 1}};
     if (field.column != PersonFields::departmentColumn())
-        otherColumns.insert(field.column, field.kind == Kind::Date ? QStringLiteral("2001-02-03") : QStringLiteral("旧值\n"));
+        otherColumns.insert(field.column,
+                            field.kind == Kind::Date ? QStringLiteral("2001-02-03") : QStringLiteral("旧值\n"));
     disFrm().loadPerson(m_fixture->database().addPerson(otherColumns));
 
     disFrm().loadPerson(m_personId);
@@ -282,8 +286,8 @@ void TestDetailWindow::fieldsShowTheRecord()
 
 void TestDetailWindow::emptyDatesShowTheZeroDate()
 {
-    const int sparse = m_fixture->database().addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")},
-                                                        {QStringLiteral("BMID"), m_departmentId}});
+    const int sparse = m_fixture->database().addPerson(
+        {{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("BMID"), m_departmentId}});
     disFrm().loadPerson(m_personId);
     disFrm().loadPerson(sparse);
     for (const Field &field : PersonFields::all()) {
@@ -302,7 +306,8 @@ void TestDetailWindow::goneRecordOpensWithEmptyFields_data()
 {
     QTest::addColumn<QString>("removal");
     QTest::newRow("record deleted") << QStringLiteral("delete from Person where id = ?");
-    QTest::newRow("department deleted") << QStringLiteral("delete from Department where id = (select BMID from Person where id = ?)");
+    QTest::newRow("department deleted") << QStringLiteral(
+        "delete from Department where id = (select BMID from Person where id = ?)");
 }
 
 void TestDetailWindow::goneRecordOpensWithEmptyFields()
@@ -376,8 +381,10 @@ void TestDetailWindow::sheetCarriesTheRecordAsStoredAtPrintTime()
 {
     disFrm().loadPerson(m_personId);
     TestDatabase &db = m_fixture->database();
-    db.exec(QStringLiteral("update Department set name = ? where id = ?"), {QStringLiteral("装配二组"), m_departmentId});
-    db.exec(QStringLiteral("update Person set 工作履历 = ? where id = ?"), {QStringLiteral("新履历\n第二行 "), m_personId});
+    db.exec(QStringLiteral("update Department set name = ? where id = ?"),
+            {QStringLiteral("装配二组"), m_departmentId});
+    db.exec(QStringLiteral("update Person set 工作履历 = ? where id = ?"),
+            {QStringLiteral("新履历\n第二行 "), m_personId});
 
     const std::optional<RecordSheetContent> shown = printAndCapture();
     QVERIFY(shown);
@@ -396,7 +403,8 @@ void TestDetailWindow::sheetCarriesTheRecordAsStoredAtPrintTime()
         if (it.key() != departmentAlias)
             QCOMPARE(it.value(), m_columns.value(it.key()).toString());
     }
-    QCOMPARE(shown->shortValues.value(QStringLiteral("出生日期")), m_columns.value(QStringLiteral("出生日期")).toString());
+    QCOMPARE(shown->shortValues.value(QStringLiteral("出生日期")),
+             m_columns.value(QStringLiteral("出生日期")).toString());
 }
 
 void TestDetailWindow::printingTwiceFillsTheSameBoxes()
@@ -412,8 +420,8 @@ void TestDetailWindow::printingTwiceFillsTheSameBoxes()
     QCOMPARE(second->shortValues, first->shortValues);
 
     // Another employee replaces the texts instead of adding to them.
-    const int sparse = m_fixture->database().addPerson({{QStringLiteral("姓名"), QStringLiteral("李四")},
-                                                        {QStringLiteral("BMID"), m_departmentId}});
+    const int sparse = m_fixture->database().addPerson(
+        {{QStringLiteral("姓名"), QStringLiteral("李四")}, {QStringLiteral("BMID"), m_departmentId}});
     disFrm().loadPerson(sparse);
     const std::optional<RecordSheetContent> third = printAndCapture();
     QVERIFY(third);

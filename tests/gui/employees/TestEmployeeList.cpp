@@ -21,9 +21,9 @@ namespace {
 // The root 总公司 (not granted), two granted departments and one the administrator may not see.
 struct Company
 {
-    int research = 0;   // 研发部, granted
-    int sales = 0;      // 市场部, granted
-    int finance = 0;    // 财务部, not granted
+    int research = 0; // 研发部, granted
+    int sales = 0; // 市场部, granted
+    int finance = 0; // 财务部, not granted
 };
 
 Company seed(TestDatabase &db)
@@ -170,8 +170,9 @@ void TestEmployeeList::rowsFollowPinyinOrder()
     f.loginAsAdmin();
 
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("研发部")));
-    QCOMPARE(columnTexts(personList(f)), (QStringList{QStringLiteral("阿明"), QStringLiteral("李四"),
-                                                      QStringLiteral("王五"), QStringLiteral("张三")}));
+    QCOMPARE(
+        columnTexts(personList(f)),
+        (QStringList{QStringLiteral("阿明"), QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三")}));
 }
 
 void TestEmployeeList::equalNamesKeepTheOrderTheyWereRead()
@@ -227,10 +228,10 @@ void TestEmployeeList::rowLayout()
     QCOMPARE(tickOf(row), Qt::Unchecked);
     for (int i = 0; i < columns.size(); ++i)
         QVERIFY(!(row.siblingAtColumn(i).flags() & Qt::ItemIsEditable));
-    QCOMPARE(rowTexts(row), (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"),
-                                         QStringLiteral("群众"), QStringLiteral("1985-03-07"), QStringLiteral("本科"),
-                                         QStringLiteral("13812345678"), QStringLiteral("江苏南京"),
-                                         QStringLiteral("北京市海淀区"), QString::number(full)}));
+    QCOMPARE(rowTexts(row),
+             (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"), QStringLiteral("群众"),
+                          QStringLiteral("1985-03-07"), QStringLiteral("本科"), QStringLiteral("13812345678"),
+                          QStringLiteral("江苏南京"), QStringLiteral("北京市海淀区"), QString::number(full)}));
 
     // Nothing stored: empty cells, and the zero date for the birth date.
     row = rowOf(list, bare);
@@ -245,11 +246,11 @@ void TestEmployeeList::datesShowAsYearMonthDay_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("datesAreText");
-    QTest::newRow("as the editor stores it") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07")
-                                             << false;
+    QTest::newRow("as the editor stores it")
+        << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07") << false;
     QTest::newRow("leap day") << QVariant(QStringLiteral("2000-02-29")) << QStringLiteral("2000-02-29") << false;
-    QTest::newRow("one-digit month and day") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07")
-                                             << false;
+    QTest::newRow("one-digit month and day")
+        << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07") << false;
     QTest::newRow("slashes") << QVariant(QStringLiteral("1985/03/07")) << QStringLiteral("1985-03-07") << false;
     QTest::newRow("with a time") << QVariant(QStringLiteral("1985-03-07 08:30:00")) << QStringLiteral("1985-03-07")
                                  << false;
@@ -324,7 +325,8 @@ void TestEmployeeList::deletesTickedRowsInOneStatement()
 
     QCOMPARE(f.database().count(QStringLiteral("Person")), 8);
     QCOMPARE(f.database().count(QStringLiteral("Person"), QStringLiteral("id in (5, 9)")), 0);
-    QCOMPARE(messages.log(), (QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？"), QStringLiteral("beep")}));
+    QCOMPARE(messages.log(),
+             (QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？"), QStringLiteral("beep")}));
     QCOMPARE(messagePanel(f), QStringLiteral("所选记录已经全部删除！"));
     QCOMPARE(rowCount(personList(f)), 8);
     QVERIFY(!rowOf(personList(f), 5).isValid());

@@ -15,7 +15,11 @@ using namespace PageHelpers;
 
 namespace {
 
-enum Kind { Mobile = 0, Name = 1 };
+enum Kind
+{
+    Mobile = 0,
+    Name = 1
+};
 
 // Employees of a granted department, one nobody may see and one without a mobile number.
 struct Staff
@@ -29,8 +33,8 @@ Staff seed(TestDatabase &db)
     const int finance = db.addDepartment(1, QStringLiteral("财务部"));
     db.grant(TestDatabase::adminNumber(), research);
     auto add = [&db](const QString &name, const QVariant &mobile, int dept) {
-        return db.addPerson({{QStringLiteral("姓名"), name}, {QStringLiteral("联系方式"), mobile},
-                             {QStringLiteral("BMID"), dept}});
+        return db.addPerson(
+            {{QStringLiteral("姓名"), name}, {QStringLiteral("联系方式"), mobile}, {QStringLiteral("BMID"), dept}});
     };
     Staff staff;
     staff.zhangSan = add(QStringLiteral("张三"), QStringLiteral("13812345678"), research);
@@ -48,11 +52,7 @@ Staff seed(TestDatabase &db)
 class SearchPageDriver
 {
 public:
-    explicit SearchPageDriver(AppFixture &f)
-        : m_f(f)
-    {
-        clickButton(f, "TeBtn_QueryEmp");
-    }
+    explicit SearchPageDriver(AppFixture &f) : m_f(f) { clickButton(f, "TeBtn_QueryEmp"); }
 
     void choose(Kind kind)
     {
@@ -146,10 +146,13 @@ void TestEmployeeSearch::matchesTheBeginning_data()
     QTest::newRow("% matches every number") << int(Mobile) << QStringLiteral("%") << names(everyNumber, 6);
     static const char *const oneAnyCharacter[] = {"孙七", "张三"};
     QTest::newRow("_ stands for one character") << int(Mobile) << QStringLiteral("1_8") << names(oneAnyCharacter, 2);
-    QTest::newRow("a quote matches itself") << int(Name) << QStringLiteral("O'B") << QStringList{QStringLiteral("O'Brien")};
-    QTest::newRow("letters ignore case") << int(Name) << QStringLiteral("o'b") << QStringList{QStringLiteral("O'Brien")};
+    QTest::newRow("a quote matches itself")
+        << int(Name) << QStringLiteral("O'B") << QStringList{QStringLiteral("O'Brien")};
+    QTest::newRow("letters ignore case") << int(Name) << QStringLiteral("o'b")
+                                         << QStringList{QStringLiteral("O'Brien")};
     // Only % and _ are special: a backslash escapes nothing.
-    QTest::newRow("a backslash matches itself") << int(Name) << QStringLiteral("c:\\") << QStringList{QStringLiteral("C:\\目录")};
+    QTest::newRow("a backslash matches itself")
+        << int(Name) << QStringLiteral("c:\\") << QStringList{QStringLiteral("C:\\目录")};
     QTest::newRow("blanks are searched as typed") << int(Name) << QStringLiteral(" ") << QStringList();
     QTest::newRow("a longer text narrows") << int(Mobile) << QStringLiteral("1381234") << names(prefix138, 1);
 }
@@ -178,12 +181,12 @@ void TestEmployeeSearch::seeksTheSearchedColumnsIndex_data()
 
     QTest::newRow("mobile digits") << int(Mobile) << QStringLiteral("138") << QStringLiteral("PersonMobile")
                                    << QStringLiteral("联系方式");
-    QTest::newRow("mobile with _ after the start") << int(Mobile) << QStringLiteral("1_8")
-                                                   << QStringLiteral("PersonMobile") << QStringLiteral("联系方式");
+    QTest::newRow("mobile with _ after the start")
+        << int(Mobile) << QStringLiteral("1_8") << QStringLiteral("PersonMobile") << QStringLiteral("联系方式");
     QTest::newRow("family name") << int(Name) << QStringLiteral("张") << QStringLiteral("PersonName")
                                  << QStringLiteral("姓名");
-    QTest::newRow("letters in the other case") << int(Name) << QStringLiteral("o'b") << QStringLiteral("PersonName")
-                                               << QStringLiteral("姓名");
+    QTest::newRow("letters in the other case")
+        << int(Name) << QStringLiteral("o'b") << QStringLiteral("PersonName") << QStringLiteral("姓名");
 }
 
 void TestEmployeeSearch::seeksTheSearchedColumnsIndex()
@@ -207,7 +210,8 @@ void TestEmployeeSearch::seeksTheSearchedColumnsIndex()
 
     // The plan of the statement as it ran, with the same values bound: a range of the index on
     // the searched column, no reading of every employee.
-    const DbRows plan = connection.queryAll(QStringLiteral("explain query plan") + selects.at(0).sql, selects.at(0).params);
+    const DbRows plan
+        = connection.queryAll(QStringLiteral("explain query plan") + selects.at(0).sql, selects.at(0).params);
     QStringList steps;
     for (int row = 0; row < plan.size(); ++row)
         steps.append(plan.text(row, QStringLiteral("detail")));
@@ -305,7 +309,8 @@ void TestEmployeeSearch::deletionLeavesTheRowsShown()
     QCOMPARE(statements.statements().size(), 1);
     QCOMPARE(statements.statements().at(0).sql, QStringLiteral(" delete from Person where id in(:id0)"));
     QCOMPARE(f.database().count(QStringLiteral("Person"), QStringLiteral("id = ?"), {staff.zhangSan}), 0);
-    QCOMPARE(messages.log(), (QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？"), QStringLiteral("beep")}));
+    QCOMPARE(messages.log(),
+             (QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？"), QStringLiteral("beep")}));
     QCOMPARE(messagePanel(f), QStringLiteral("所选记录已经全部删除！"));
     // Still listed and ticked until the next search.
     QCOMPARE(columnTexts(page.results()), (QStringList{QStringLiteral("张三"), QStringLiteral("张四")}));

@@ -44,11 +44,20 @@ Company seed(TestDatabase &db)
         db.grant(user, c.research);
         db.grant(user, c.sales);
     }
-    db.addPerson({{col("姓名"), col("张三")}, {QStringLiteral("BMID"), c.research}, {col("联系方式"), QStringLiteral("13800138000")},
-                  {col("身份证号码"), QStringLiteral("110101198503041234")}, {col("出生日期"), QStringLiteral("1985-03-04")}});
-    db.addPerson({{col("姓名"), col("李四")}, {QStringLiteral("BMID"), c.research}, {col("联系方式"), QStringLiteral("13900000000")}});
-    db.addPerson({{col("姓名"), col("王五")}, {QStringLiteral("BMID"), c.research}, {col("联系方式"), QStringLiteral("15000000000")}});
-    db.addPerson({{col("姓名"), col("赵六")}, {QStringLiteral("BMID"), c.sales}, {col("联系方式"), QStringLiteral("18600000000")}});
+    db.addPerson({{col("姓名"), col("张三")},
+                  {QStringLiteral("BMID"), c.research},
+                  {col("联系方式"), QStringLiteral("13800138000")},
+                  {col("身份证号码"), QStringLiteral("110101198503041234")},
+                  {col("出生日期"), QStringLiteral("1985-03-04")}});
+    db.addPerson({{col("姓名"), col("李四")},
+                  {QStringLiteral("BMID"), c.research},
+                  {col("联系方式"), QStringLiteral("13900000000")}});
+    db.addPerson({{col("姓名"), col("王五")},
+                  {QStringLiteral("BMID"), c.research},
+                  {col("联系方式"), QStringLiteral("15000000000")}});
+    db.addPerson({{col("姓名"), col("赵六")},
+                  {QStringLiteral("BMID"), c.sales},
+                  {col("联系方式"), QStringLiteral("18600000000")}});
     return c;
 }
 
@@ -140,9 +149,9 @@ void TestListExport::buttonsStandBesideTheListCommands()
     AppFixture f;
     seed(f.database());
     f.loginAs(kClerk, 0);
-    const QList<std::tuple<const char *, const char *, const char *, QString>> buttons = {
-        {"TeBtn_LMMy", "TBMyLXQuery", "TBExportLX", col("导出(&E)")},
-        {"TeBtn_QueryEmp", "TBUpdateMobile", "TBExportMobile", col("导出")}};
+    const QList<std::tuple<const char *, const char *, const char *, QString>> buttons
+        = {{"TeBtn_LMMy", "TBMyLXQuery", "TBExportLX", col("导出(&E)")},
+           {"TeBtn_QueryEmp", "TBUpdateMobile", "TBExportMobile", col("导出")}};
     for (const auto &[page, before, name, caption] : buttons) {
         clickButton(f, page);
         auto *left = f.find<QPushButton>(QLatin1String(before));
@@ -184,7 +193,8 @@ void TestListExport::writesTheRowsShownInTheirOrder()
     const QString path = folder.filePath(name);
     RecordingMessages messages;
     exportTo(f, page, path);
-    QCOMPARE(messages.log(), QStringList({QStringLiteral("beep"), QStringLiteral("info:已经导出%1条记录！").arg(names.size())}));
+    QCOMPARE(messages.log(),
+             QStringList({QStringLiteral("beep"), QStringLiteral("info:已经导出%1条记录！").arg(names.size())}));
     QCOMPARE(messagePanel(f), QStringLiteral("已经导出%1条记录到“%2”").arg(names.size()).arg(name));
     QCOMPARE(folderEntries(folder.path()), QStringList({name}));
     const QStringList filters = FileDialog::lastFilter().split(QStringLiteral(";;"));
@@ -210,7 +220,8 @@ void TestListExport::writesTheRowsShownInTheirOrder()
     QCOMPARE(written, names);
     QVERIFY(!cells.contains({names.size() + 1, 0}));
     const int zhang = int(names.indexOf(col("张三"))) + 1;
-    QCOMPARE(cells.value({zhang, int(expectedHeader.indexOf(col("身份证号码")))}), QStringLiteral("110101198503041234"));
+    QCOMPARE(cells.value({zhang, int(expectedHeader.indexOf(col("身份证号码")))}),
+             QStringLiteral("110101198503041234"));
     QCOMPARE(cells.value({zhang, int(expectedHeader.indexOf(col("联系方式")))}), QStringLiteral("13800138000"));
     QCOMPARE(cells.value({zhang, int(expectedHeader.indexOf(col("出生日期")))}), QStringLiteral("1985-03-04"));
 }
@@ -221,14 +232,17 @@ void TestListExport::nothingWrittenWhenRefused_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("emptyList");
     QTest::addColumn<QStringList>("log");
-    const QStringList wrongName = {QStringLiteral("beep"),
-                                   col("error:只能导出为Excel工作簿（.xlsx）或CSV文件（.csv），请重新输入文件名！")};
+    const QStringList wrongName
+        = {QStringLiteral("beep"), col("error:只能导出为Excel工作簿（.xlsx）或CSV文件（.csv），请重新输入文件名！")};
     for (const char *page : {"list", "search"}) {
         QTest::addRow("%s dialog cancelled", page) << QString::fromLatin1(page) << QString() << false << QStringList();
-        QTest::addRow("%s named .txt", page) << QString::fromLatin1(page) << QStringLiteral("名单.txt") << false << wrongName;
-        QTest::addRow("%s named .xls", page) << QString::fromLatin1(page) << QStringLiteral("名单.xls") << false << wrongName;
-        QTest::addRow("%s nothing listed", page) << QString::fromLatin1(page) << QStringLiteral("名单.xlsx") << true
-                                                 << QStringList({QStringLiteral("beep"), col("error:没有可以导出的记录！")});
+        QTest::addRow("%s named .txt", page)
+            << QString::fromLatin1(page) << QStringLiteral("名单.txt") << false << wrongName;
+        QTest::addRow("%s named .xls", page)
+            << QString::fromLatin1(page) << QStringLiteral("名单.xls") << false << wrongName;
+        QTest::addRow("%s nothing listed", page)
+            << QString::fromLatin1(page) << QStringLiteral("名单.xlsx") << true
+            << QStringList({QStringLiteral("beep"), col("error:没有可以导出的记录！")});
     }
 }
 
@@ -257,7 +271,6 @@ void TestListExport::nothingWrittenWhenRefused()
     QCOMPARE(FileDialog::nextFileNamePending(), emptyList);
     if (FileDialog::nextFileNamePending())
         FileDialog::getOpenFileName(nullptr, QString()); // takes the unused answer back
-
 }
 
 void TestListExport::failedWriteKeepsTheOldFile_data()
@@ -286,7 +299,8 @@ void TestListExport::failedWriteKeepsTheOldFile()
     }
     QCOMPARE(messages.entries().size(), 1);
     QCOMPARE(messages.entries().first().kind, Messages::Kind::ApplicationError);
-    QVERIFY2(messages.entries().first().text.startsWith(QStringLiteral("无法保存“%1”：").arg(QDir::toNativeSeparators(path))),
+    QVERIFY2(messages.entries().first().text.startsWith(
+                 QStringLiteral("无法保存“%1”：").arg(QDir::toNativeSeparators(path))),
              qPrintable(messages.entries().first().text));
     QCOMPARE(folderEntries(folder.path()), QStringList({QStringLiteral("名单.xlsx")}));
     QCOMPARE(TestFiles::contentsOf(path), QByteArray("old content"));
@@ -358,7 +372,8 @@ void TestListExport::longListShowsProgressAndCanStop()
         for (int rows = PersonListExport::ProgressStep; rows <= count; rows += PersonListExport::ProgressStep)
             steps.append(rows);
         QCOMPARE(seen.values, steps);
-        QCOMPARE(messages.log(), QStringList({QStringLiteral("beep"), QStringLiteral("info:已经导出%1条记录！").arg(count)}));
+        QCOMPARE(messages.log(),
+                 QStringList({QStringLiteral("beep"), QStringLiteral("info:已经导出%1条记录！").arg(count)}));
         QCOMPARE(TestFiles::contentsOf(path).count('\n'), count + 1);
     }
 }

@@ -36,17 +36,18 @@ bool isTextField(const Field &field)
     return (field.kind == Kind::Text || field.kind == Kind::LongText) && field.editorControl != QLatin1String("TBYes");
 }
 
-enum class Source { EmployeeList, SearchList };
+enum class Source
+{
+    EmployeeList,
+    SearchList
+};
 
 // Drives the editor the way a user reaches it: from the department tree, the employee list or
 // the search page.
 class EditorDriver
 {
 public:
-    explicit EditorDriver(AppFixture &f)
-        : m_f(f)
-    {
-    }
+    explicit EditorDriver(AppFixture &f) : m_f(f) { }
 
     TestDatabase &db() { return m_f.database(); }
     QTreeWidget *deptTree() const { return m_f.find<QTreeWidget>(QStringLiteral("TeTVBM")); }
@@ -302,7 +303,8 @@ void TestPersonEditor::addNeedsADepartment()
     f.loginAsAdmin();
     RecordingMessages messages;
     clickButton(f, "TBMyLXAdd");
-    QCOMPARE(messages.log(), (QStringList{QStringLiteral("beep"), QStringLiteral("error:您需要选中类别之后，才能添加联系人！")}));
+    QCOMPARE(messages.log(),
+             (QStringList{QStringLiteral("beep"), QStringLiteral("error:您需要选中类别之后，才能添加联系人！")}));
     QCOMPARE(currentPageName(f), QStringLiteral("TeTS_LMMy"));
 }
 
@@ -320,7 +322,8 @@ void TestPersonEditor::updateNeedsATickedRow()
     QCOMPARE(currentPageName(f), QStringLiteral("TETS_QueryMobile"));
     const QString noTick = QStringLiteral("error:请先选中一条记录,再进行修改!");
     // The search itself beeps too.
-    QCOMPARE(messages.log(), (QStringList{QStringLiteral("beep"), noTick, QStringLiteral("beep"), QStringLiteral("beep"), noTick}));
+    QCOMPARE(messages.log(),
+             (QStringList{QStringLiteral("beep"), noTick, QStringLiteral("beep"), QStringLiteral("beep"), noTick}));
 }
 
 void TestPersonEditor::validation_data()
@@ -438,7 +441,8 @@ void TestPersonEditor::updateWritesAsTypedAndReturns()
 
     QCOMPARE(statements.starting(QStringLiteral("update")).size(), 1);
     const QString statement = statements.starting(QStringLiteral("update")).at(0).sql;
-    QVERIFY2(statement.startsWith(QStringLiteral("update Person set  姓名=:p1,BMID=:p2,性别=:p3,")), qPrintable(statement));
+    QVERIFY2(statement.startsWith(QStringLiteral("update Person set  姓名=:p1,BMID=:p2,性别=:p3,")),
+             qPrintable(statement));
     QVERIFY2(statement.endsWith(QStringLiteral(",发证日期=:p23 where id =:id")), qPrintable(statement));
 
     QCOMPARE(editor.stored(id, column("姓名")).toString(), QStringLiteral(" 张三 "));
@@ -626,7 +630,8 @@ void TestPersonEditor::longTextsRoundTrip()
     const QString longText = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     for (const Field &field : PersonFields::all()) {
         if (field.kind == Kind::LongText)
-            f.database().exec(QStringLiteral("update Person set %1 = ? where id = ?").arg(field.column), {longText, id});
+            f.database().exec(QStringLiteral("update Person set %1 = ? where id = ?").arg(field.column),
+                              {longText, id});
     }
     f.loginAsAdmin();
     EditorDriver editor(f);
@@ -647,7 +652,8 @@ void TestPersonEditor::goneBeforeOpening_data()
 {
     QTest::addColumn<int>("source");
     QTest::addColumn<QString>("removal");
-    QTest::newRow("employee deleted, employee list") << int(Source::EmployeeList) << QStringLiteral("delete from Person");
+    QTest::newRow("employee deleted, employee list")
+        << int(Source::EmployeeList) << QStringLiteral("delete from Person");
     QTest::newRow("employee deleted, search list") << int(Source::SearchList) << QStringLiteral("delete from Person");
     QTest::newRow("department deleted, employee list")
         << int(Source::EmployeeList) << QStringLiteral("delete from Department where id > 1");
@@ -663,8 +669,8 @@ void TestPersonEditor::goneBeforeOpening()
     const int id = addFullPerson(f.database(), c.research, QStringLiteral("张三"));
     f.loginAsAdmin();
     EditorDriver editor(f);
-    const QString pageBefore = source == int(Source::EmployeeList) ? QStringLiteral("TeTS_LMMy")
-                                                                    : QStringLiteral("TETS_QueryMobile");
+    const QString pageBefore
+        = source == int(Source::EmployeeList) ? QStringLiteral("TeTS_LMMy") : QStringLiteral("TETS_QueryMobile");
     if (source == int(Source::EmployeeList)) {
         f.database().exec(removal);
     } else {

@@ -65,7 +65,8 @@ public:
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
             const auto attributes = xml.attributes();
-            const auto mm = [&](const char *name) { return attributes.value(QLatin1String(name)).toDouble() * mmPerPoint; };
+            const auto mm
+                = [&](const char *name) { return attributes.value(QLatin1String(name)).toDouble() * mmPerPoint; };
             if (xml.name() == QLatin1String("page")) {
                 ++m_pageCount;
                 m_pageSizeMm = QSizeF(mm("width"), mm("height"));
@@ -217,8 +218,9 @@ void verifyTextAt(const PdfReading &pdf, const QString &text, const QPointF &poi
     QVERIFY2(std::abs(box.top() - expectedTop) <= positionToleranceMm, qPrintable(where));
 
     const qreal drawnSizePt = box.height() / mmPerPoint / (face.ascent + face.descent);
-    QVERIFY2(std::abs(drawnSizePt - sizePt) < 0.25,
-             qPrintable(QStringLiteral("\"%1\" drawn at %2 pt, expected %3 pt").arg(text).arg(drawnSizePt).arg(sizePt)));
+    QVERIFY2(
+        std::abs(drawnSizePt - sizePt) < 0.25,
+        qPrintable(QStringLiteral("\"%1\" drawn at %2 pt, expected %3 pt").arg(text).arg(drawnSizePt).arg(sizePt)));
 }
 
 struct Box
@@ -336,7 +338,6 @@ private slots:
     void previewStartsWithTheSheetsPrinterSettings();
     void previewSavesPdf_data();
     void previewSavesPdf();
-
 
 private:
     QString writeFixturePdf(const QString &name, const std::function<void(TPrintFrm &)> &fill);
@@ -488,7 +489,8 @@ void TestRecordSheet::longTextIsCutAtTheBoxBottom()
     for (int line = 1; line <= 20; ++line) {
         const QString marker = honorMarker(line);
         if (line > fittingLines) {
-            QVERIFY2(!allText.contains(marker), qPrintable(marker + QStringLiteral(" is past the box bottom but printed")));
+            QVERIFY2(!allText.contains(marker),
+                     qPrintable(marker + QStringLiteral(" is past the box bottom but printed")));
             continue;
         }
         // Lines follow each other at the Latin line height, the first at the box's top.
@@ -496,7 +498,8 @@ void TestRecordSheet::longTextIsCutAtTheBoxBottom()
         verifyTextAt(*m_fixture, marker + QStringLiteral("年度先进工作者"), lineStart, SheetTextStyle::LongText);
     }
     for (const PdfWord &word : wordsOfBox(*m_fixture, area, fixtureLongTexts().honor))
-        QVERIFY2(word.boxMm.bottom() <= area.bottom() + 0.2, qPrintable(word.text + QStringLiteral(" reaches below the box")));
+        QVERIFY2(word.boxMm.bottom() <= area.bottom() + 0.2,
+                 qPrintable(word.text + QStringLiteral(" reaches below the box")));
 }
 
 void TestRecordSheet::longTextWrapsInsideTheBox()
@@ -506,8 +509,10 @@ void TestRecordSheet::longTextWrapsInsideTheBox()
     QSet<int> lineTops;
     QString text;
     for (const PdfWord &word : words) {
-        QVERIFY2(word.boxMm.right() <= area.right() + 0.1, qPrintable(word.text + QStringLiteral(" runs past the box")));
-        QVERIFY2(word.boxMm.bottom() <= area.bottom() + 0.2, qPrintable(word.text + QStringLiteral(" reaches below the box")));
+        QVERIFY2(word.boxMm.right() <= area.right() + 0.1,
+                 qPrintable(word.text + QStringLiteral(" runs past the box")));
+        QVERIFY2(word.boxMm.bottom() <= area.bottom() + 0.2,
+                 qPrintable(word.text + QStringLiteral(" reaches below the box")));
         lineTops.insert(qRound(word.boxMm.top() * 10));
         text += word.text;
     }
@@ -523,8 +528,8 @@ void TestRecordSheet::chineseReadsBackAsDrawn()
     for (const QString &text : {QStringLiteral("女"), QStringLiteral("生产一组"), QStringLiteral("人事专员")})
         QVERIFY2(m_fixture->allText().contains(text), qPrintable(text));
     for (QChar c : m_fixture->allText()) {
-        const bool radicalOrStroke = (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
-            || (c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF);
+        const bool radicalOrStroke
+            = (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) || (c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF);
         QVERIFY2(!radicalOrStroke, qPrintable(QStringLiteral("U+%1 read back").arg(c.unicode(), 4, 16)));
     }
     // Chinese is drawn in the Simplified Chinese faces only, never a Japanese or other variant.
@@ -544,7 +549,8 @@ void TestRecordSheet::printingTwiceGivesTheSamePage()
     const SheetLongTexts earlier{QStringLiteral("上一位员工的家庭"), QStringLiteral("上一位员工的履历"),
                                  QStringLiteral("上一位员工的荣誉"), QStringLiteral("上一位员工的学历"),
                                  QStringLiteral("上一位员工的培训")};
-    sheet.setRecord({{QStringLiteral("姓名"), QStringLiteral("李四")}, {QStringLiteral("民族"), QStringLiteral("回族")}});
+    sheet.setRecord(
+        {{QStringLiteral("姓名"), QStringLiteral("李四")}, {QStringLiteral("民族"), QStringLiteral("回族")}});
     sheet.setLongTexts(earlier);
     const QString firstPrint = m_dir.filePath(QStringLiteral("first.pdf"));
     QVERIFY(sheet.writePdf(firstPrint));
@@ -628,7 +634,10 @@ void TestRecordSheet::characterMapAgreesWithTheFontEngine()
         const QList<quint32> engine = face.glyphIndexesForString(QString(c));
         QCOMPARE(engine.size(), 1);
         QVERIFY2(map.value(c.unicode()) == engine.first(),
-                 qPrintable(QStringLiteral("U+%1: %2 vs %3").arg(c.unicode(), 4, 16).arg(map.value(c.unicode())).arg(engine.first())));
+                 qPrintable(QStringLiteral("U+%1: %2 vs %3")
+                                .arg(c.unicode(), 4, 16)
+                                .arg(map.value(c.unicode()))
+                                .arg(engine.first())));
     }
 }
 
@@ -646,7 +655,8 @@ void TestRecordSheet::derivedChineseFaceKeepsEveryIdeograph()
     int ideographs = 0;
     int lookAlikesLeftOut = 0;
     for (auto it = original.cbegin(); it != original.cend(); ++it) {
-        const bool ideograph = QChar::script(it.key()) == QChar::Script_Han && QChar::category(it.key()) == QChar::Letter_Other;
+        const bool ideograph
+            = QChar::script(it.key()) == QChar::Script_Han && QChar::category(it.key()) == QChar::Letter_Other;
         if (ideograph) {
             ++ideographs;
             QCOMPARE(copied.value(it.key()), it.value());
@@ -672,18 +682,23 @@ void TestRecordSheet::shortValuesOfThePrintQuery_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("text") << QStringLiteral("籍贯") << QVariant(QStringLiteral("山东济南")) << QStringLiteral("山东济南");
-    QTest::newRow("department alias") << QStringLiteral("班组名称") << QVariant(QStringLiteral("生产一组")) << QStringLiteral("生产一组");
+    QTest::newRow("text") << QStringLiteral("籍贯") << QVariant(QStringLiteral("山东济南"))
+                          << QStringLiteral("山东济南");
+    QTest::newRow("department alias") << QStringLiteral("班组名称") << QVariant(QStringLiteral("生产一组"))
+                                      << QStringLiteral("生产一组");
     QTest::newRow("number") << QStringLiteral("联系方式") << QVariant(13800138000LL) << QStringLiteral("13800138000");
     QTest::newRow("null text") << QStringLiteral("民族") << QVariant() << QString();
-    QTest::newRow("stored date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-03-07")) << QStringLiteral("1985-03-07");
-    QTest::newRow("stored date, short digits") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07");
+    QTest::newRow("stored date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-03-07"))
+                                 << QStringLiteral("1985-03-07");
+    QTest::newRow("stored date, short digits")
+        << QStringLiteral("出生日期") << QVariant(QStringLiteral("1985-3-7")) << QStringLiteral("1985-03-07");
     QTest::newRow("null date") << QStringLiteral("发证日期") << QVariant() << QString();
     // A database file may hold any text in a date column (an older program wrote one); a
     // server's date column holds dates only.
     if (!TestDatabase::onServer()) {
         QTest::newRow("empty date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("")) << QString();
-        QTest::newRow("not a date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("不详")) << QStringLiteral("不详");
+        QTest::newRow("not a date") << QStringLiteral("出生日期") << QVariant(QStringLiteral("不详"))
+                                    << QStringLiteral("不详");
     }
 }
 

@@ -84,21 +84,35 @@ QStringList expectedRow(const QHash<QString, QString> &texts, int departmentId)
 QList<QStringList> employeesRows(int departmentId)
 {
     const QHash<QString, QString> zhang = {
-        {col("姓名"), col("张三")}, {col("性别"), col("男")}, {col("民族"), col("汉族")},
-        {col("政治面貌"), col("中共党员")}, {col("出生日期"), col("1985-03-03")}, {col("最高学历"), col("本科")},
-        {col("户口所在地"), col("北京市海淀区")}, {col("籍贯"), col("河北保定")},
-        {col("身份证号码"), col("110101198503030011")}, {col("现居住地址"), col("北京市朝阳区建国路1号")},
-        {col("联系方式"), col("13800138000")}, {col("第二联系方式"), col("010-12345678")},
-        {col("家庭成员情况"), col("妻子：李梅\n儿子：张小明")}, {col("职位"), col("工程师")}, {col("职级"), col("三级")},
-        {col("工作履历"), col("2005-2010 某某公司")}, {col("个人荣誉"), col("优秀员工")},
-        {col("学历信息"), col("某某大学 本科")}, {col("培训信息"), col("安全培训")}, {col("级别"), col("A")},
-        {col("证书编号"), col("ZS0001")}, {col("发证日期"), col("2008-03-03")},
+        {col("姓名"), col("张三")},
+        {col("性别"), col("男")},
+        {col("民族"), col("汉族")},
+        {col("政治面貌"), col("中共党员")},
+        {col("出生日期"), col("1985-03-03")},
+        {col("最高学历"), col("本科")},
+        {col("户口所在地"), col("北京市海淀区")},
+        {col("籍贯"), col("河北保定")},
+        {col("身份证号码"), col("110101198503030011")},
+        {col("现居住地址"), col("北京市朝阳区建国路1号")},
+        {col("联系方式"), col("13800138000")},
+        {col("第二联系方式"), col("010-12345678")},
+        {col("家庭成员情况"), col("妻子：李梅\n儿子：张小明")},
+        {col("职位"), col("工程师")},
+        {col("职级"), col("三级")},
+        {col("工作履历"), col("2005-2010 某某公司")},
+        {col("个人荣誉"), col("优秀员工")},
+        {col("学历信息"), col("某某大学 本科")},
+        {col("培训信息"), col("安全培训")},
+        {col("级别"), col("A")},
+        {col("证书编号"), col("ZS0001")},
+        {col("发证日期"), col("2008-03-03")},
     };
     // Only the name is trimmed; the mobile number keeps its blanks.
     // Its 民族 cell holds an empty string.
     const QHash<QString, QString> li = {
-        {col("姓名"), col("李四")}, {col("性别"), col("女")}, {col("出生日期"), col("1990-12-31")},
-        {col("联系方式"), col(" 139 0000 0000 ")}, {col("发证日期"), col("2010-05-20")},
+        {col("姓名"), col("李四")},           {col("性别"), col("女")},
+        {col("出生日期"), col("1990-12-31")}, {col("联系方式"), col(" 139 0000 0000 ")},
+        {col("发证日期"), col("2010-05-20")},
     };
     const QHash<QString, QString> wang = {{col("姓名"), col("王五")}};
     return {expectedRow(zhang, departmentId), expectedRow(li, departmentId), expectedRow(wang, departmentId)};
@@ -108,10 +122,7 @@ QList<QStringList> employeesRows(int departmentId)
 class ImportDriver
 {
 public:
-    explicit ImportDriver(AppFixture &f)
-        : m_f(f)
-    {
-    }
+    explicit ImportDriver(AppFixture &f) : m_f(f) { }
 
     TestDatabase &db() { return m_f.database(); }
     TDataModuleSMS &data() { return m_f.app().dataModule(); }
@@ -205,8 +216,9 @@ public:
     {
         QStringList lines;
         for (const Field &field : PersonFields::all())
-            lines.append(field.column + QLatin1Char('=')
-                         + shown(db().scalar(QStringLiteral("select %1 from Person where id = ?").arg(field.column), {id})));
+            lines.append(
+                field.column + QLatin1Char('=')
+                + shown(db().scalar(QStringLiteral("select %1 from Person where id = ?").arg(field.column), {id})));
         return lines;
     }
     QList<QStringList> storedRows(const QList<int> &ids)
@@ -338,7 +350,8 @@ void TestImportPage::initTestCase()
     // binary data named .csv.
     for (const char *format : {"xls", "xlsx"}) {
         const QString suffix = QLatin1Char('.') + QLatin1String(format);
-        QVERIFY(TestFiles::write(fixture(QStringLiteral("renamed") + suffix), col("姓名,联系方式\n张三,13800138000\n").toUtf8()));
+        QVERIFY(TestFiles::write(fixture(QStringLiteral("renamed") + suffix),
+                                 col("姓名,联系方式\n张三,13800138000\n").toUtf8()));
         const QByteArray bytes = TestFiles::contentsOf(fixture(QStringLiteral("employees") + suffix));
         QVERIFY(!bytes.isEmpty());
         QVERIFY(TestFiles::write(fixture(QStringLiteral("truncated") + suffix), bytes.left(bytes.size() / 2)));
@@ -359,10 +372,11 @@ void TestImportPage::pageShowsStepsGridAndNote()
     // The numbered steps and the undo box, top to bottom, each holding its controls.
     const QStringList titles = {QStringLiteral("第一步"), QStringLiteral("第二步"), QStringLiteral("第三步"),
                                 QStringLiteral("如果出现意外 ，请回滚")};
-    const QList<QStringList> members = {{QStringLiteral("TeExcel"), QStringLiteral("TeSpeedButton4"), QStringLiteral("TBTemplate")},
-                                        {QStringLiteral("TSEBM"), QStringLiteral("TSEBMID"), QStringLiteral("TSBTree")},
-                                        {QStringLiteral("tbImport")},
-                                        {QStringLiteral("TBCancelImport")}};
+    const QList<QStringList> members
+        = {{QStringLiteral("TeExcel"), QStringLiteral("TeSpeedButton4"), QStringLiteral("TBTemplate")},
+           {QStringLiteral("TSEBM"), QStringLiteral("TSEBMID"), QStringLiteral("TSBTree")},
+           {QStringLiteral("tbImport")},
+           {QStringLiteral("TBCancelImport")}};
     int above = -1;
     for (int i = 0; i < titles.size(); ++i) {
         QGroupBox *box = d.box(titles.at(i));
@@ -394,13 +408,15 @@ void TestImportPage::pageShowsStepsGridAndNote()
 
     auto *note = d.control<QPlainTextEdit>("TeRichEdit2");
     QVERIFY(note->isReadOnly());
-    QCOMPARE(note->toPlainText().split(QLatin1Char('\n')),
-             QStringList({QStringLiteral("批量导入说明："), QString(), QStringLiteral("1、请按上述步骤，进行导入操作"), QString(),
-                          QStringLiteral("2、如果导入有误，请不要离开本页，直接点击 回滚本次导入 按钮即可"), QString(),
-                          QStringLiteral("3、请按照模板进行导入。模板是一个Excel文件，和安装程序在一个目录下"), QString(),
-                          QStringLiteral("4、姓名、联系方式 为必填字段，请确保不为空，否则无法导入"), QString(),
-                          QStringLiteral("5、出生日期、发证日期的格式为：yyyy-mm-dd,譬如2008-03-03"), QString(),
-                          QStringLiteral("6、如果导入有问题，请将Excel中的内容粘贴到文本文件中，然后再从文本文件粘贴回Excel，从而过滤掉多余的格式")}));
+    QCOMPARE(
+        note->toPlainText().split(QLatin1Char('\n')),
+        QStringList({QStringLiteral("批量导入说明："), QString(), QStringLiteral("1、请按上述步骤，进行导入操作"),
+                     QString(), QStringLiteral("2、如果导入有误，请不要离开本页，直接点击 回滚本次导入 按钮即可"),
+                     QString(), QStringLiteral("3、请按照模板进行导入。模板是一个Excel文件，和安装程序在一个目录下"),
+                     QString(), QStringLiteral("4、姓名、联系方式 为必填字段，请确保不为空，否则无法导入"), QString(),
+                     QStringLiteral("5、出生日期、发证日期的格式为：yyyy-mm-dd,譬如2008-03-03"), QString(),
+                     QStringLiteral("6、如果导入有问题，请将Excel中的内容粘贴到文本文件中，然后再从文本文件粘贴回Excel"
+                                    "，从而过滤掉多余的格式")}));
 }
 
 void TestImportPage::chooseWorkbook()
@@ -446,8 +462,9 @@ void TestImportPage::templateHoldsTheHeaderTheImportReads()
 
     QString output;
     QString problem;
-    QVERIFY2(XlsOracle::runScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("kinds"), path}, {}, &output, &problem),
-             qPrintable(problem));
+    QVERIFY2(
+        XlsOracle::runScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("kinds"), path}, {}, &output, &problem),
+        qPrintable(problem));
     QStringList expected;
     const QStringList header = PersonFields::businessColumns();
     for (int c = 0; c < header.size(); ++c)
@@ -473,7 +490,8 @@ void TestImportPage::templateNeedsAnXlsxName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("log");
     QTest::newRow("dialog cancelled") << QString() << QStringList();
-    const QStringList refused = {QStringLiteral("beep"), QStringLiteral("error:导入模板是Excel工作簿，文件名须以.xlsx结尾！")};
+    const QStringList refused
+        = {QStringLiteral("beep"), QStringLiteral("error:导入模板是Excel工作簿，文件名须以.xlsx结尾！")};
     QTest::newRow("named .csv") << QStringLiteral("template.csv") << refused;
     QTest::newRow("named .xls") << QStringLiteral("template.xls") << refused;
 }
@@ -588,8 +606,9 @@ void TestImportPage::storesNamedRowsAsRead()
         QCOMPARE(d.storedRow(imported.at(i)), expected.at(i));
 
     // The grid shows exactly the imported rows, in the columns and widths of the field table.
-    QCOMPARE(d.gridColumns(), QStringList({col("姓名"), col("性别"), col("民族"), col("政治面貌"), col("出生日期"),
-                                           col("最高学历"), col("身份证号码"), col("联系方式")}));
+    QCOMPARE(d.gridColumns(),
+             QStringList({col("姓名"), col("性别"), col("民族"), col("政治面貌"), col("出生日期"), col("最高学历"),
+                          col("身份证号码"), col("联系方式")}));
     const int standard = d.grid()->horizontalHeader()->defaultSectionSize();
     QCOMPARE(d.gridWidths(), QList<int>({110, 80, 50, standard, 120, 80, 150, 180}));
     QCOMPARE(d.gridColumn(col("姓名")), QStringList({col("张三"), col("李四"), col("王五")}));
@@ -617,9 +636,11 @@ void TestImportPage::formulaDateIsStored()
     QCOMPARE(messages.log(), kFinishedLog);
     const QList<int> imported = d.idsAbove(company.veteran);
     QCOMPARE(imported.size(), 1);
-    QCOMPARE(d.storedRow(imported.first()),
-             expectedRow({{col("姓名"), col("赵六")}, {col("联系方式"), col("13600000000")}, {col("出生日期"), col("1985-03-03")}},
-                         company.research));
+    QCOMPARE(
+        d.storedRow(imported.first()),
+        expectedRow(
+            {{col("姓名"), col("赵六")}, {col("联系方式"), col("13600000000")}, {col("出生日期"), col("1985-03-03")}},
+            company.research));
 }
 
 void TestImportPage::reorderedHeaderImportsTheSameRows_data()
@@ -744,8 +765,8 @@ void TestImportPage::unreadableWorkbookReachesDefaultErrorBox_data()
     QTest::newRow("truncated .xls") << "xls" << QStringLiteral("truncated.xls") << xls << QString();
     QTest::newRow("text file renamed .xlsx") << "xlsx" << QStringLiteral("renamed.xlsx") << xlsx << col("改了扩展名");
     QTest::newRow("truncated .xlsx") << "xlsx" << QStringLiteral("truncated.xlsx") << xlsx << col("已损坏或不完整");
-    QTest::newRow("binary data named .csv") << "csv" << QStringLiteral("binary.csv") << QStringLiteral("CSV 文件（.csv）")
-                                            << col("二进制数据");
+    QTest::newRow("binary data named .csv")
+        << "csv" << QStringLiteral("binary.csv") << QStringLiteral("CSV 文件（.csv）") << col("二进制数据");
 }
 
 void TestImportPage::unreadableWorkbookReachesDefaultErrorBox()
@@ -866,7 +887,8 @@ void TestImportPage::undoRemovesExactlyTheImport()
     QCOMPARE(imported.size(), 3);
 
     // Another process adds an employee while the page still offers the undo.
-    const int outsider = f.database().addPerson({{col("姓名"), col("外来员工")}, {QStringLiteral("BMID"), company.research}});
+    const int outsider
+        = f.database().addPerson({{col("姓名"), col("外来员工")}, {QStringLiteral("BMID"), company.research}});
 
     StatementLog statements(d.data().AC_SMS);
     messages.clear();
@@ -910,8 +932,9 @@ void TestImportPage::secondImportIsUndoneAlone()
     const QList<int> second = d.idsAbove(first.last());
     QCOMPARE(d.storedRows(second), employeesRows(1));
     QCOMPARE(d.page()->importedCount(), 3);
-    QCOMPARE(d.gridColumn(QStringLiteral("id")), QStringList({QString::number(second.at(0)), QString::number(second.at(1)),
-                                                               QString::number(second.at(2))}));
+    QCOMPARE(
+        d.gridColumn(QStringLiteral("id")),
+        QStringList({QString::number(second.at(0)), QString::number(second.at(1)), QString::number(second.at(2))}));
 
     messages.clear();
     d.undo();
@@ -1002,7 +1025,7 @@ void TestImportPage::importShutsOutEverythingElse()
         Seen now{value, d.status(), {}, navButton->isEnabled(), {}, false};
         for (QWidget *control : d.page()->findChildren<QWidget *>()) {
             const bool isControl = qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control)
-                                   || qobject_cast<QAbstractItemView *>(control) || qobject_cast<QPlainTextEdit *>(control);
+                || qobject_cast<QAbstractItemView *>(control) || qobject_cast<QPlainTextEdit *>(control);
             if (isControl && control->isEnabled())
                 now.enabledControls.append(control->objectName());
         }
@@ -1049,7 +1072,10 @@ void TestImportPage::pacedEventsAreHandledFirstAfterAPauseAndAtTheEnd()
 {
     int handled = 0;
     QObject receiver;
-    auto post = [&] { QMetaObject::invokeMethod(&receiver, [&] { ++handled; }, Qt::QueuedConnection); };
+    auto post = [&] {
+        QMetaObject::invokeMethod(
+            &receiver, [&] { ++handled; }, Qt::QueuedConnection);
+    };
     EventPacer pacer;
 
     post();

@@ -34,8 +34,7 @@ const QStringList kBackedUp{QStringLiteral("总公司"), QStringLiteral("研发�
 class FileReader
 {
 public:
-    explicit FileReader(const QString &path)
-        : m_name(QStringLiteral("reader-%1").arg(++s_serial))
+    explicit FileReader(const QString &path) : m_name(QStringLiteral("reader-%1").arg(++s_serial))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
@@ -66,7 +65,9 @@ private:
 
 int modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
@@ -111,8 +112,14 @@ private:
     TestDatabase &database() { return m_fixture->database(); }
     Database &connection() { return m_fixture->app().dataModule().AC_SMS; }
     QString folder() const { return QFileInfo(m_fixture->database().path()).absolutePath(); }
-    void click(const char *name) { QTest::mouseClick(m_fixture->find<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton); }
-    QStringList departments() { return FileReader(database().path()).column(QStringLiteral("select name from Department order by id")); }
+    void click(const char *name)
+    {
+        QTest::mouseClick(m_fixture->find<QPushButton>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    QStringList departments()
+    {
+        return FileReader(database().path()).column(QStringLiteral("select name from Department order by id"));
+    }
     // A backup taken through the program, of the departments in kBackedUp.
     QString takeBackup(const QString &name);
 
@@ -161,7 +168,9 @@ void TestBackup::backupHoldsEveryCommittedRowWhileAnotherSeatWrites()
         sqlite3_open(QFile::encodeName(database().path()).constData(), &db);
         sqlite3_busy_timeout(db, 5000);
         while (!stop) {
-            if (sqlite3_exec(db, "insert into Department(pid, name) values(1, 'written meanwhile')", nullptr, nullptr, nullptr) == SQLITE_OK)
+            if (sqlite3_exec(db, "insert into Department(pid, name) values(1, 'written meanwhile')", nullptr, nullptr,
+                             nullptr)
+                == SQLITE_OK)
                 ++written;
         }
         sqlite3_close(db);
@@ -189,7 +198,8 @@ void TestBackup::backupHoldsEveryCommittedRowWhileAnotherSeatWrites()
     const QStringList ids = reader.column(QStringLiteral("select id from Department order by id"));
     QVERIFY(ids.size() >= committed);
     QCOMPARE(ids.last().toInt(), ids.size());
-    QCOMPARE(reader.column(QStringLiteral("select journal_mode from pragma_journal_mode")), QStringList{QStringLiteral("wal")});
+    QCOMPARE(reader.column(QStringLiteral("select journal_mode from pragma_journal_mode")),
+             QStringList{QStringLiteral("wal")});
 }
 
 void TestBackup::suggestedNameCarriesTheDateAndTime()
@@ -234,8 +244,10 @@ void TestBackup::backupButton()
     if (target.isEmpty()) {
         QCOMPARE(m_messages->log(), QStringList());
     } else if (!written) {
-        QCOMPARE(m_messages->log(), (QStringList{QStringLiteral("beep"),
-                                                 QStringLiteral("error:不能把备份写到正在使用的数据库文件%1上，请另选文件名。").arg(path)}));
+        QCOMPARE(
+            m_messages->log(),
+            (QStringList{QStringLiteral("beep"),
+                         QStringLiteral("error:不能把备份写到正在使用的数据库文件%1上，请另选文件名。").arg(path)}));
         QCOMPARE(TestFiles::contentsOf(database().path() + QStringLiteral("-wal")), walBefore);
     } else {
         QCOMPARE(m_messages->log(), QStringList{QStringLiteral("info:数据已经备份到%1").arg(path)});
@@ -266,11 +278,16 @@ void TestBackup::restorePutsTheBackupBack()
     const QStringList kept = QDir(folder()).entryList({QStringLiteral("Employee.mdb.*.bak")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     const QString keptPath = QDir(folder()).filePath(kept.first());
-    QVERIFY2(QRegularExpression(QStringLiteral("^Employee\\.mdb\\.\\d{8}-\\d{6}\\.bak$")).match(kept.first()).hasMatch(),
-             qPrintable(kept.first()));
-    QCOMPARE(m_messages->log(),
-             (QStringList{QStringLiteral("confirm:恢复以后，现在的全部数据将被备份文件%1中的数据替换（现在的数据先另存一份）。您确认恢复吗?").arg(backup),
-                          QStringLiteral("info:数据已经恢复，恢复前的数据另存在%1。请重新登录。").arg(keptPath)}));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Employee\\.mdb\\.\\d{8}-\\d{6}\\.bak$")).match(kept.first()).hasMatch(),
+        qPrintable(kept.first()));
+    QCOMPARE(
+        m_messages->log(),
+        (QStringList{
+            QStringLiteral(
+                "confirm:恢复以后，现在的全部数据将被备份文件%1中的数据替换（现在的数据先另存一份）。您确认恢复吗?")
+                .arg(backup),
+            QStringLiteral("info:数据已经恢复，恢复前的数据另存在%1。请重新登录。").arg(keptPath)}));
     QCOMPARE(modeOf(keptPath), 0600);
     QCOMPARE(FileReader(keptPath).column(QStringLiteral("select name from Department order by id")), changed);
     QCOMPARE(TestFiles::contentsOf(backup), backupBytes);
@@ -283,9 +300,11 @@ void TestBackup::restorePutsTheBackupBack()
     // The other seat, whose connection stayed open, and a new one both read the restored records.
     QCOMPARE(database().scalar(QStringLiteral("select count(*) from Department")).toInt(), kBackedUp.size());
     QCOMPARE(departments(), kBackedUp);
-    QCOMPARE(FileReader(database().path()).column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
-    QCOMPARE(filesIn(folder()), (QStringList{QStringLiteral("Employee.mdb"), QStringLiteral("Employee.mdb-shm"),
-                                             QStringLiteral("Employee.mdb-wal"), kept.first()}));
+    QCOMPARE(FileReader(database().path()).column(QStringLiteral("PRAGMA integrity_check")),
+             QStringList{QStringLiteral("ok")});
+    QCOMPARE(filesIn(folder()),
+             (QStringList{QStringLiteral("Employee.mdb"), QStringLiteral("Employee.mdb-shm"),
+                          QStringLiteral("Employee.mdb-wal"), kept.first()}));
 
     m_messages->clear();
     TLoginFrm &login = m_fixture->app().loginFrm();
@@ -359,7 +378,10 @@ void TestBackup::restoreRefusesWhatIsNotOurs()
                                         .arg(Schema::kCurrentVersion + 1));
         } else {
             // The first page of the Department table made unreadable.
-            const int page = FileReader(source).column(QStringLiteral("select rootpage from sqlite_schema where name = 'Department'")).value(0).toInt();
+            const int page = FileReader(source)
+                                 .column(QStringLiteral("select rootpage from sqlite_schema where name = 'Department'"))
+                                 .value(0)
+                                 .toInt();
             QVERIFY(page > 1);
             QFile file(source);
             QVERIFY(file.open(QIODevice::ReadWrite));
@@ -382,8 +404,8 @@ void TestBackup::restoreRefusesWhatIsNotOurs()
     QVERIFY(log[0].startsWith(QStringLiteral("confirm:")));
     QCOMPARE(log[1], QStringLiteral("beep"));
     const QString refusal = kind == QLatin1String("open")
-                                ? QStringLiteral("error:%1是正在使用的数据库，不能用它恢复数据。").arg(source)
-                                : QStringLiteral("error:%1不是本系统的数据库备份，或者已经损坏，没有恢复数据。（").arg(source);
+        ? QStringLiteral("error:%1是正在使用的数据库，不能用它恢复数据。").arg(source)
+        : QStringLiteral("error:%1不是本系统的数据库备份，或者已经损坏，没有恢复数据。（").arg(source);
     QVERIFY2(log[2].startsWith(refusal), qPrintable(log[2]));
     QVERIFY2(!log[2].contains(QStringLiteral(".restore-")), qPrintable(log[2]));
     // Nothing changed: the records, the files beside them, the file chosen; still logged in.

@@ -71,8 +71,9 @@ void TestMainWindow::frameMatchesTheLayout()
 
     auto *pages = m_fixture->find<QStackedWidget>(QStringLiteral("TePC_Main"));
     QVERIFY(pages);
-    const QStringList expectedPages{QStringLiteral("TeTS_LMMy"), QStringLiteral("TeTS_AddMyLX"), QStringLiteral("TETS_QueryMobile"),
-                                    QStringLiteral("TeTS_Import"), QStringLiteral("TeTSUserManage"), QStringLiteral("TeTS_UserPwd")};
+    const QStringList expectedPages{QStringLiteral("TeTS_LMMy"),        QStringLiteral("TeTS_AddMyLX"),
+                                    QStringLiteral("TETS_QueryMobile"), QStringLiteral("TeTS_Import"),
+                                    QStringLiteral("TeTSUserManage"),   QStringLiteral("TeTS_UserPwd")};
     QStringList pageNames;
     for (int i = 0; i < pages->count(); ++i)
         pageNames << pages->widget(i)->objectName();
@@ -196,8 +197,8 @@ void TestMainWindow::ordinaryUserHasTheTenCommandsDisabled()
     QFETCH(int, authen);
     m_fixture->database().addUser(QStringLiteral("u1"), QStringLiteral("pw"), authen);
     m_fixture->loginAs(QStringLiteral("u1"), authen);
-    for (const char *name : {"TeBtn_IMMy", "TeBtn_UserInfo", "TeBtn_Restore", "TBMyLXAdd", "TBMyLXUpdate", "TBMyLXDelete",
-                             "TBDeleteMobile", "TBUpdateMobile"}) {
+    for (const char *name : {"TeBtn_IMMy", "TeBtn_UserInfo", "TeBtn_Restore", "TBMyLXAdd", "TBMyLXUpdate",
+                             "TBMyLXDelete", "TBDeleteMobile", "TBUpdateMobile"}) {
         auto *button = m_fixture->find<QPushButton>(QString::fromLatin1(name));
         QVERIFY2(button, name);
         QVERIFY2(!button->isEnabled(), name);
@@ -207,16 +208,16 @@ void TestMainWindow::ordinaryUserHasTheTenCommandsDisabled()
         QVERIFY2(action, name);
         QVERIFY2(!action->isEnabled(), name);
     }
-    for (const char *name : {"TeBtn_LMMy", "TeBtn_QueryEmp", "TeBtn_UserPwd", "TeBtn_Backup", "TeBtn_Help", "TebtnClose",
-                             "TBMyLXQuery", "TBQueryMobile"})
+    for (const char *name : {"TeBtn_LMMy", "TeBtn_QueryEmp", "TeBtn_UserPwd", "TeBtn_Backup", "TeBtn_Help",
+                             "TebtnClose", "TBMyLXQuery", "TBQueryMobile"})
         QVERIFY2(m_fixture->find<QPushButton>(QString::fromLatin1(name))->isEnabled(), name);
 }
 
 void TestMainWindow::administratorKeepsEveryCommand()
 {
     m_fixture->loginAsAdmin();
-    for (const char *name : {"TeBtn_IMMy", "TeBtn_UserInfo", "TeBtn_Backup", "TeBtn_Restore", "TBMyLXAdd", "TBMyLXUpdate",
-                             "TBMyLXDelete", "TBDeleteMobile", "TBUpdateMobile"})
+    for (const char *name : {"TeBtn_IMMy", "TeBtn_UserInfo", "TeBtn_Backup", "TeBtn_Restore", "TBMyLXAdd",
+                             "TBMyLXUpdate", "TBMyLXDelete", "TBDeleteMobile", "TBUpdateMobile"})
         QVERIFY2(m_fixture->find<QPushButton>(QString::fromLatin1(name))->isEnabled(), name);
     for (const char *name : {"DeleteMyLXLB", "UpdateMyLXLB", "AddMyLXLB"})
         QVERIFY2(m_fixture->find<QAction>(QString::fromLatin1(name))->isEnabled(), name);

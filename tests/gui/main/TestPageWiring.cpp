@@ -68,11 +68,14 @@ void TestPageWiring::init()
     const int finance = db.addDepartment(1, QStringLiteral("财务部"));
     db.grant(TestDatabase::adminNumber(), m_sales);
     db.grant(TestDatabase::adminNumber(), finance);
-    m_zhang = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("BMID"), m_sales},
+    m_zhang = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")},
+                            {QStringLiteral("BMID"), m_sales},
                             {QStringLiteral("联系方式"), QStringLiteral("13800000001")}});
-    m_li = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("李四")}, {QStringLiteral("BMID"), m_sales},
+    m_li = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("李四")},
+                         {QStringLiteral("BMID"), m_sales},
                          {QStringLiteral("联系方式"), QStringLiteral("13800000002")}});
-    m_wang = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("王五")}, {QStringLiteral("BMID"), finance},
+    m_wang = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("王五")},
+                           {QStringLiteral("BMID"), finance},
                            {QStringLiteral("联系方式"), QStringLiteral("13900000003")}});
     m_fixture->loginAsAdmin();
 }
@@ -201,7 +204,8 @@ void TestPageWiring::deleteEmptiesTheList()
 
     QCOMPARE(rowCount(view), 0);
     QCOMPARE(m_fixture->database().count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {m_sales}), 0);
-    QCOMPARE(m_fixture->mainFrm().statusPanel(2)->text(), QStringLiteral("您已经成功地删除了销售部下的所有类别和人员！"));
+    QCOMPARE(m_fixture->mainFrm().statusPanel(2)->text(),
+             QStringLiteral("您已经成功地删除了销售部下的所有类别和人员！"));
 }
 
 QTEST_MAIN(TestPageWiring)

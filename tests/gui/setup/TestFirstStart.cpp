@@ -66,10 +66,7 @@ QApplication &application()
 class FirstStartWindow
 {
 public:
-    explicit FirstStartWindow(const QString &path)
-        : dialog(path)
-    {
-    }
+    explicit FirstStartWindow(const QString &path) : dialog(path) { }
 
     bool show()
     {
@@ -102,7 +99,8 @@ QString rootNameIn(const QString &path)
     TDataModuleSMS data;
     data.setDatabasePath(path);
     data.reconnect();
-    return data.AC_SMS.queryAll(QStringLiteral("select name from Department where pid = 0")).text(0, QStringLiteral("name"));
+    return data.AC_SMS.queryAll(QStringLiteral("select name from Department where pid = 0"))
+        .text(0, QStringLiteral("name"));
 }
 
 bool administratorLogsIn(const QString &path, const QString &number, const QString &password)
@@ -150,8 +148,8 @@ void TestFirstStart::initTestCase()
 
 void TestFirstStart::checkRefusesTheFirstMissingAnswer_data()
 {
-    QTest::addColumn<QStringList>("answers");   // root, number, password, password again
-    QTest::addColumn<int>("field");             // -1: accepted
+    QTest::addColumn<QStringList>("answers"); // root, number, password, password again
+    QTest::addColumn<int>("field"); // -1: accepted
     QTest::addColumn<QString>("message");
 
     const int root = int(FirstStart::Field::RootDepartmentName);
@@ -161,15 +159,16 @@ void TestFirstStart::checkRefusesTheFirstMissingAnswer_data()
     QTest::newRow("blanks around are trimmed, as at the login")
         << QStringList{" 总公司 ", "\tadmin ", " pw", "pw\n"} << -1 << QString();
     QTest::newRow("nothing given: the root first") << QStringList{"", "", "", ""} << root << "请输入根部门名称";
-    QTest::newRow("root name of blanks") << QStringList{"  \t", kNumber, kPassword, kPassword} << root << "请输入根部门名称";
+    QTest::newRow("root name of blanks") << QStringList{"  \t", kNumber, kPassword, kPassword} << root
+                                         << "请输入根部门名称";
     QTest::newRow("no number") << QStringList{kRoot, " ", kPassword, kPassword} << number << "请输入管理员编号";
     QTest::newRow("no password") << QStringList{kRoot, kNumber, "", ""} << password << "请输入管理员密码";
     QTest::newRow("passwords differ") << QStringList{kRoot, kNumber, "pw1", "pw2"} << password
                                       << "两次输入的密码不一致，请重新输入";
-    QTest::newRow("second password missing") << QStringList{kRoot, kNumber, "pw", ""} << password
-                                             << "两次输入的密码不一致，请重新输入";
-    QTest::newRow("passwords differ in case") << QStringList{kRoot, kNumber, "Secret", "secret"} << password
-                                              << "两次输入的密码不一致，请重新输入";
+    QTest::newRow("second password missing")
+        << QStringList{kRoot, kNumber, "pw", ""} << password << "两次输入的密码不一致，请重新输入";
+    QTest::newRow("passwords differ in case")
+        << QStringList{kRoot, kNumber, "Secret", "secret"} << password << "两次输入的密码不一致，请重新输入";
 }
 
 void TestFirstStart::checkRefusesTheFirstMissingAnswer()
@@ -192,7 +191,8 @@ void TestFirstStart::neededOnlyForAMissingFile()
     const QString existing = scratch.filePath(QStringLiteral("Employee.mdb"));
     QVERIFY(TestFiles::write(existing, "x"));
     QVERIFY(!FirstStart::isNeeded(DatabaseSettings::sqliteFile(existing)));
-    QVERIFY(FirstStart::isNeeded(DatabaseSettings::sqliteFile(scratch.filePath(QStringLiteral("missing/Employee.mdb")))));
+    QVERIFY(
+        FirstStart::isNeeded(DatabaseSettings::sqliteFile(scratch.filePath(QStringLiteral("missing/Employee.mdb")))));
     // A server's database is made with employee-createdb, never by the window.
     DatabaseSettings server;
     server.engine = DatabaseSettings::Engine::Postgresql;
@@ -206,14 +206,15 @@ void TestFirstStart::windowRefusesAndMakesNothing_data()
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::addColumn<QString>("passwordsLeft");   // both password fields after the box, "|" between
+    QTest::addColumn<QString>("passwordsLeft"); // both password fields after the box, "|" between
 
-    QTest::newRow("no root name") << QStringList{"", kNumber, kPassword, kPassword} << "请输入根部门名称" << "rootName"
-                                  << kPassword + "|" + kPassword;
-    QTest::newRow("no number") << QStringList{kRoot, "", kPassword, kPassword} << "请输入管理员编号" << "adminNumber"
-                               << kPassword + "|" + kPassword;
+    QTest::newRow("no root name") << QStringList{"", kNumber, kPassword, kPassword} << "请输入根部门名称"
+                                  << "rootName" << kPassword + "|" + kPassword;
+    QTest::newRow("no number") << QStringList{kRoot, "", kPassword, kPassword} << "请输入管理员编号"
+                               << "adminNumber" << kPassword + "|" + kPassword;
     QTest::newRow("passwords differ") << QStringList{kRoot, kNumber, "pw1", "pw2"} << "两次输入的密码不一致，请重新输入"
-                                      << "password" << "|";
+                                      << "password"
+                                      << "|";
 }
 
 void TestFirstStart::windowRefusesAndMakesNothing()
@@ -282,14 +283,15 @@ void TestFirstStart::cancelMakesNothing()
 
 void TestFirstStart::failedCreationLeavesNothing_data()
 {
-    QTest::addColumn<QString>("lockedFolder");   // made read-only, relative to the scratch folder; empty: none
+    QTest::addColumn<QString>("lockedFolder"); // made read-only, relative to the scratch folder; empty: none
     QTest::addColumn<bool>("diskFull");
     QTest::addColumn<QString>("databasePath");
     QTest::addColumn<QString>("messageStart");
 
     QTest::newRow("data folder cannot be made") << "home" << false << "home/.local/share/employee-records/Employee.mdb"
                                                 << "无法建立数据文件夹";
-    QTest::newRow("data folder is read-only") << "home" << false << "home/Employee.mdb" << "数据文件夹";
+    QTest::newRow("data folder is read-only") << "home" << false << "home/Employee.mdb"
+                                              << "数据文件夹";
     QTest::newRow("disk full halfway") << "" << true << "home/.local/share/employee-records/Employee.mdb"
                                        << "建立数据库";
 }
@@ -329,8 +331,9 @@ void TestFirstStart::failedCreationLeavesNothing()
     QVERIFY2(log.last().contains(QStringLiteral("数据库没有建立")), qPrintable(log.last()));
     QVERIFY(window.dialog.isVisible());
     // Only the folder the test made is there, empty: no file, no folder of the attempt.
-    QCOMPARE(QDir(root.filePath(QStringLiteral("home"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList());
+    QCOMPARE(
+        QDir(root.filePath(QStringLiteral("home"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
 }
 
 void TestFirstStart::startAsksBeforeTheLogin()
@@ -375,7 +378,7 @@ void TestFirstStart::startCancelledEndsWithNothingMade()
 
 void TestFirstStart::startWithoutQuestions_data()
 {
-    QTest::addColumn<QString>("place");   // --database FILE or --settings FILE, in the scratch folder
+    QTest::addColumn<QString>("place"); // --database FILE or --settings FILE, in the scratch folder
     QTest::addColumn<QByteArray>("settings");
 
     QTest::newRow("the database file is there") << "--database Employee.mdb" << QByteArray();
@@ -383,8 +386,8 @@ void TestFirstStart::startWithoutQuestions_data()
     QTest::newRow("a server's database") << "--settings Employee.ini"
                                          << QByteArray("[Database]\nEngine=postgresql\nHost=localhost\nName=nowhere\n");
     // The login says what is wrong with it.
-    QTest::newRow("an Employee.ini that cannot be used") << "--settings Employee.ini"
-                                                         << QByteArray("[Database]\nEngine=access\n");
+    QTest::newRow("an Employee.ini that cannot be used")
+        << "--settings Employee.ini" << QByteArray("[Database]\nEngine=access\n");
 }
 
 void TestFirstStart::startWithoutQuestions()
@@ -400,8 +403,9 @@ void TestFirstStart::startWithoutQuestions()
 
     RecordingMessages messages;
     const ModalAnswer answer([](FirstStartDialog &dialog) { dialog.reject(); });
-    const std::unique_ptr<EmployeeApplication> program = startProgram(
-        application(), option.at(0) == QLatin1String("--database") ? DatabaseLocation::choose(file, QString(), {})
+    const std::unique_ptr<EmployeeApplication> program
+        = startProgram(application(),
+                       option.at(0) == QLatin1String("--database") ? DatabaseLocation::choose(file, QString(), {})
                                                                    : DatabaseLocation::choose(QString(), file, {}));
     QTest::qWait(0);
 
