@@ -5,7 +5,7 @@
 #include "gui/ui/Messages.h"
 #include "accounts/AccountStore.h"
 #include "data/DMUnt.h"
-#include "data/RowsTableModel.h"
+#include "gui/ui/RowsTableModel.h"
 #include "data/TextHelpers.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "ImportPage.h"
 
-#include "data/RowsTableModel.h"
+#include "gui/ui/RowsTableModel.h"
 #include "gui/ui/FileDialog.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbRows.h"
+#include "data/DbRows.h"
 
 #include <QAbstractTableModel>
 

@@ -1,6 +1,6 @@
 #include "RowsTableModel.h"
 
-#include "DbValues.h"
+#include "data/DbValues.h"
 
 RowsTableModel::RowsTableModel(const QString &objectName, QObject *parent) : QAbstractTableModel(parent)
 {
