@@ -107,9 +107,10 @@ bool measure(int departments, bool onServer)
 
     std::printf(
         "%6d departments: three trees %9.2f ms (%d statements a load), one plain query of the same %d rows %8.2f ms, "
-        "ratio %6.1f (limit 10)%s\n",
+        "ratio %6.1f (limit 10) %s%s%s\n",
         departments, treesMs, statements / kRuns, rows, plainMs, treesMs / plainMs,
-        onServer && departments == 1000 ? (treesMs < 1000 ? ", under 1 s: ok" : ", under 1 s: EXCEEDED") : "");
+        BenchTools::verdict(treesMs / plainMs <= 10), onServer && departments == 1000 ? ", under 1 s: " : "",
+        onServer && departments == 1000 ? BenchTools::verdict(treesMs < 1000) : "");
     return true;
 }
 
@@ -127,5 +128,5 @@ int main(int argc, char **argv)
         if (!measure(departments, onServer))
             return 1;
     }
-    return 0;
+    return BenchTools::exitCode();
 }

@@ -54,10 +54,6 @@ NextTableRow fromMemory(const QList<TableRow> &rows)
     };
 }
 
-const char *verdict(bool ok)
-{
-    return ok ? "ok" : "EXCEEDED";
-}
 
 } // namespace
 
@@ -106,12 +102,12 @@ int main(int argc, char **argv)
                     few.milliseconds, few.peakGrowthKb);
         std::printf("  %s %7d employees (%5.1f MB)                %8.1f ms   %8lld kB   limit %lld kB %s\n",
                     format.name, int(all.size()), megabytes, many.milliseconds, many.peakGrowthKb, memoryLimit,
-                    verdict(many.peakGrowthKb <= memoryLimit));
+                    BenchTools::verdict(many.peakGrowthKb <= memoryLimit));
         std::printf("  %s the writer alone, the same rows from memory  %8.1f ms\n", format.name, writerMs);
         std::printf("  %s ratio export / writer alone                  %8.2f      (no limit)\n", format.name, ratio);
     }
     std::printf(
         "(memory limit: the peak for %d employees, plus the %lld kB the longer list of ids takes, plus %lld kB)\n",
         fewer, listKb, MemorySlackKb);
-    return withinLimits ? 0 : 1;
+    return BenchTools::exitCode();
 }

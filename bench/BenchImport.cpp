@@ -270,7 +270,7 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
             "  for reference, COPY of the same rows in one transaction       %8.1f ms   (importFile / COPY %.2f)\n",
             copyMs, importFileMs / copyMs);
     std::printf("  ratio importFile / bare insert                               %8.2f   limit %.2f %s\n",
-                importFileMs / rawMs, RatioLimit, importFileMs / rawMs <= RatioLimit ? "ok" : "EXCEEDED");
+                importFileMs / rawMs, RatioLimit, BenchTools::verdict(importFileMs / rawMs <= RatioLimit));
     std::printf("  ratio importFile with events / bare insert                   %8.2f\n", importLoopMs / rawMs);
     std::printf("  ratio importSheet / bare insert                              %8.2f\n\n", importSheetMs / rawMs);
     return stored == rows.size();
@@ -308,5 +308,5 @@ int main(int argc, char **argv)
             return 1;
         allStored = benchmark(kind, workbook, rowCount, runs, data, departmentId, records) && allStored;
     }
-    return allStored ? 0 : 1;
+    return allStored ? BenchTools::exitCode() : 1;
 }

@@ -143,15 +143,16 @@ int compare(int runs, bool onServer)
         const int rows = size.measured.at(0).toInt();
         const double raw = size.measured.at(1).toDouble();
         const double fill = size.measured.at(2).toDouble();
-        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %17.2f us %17.2f us\n", rows, raw, fill, fill / raw, limit,
-                    fill * 1000 / rows, raw * 1000 / rows);
+        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %-8s %17.2f us %17.2f us\n", rows, raw, fill, fill / raw,
+                    limit, BenchTools::verdict(fill / raw <= limit), fill * 1000 / rows, raw * 1000 / rows);
     }
     if (onServer)
-        return 0;
+        return BenchTools::exitCode();
     const QStringList whole = weighed.split(QLatin1Char(' '));
-    std::printf("\nWhole program logged in, %d employees listed: peak resident memory %.1f MB (limit %.0f MB)\n",
-                whole.at(0).toInt(), whole.at(1).toDouble(), kMemoryLimitMb);
-    return 0;
+    std::printf("\nWhole program logged in, %d employees listed: peak resident memory %.1f MB (limit %.0f MB) %s\n",
+                whole.at(0).toInt(), whole.at(1).toDouble(), kMemoryLimitMb,
+                BenchTools::verdict(whole.at(1).toDouble() <= kMemoryLimitMb));
+    return BenchTools::exitCode();
 }
 
 int argument(int argc, char **argv, int index, int fallback)

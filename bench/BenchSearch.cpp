@@ -84,9 +84,11 @@ bool measure(int employees, int runs)
             std::fprintf(stderr, "the search finds %d rows, the full scan %d\n", found, scanned);
             return false;
         }
-        std::printf("%9d  %-17s %-12s %8d found %10.2f ms %10.2f ms   1/%-7.0f (limit 1/%.0f)\n", employees,
+        // A beginning that finds one in a hundred or more is held to no limit (see the note printed last).
+        const bool broad = found * 100 >= employees;
+        std::printf("%9d  %-17s %-12s %8d found %10.2f ms %10.2f ms   1/%-7.0f (limit 1/%.0f) %s\n", employees,
                     qPrintable(search.what), qPrintable(search.typed), found, indexedMs, scanMs, scanMs / indexedMs,
-                    kLimit);
+                    kLimit, broad ? "broad" : BenchTools::verdict(scanMs / indexedMs >= kLimit));
     }
     return true;
 }
@@ -109,5 +111,5 @@ int main(int argc, char **argv)
     }
     std::printf("The broad beginnings find 1 to 6 in 100 of all employees: fetching those rows is most of the work\n"
                 "of either plan, so they cannot come near the limit; it is met where a seek is what a search costs.\n");
-    return 0;
+    return BenchTools::exitCode();
 }

@@ -20,6 +20,28 @@
 
 namespace BenchTools {
 
+// Whether a figure of this run went past its limit. A benchmark returns exitCode() from main, so
+// that whoever runs the benchmarks by hand, or a script, sees an exceeded limit in the status.
+inline bool &anyLimitExceeded()
+{
+    static bool exceeded = false;
+    return exceeded;
+}
+
+// "ok" or "EXCEEDED" for a figure held to its limit; an exceeded one is noted for the exit code.
+inline const char *verdict(bool withinLimit)
+{
+    if (!withinLimit)
+        anyLimitExceeded() = true;
+    return withinLimit ? "ok" : "EXCEEDED";
+}
+
+// 0 when every figure kept within its limit, 1 otherwise.
+inline int exitCode()
+{
+    return anyLimitExceeded() ? 1 : 0;
+}
+
 // The best wall-clock time of `runs` runs of the work, in milliseconds.
 inline double bestMilliseconds(int runs, const std::function<void()> &work)
 {
