@@ -1,5 +1,7 @@
 #include "BenchDatabase.h"
 
+#include "LatencyProxy.h"
+
 #include "setup/DatabaseMigration.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,22 @@
 namespace {
 
 int g_serial = 0;
+double g_roundTripMs = 0;
+
+// Takes `--name value` out of the arguments; the value, or an empty text when it is not there.
+QString takeOption(int &argc, char **argv, const char *name)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            const QString value = QString::fromLocal8Bit(argv[i + 1]);
+            for (int j = i; j + 2 < argc; ++j)
+                argv[j] = argv[j + 2];
+            argc -= 2;
+            return value;
+        }
+    }
+    return {};
+}
 
 // Statements on the server's maintenance database, where databases are made and dropped.
 void onMaintenance(const QString &sql)
@@ -34,8 +52,16 @@ void onMaintenance(const QString &sql)
 
 } // namespace
 
+double BenchDatabase::addedRoundTripMs()
+{
+    return g_roundTripMs;
+}
+
 bool BenchDatabase::serverRequested(int &argc, char **argv)
 {
+    const QString latency = takeOption(argc, argv, "--latency-ms");
+    if (!latency.isEmpty())
+        g_roundTripMs = latency.toDouble();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--postgresql") == 0) {
             for (int j = i; j + 1 < argc; ++j)
@@ -74,10 +100,23 @@ BenchDatabase::BenchDatabase(const QString &generatedFile, bool onServer)
     std::printf("moved %d rows to the PostgreSQL database %s in %.1f s (employee-migrate)\n", rows,
                 qPrintable(m_settings.name), moving.elapsed() / 1000.0);
     std::fflush(stdout);
+    if (g_roundTripMs <= 0)
+        return;
+    // The filling went straight to the server; what is measured goes through the relay. The
+    // server must listen on TCP (pg_virtualenv's does, on localhost).
+    const QString host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
+    const int port = qEnvironmentVariableIntValue("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+    m_proxy = std::make_unique<LatencyProxy>(
+        host.startsWith(QLatin1Char('/')) ? std::string("127.0.0.1") : host.toStdString(), std::uint16_t(port),
+        std::chrono::microseconds(qint64(g_roundTripMs * 500)), std::chrono::hours(2));
+    m_settings.host = QStringLiteral("127.0.0.1");
+    m_settings.port = m_proxy->port();
+    std::printf("connections go through a relay adding %.1f ms to every round trip\n", g_roundTripMs);
 }
 
 BenchDatabase::~BenchDatabase()
 {
+    m_proxy.reset();
     if (onServer())
         onMaintenance(QStringLiteral("drop database if exists %1 with (force)").arg(m_settings.name));
 }

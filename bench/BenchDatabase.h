@@ -4,15 +4,24 @@
 
 #include <QString>
 
+#include <memory>
+
+class LatencyProxy;
+
 // Where a benchmark keeps its records. By default the database file it generated; with
 // --postgresql on the command line, a scratch database on the PostgreSQL server that the libpq
 // environment names (run the benchmark under `pg_virtualenv -t`, or with PGHOST and friends set),
 // filled by moving the generated file there as employee-migrate does, and dropped afterwards.
+// With --latency-ms N as well, the program's connections reach the server through a relay on the
+// loopback that adds N ms to every round trip (N/2 each way), as across an office network.
 class BenchDatabase
 {
 public:
-    // Whether --postgresql was given; removes it from the arguments.
+    // Whether --postgresql was given; removes it from the arguments, and --latency-ms N with it,
+    // which sets the round trip every later BenchDatabase adds.
     static bool serverRequested(int &argc, char **argv);
+    // The added round trip in milliseconds; 0 without --latency-ms.
+    static double addedRoundTripMs();
 
     BenchDatabase(const QString &generatedFile, bool onServer);
     ~BenchDatabase();
@@ -29,4 +38,5 @@ public:
 
 private:
     DatabaseSettings m_settings;
+    std::unique_ptr<LatencyProxy> m_proxy;
 };
