@@ -19,6 +19,15 @@ private:
     QByteArray m_utf8;
 };
 
+// The program declines what the user asked, for a reason the user can act on (a number already
+// taken, a record that changed meanwhile). Shown with the beep and an error box in the program's
+// words; nothing of the action was stored.
+class Refusal : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 // A value that does not suit the column it is meant for, such as a text that is no date.
 class InvalidValueError : public AppError
 {

@@ -24,6 +24,8 @@ void runGuarded(Handler &&handler)
     } catch (const DatabaseMovedError &error) {
         Messages::applicationError(error.message());
         HandlerGuard::databaseMoved();
+    } catch (const Refusal &refusal) {
+        Messages::refuse(refusal.message());
     } catch (const AppError &error) {
         Messages::applicationError(error.message());
     } catch (const std::exception &error) {

@@ -108,4 +108,10 @@ void beep()
     g_presenter->beep();
 }
 
+void refuse(const QString &text)
+{
+    beep();
+    error(text);
+}
+
 } // namespace Messages

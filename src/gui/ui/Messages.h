@@ -41,6 +41,8 @@ void systemPrompt(const QString &text);
 // The application's default error box for an error that ended an action.
 void applicationError(const QString &message);
 void beep();
+// A refusal of what the user asked: the beep, then the error box.
+void refuse(const QString &text);
 
 // The default error box's text: a full stop is added when the last character sorts after ".".
 QString applicationErrorText(const QString &message);
