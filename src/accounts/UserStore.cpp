@@ -54,9 +54,14 @@ void UserStore::UpdateUser(const QString &number, const QString &name, int kind)
         {{QStringLiteral("name"), name}, {QStringLiteral("authen"), kind}, {QStringLiteral("num"), number}});
 }
 
-DbRows UserStore::allUsers()
+QList<UserRow> UserStore::users()
 {
-    return m_database.queryAll(QStringLiteral(" select * from UserInfo order by id "));
+    DbCursor rows = m_database.query(QStringLiteral("select id, num, name, authen from UserInfo order by id"));
+    QList<UserRow> users;
+    while (rows.next())
+        users.append({rows.integer(QStringLiteral("id")), rows.text(QStringLiteral("num")),
+                      rows.text(QStringLiteral("name")), rows.integer(QStringLiteral("authen"))});
+    return users;
 }
 
 QList<OfferedDepartment> UserStore::offeredDepartments()
@@ -85,16 +90,32 @@ bool UserStore::DeptInList(const QString &deptId, const QStringList &ids)
 
 void UserStore::addUser(const QString &number, const QString &name, int kind, const QList<int> &grantedDepts)
 {
+    const Refusal taken(QStringLiteral("编号必须唯一，该编号已经存在，请重新输入！"));
     // Hashed before the transaction, so that the write lock is not held while it is worked out.
     const QString stored = PasswordHash::hash(AccountStore(m_database).newUserPassword());
-    m_database.writeTransaction([&] {
-        InsertUser(number, name, kind, stored);
-        for (int deptId : grantedDepts)
-            AddUserDept(number, deptId);
-    });
+    try {
+        m_database.writeTransaction([&] {
+            // Checked under the write lock, so that two seats cannot both find the number free.
+            if (UserExists(number))
+                throw taken;
+            InsertUser(number, name, kind, stored);
+            for (int deptId : grantedDepts)
+                AddUserDept(number, deptId);
+        });
+    } catch (const ConnectionLostError &) {
+        throw;
+    } catch (const DatabaseMovedError &) {
+        throw;
+    } catch (const DbError &) {
+        // A server checks only at the insert, against the unique index: the other seat's user
+        // is there now, and the insert broke on it.
+        if (UserExists(number))
+            throw taken;
+        throw;
+    }
 }
 
-void UserStore::deleteUser(const QString &number)
+void UserStore::removeUser(const QString &number)
 {
     m_database.writeTransaction([&] {
         DeleteUser(number);

@@ -15,6 +15,15 @@ struct OfferedDepartment
     QString name;
 };
 
+// A login user as the user page lists it.
+struct UserRow
+{
+    int id = 0;
+    QString number;
+    QString name;
+    int kind = 0; // 0 ordinary user, 1 administrator
+};
+
 // The login users and the departments each may see: the statements of the user page, and the
 // grant that department editing gives the user who adds a department.
 class UserStore
@@ -23,17 +32,11 @@ public:
     explicit UserStore(Database &database);
 
     bool UserExists(const QString &number);
-    // kind: 0 ordinary user, 1 administrator; the password in its stored form (PasswordHash).
-    void InsertUser(const QString &number, const QString &name, int kind, const QString &storedPassword);
     // The only statement that grants a department to a user.
     void AddUserDept(const QString &userNumber, int deptId);
-    // Every right of the user, offered on the user page or not.
-    void DeleteUserDepts(const QString &number);
-    void DeleteUser(const QString &number);
-    void UpdateUser(const QString &number, const QString &name, int kind);
 
     // Every user, in the order they were added, for the user grid.
-    DbRows allUsers();
+    QList<UserRow> users();
     // The departments offered as rights, in the order they were added.
     QList<OfferedDepartment> offeredDepartments();
     // The department ids of the user's rights, as decimal texts.
@@ -45,7 +48,7 @@ public:
     // leaves the user as before. A new user logs in with the new-user password.
     void addUser(const QString &number, const QString &name, int kind, const QList<int> &grantedDepts);
     // The user row, then its rights.
-    void deleteUser(const QString &number);
+    void removeUser(const QString &number);
     // Gives the user the new-user password again, hashed afresh, and forgets the user's failed
     // logins. False when no user has the number.
     bool resetPassword(const QString &number);
@@ -55,6 +58,13 @@ public:
                     const QList<int> &grantedDepts);
 
 private:
+    // The single statements the operations above are made of.
+    // kind: 0 ordinary user, 1 administrator; the password in its stored form (PasswordHash).
+    void InsertUser(const QString &number, const QString &name, int kind, const QString &storedPassword);
+    // Every right of the user, offered on the user page or not.
+    void DeleteUserDepts(const QString &number);
+    void DeleteUser(const QString &number);
+    void UpdateUser(const QString &number, const QString &name, int kind);
     void revokeUserDept(const QString &number, int deptId);
 
     Database &m_database;

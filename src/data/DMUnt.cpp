@@ -68,7 +68,7 @@ void TDataModuleSMS::reconnect()
     AC_SMS.close();
     AC_SMS.open(Schema::checkIsOurs);
     try {
-        Schema::bringUpToDate(AC_SMS);
+        m_upgradeNotes = Schema::bringUpToDate(AC_SMS);
     } catch (...) {
         AC_SMS.close();
         throw;

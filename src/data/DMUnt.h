@@ -5,8 +5,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // The data module: the one connection (AC_SMS) to the records, opened anew by the login at every
 // attempt on the database chosen for this run. Stores run their statements through it.
@@ -36,6 +38,8 @@ public:
     // Closes the connection and opens it again on the chosen database, refusing one that is not
     // ours and bringing an older one up to date.
     void reconnect();
+    // What the user must be told of the upgrade the last reconnect made, once; empty when none.
+    QStringList takeUpgradeNotes() { return std::exchange(m_upgradeNotes, {}); }
 
     Database AC_SMS;
 
@@ -43,4 +47,5 @@ private:
     DatabaseSettings m_settings;
     QString m_settingsFile;
     std::optional<QString> m_settingsProblem;
+    QStringList m_upgradeNotes;
 };

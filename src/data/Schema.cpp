@@ -48,16 +48,17 @@ QStringList tableStatements(const DbEngine &engine, const QString &storedNewUser
     };
 }
 
-// One step of the schema, from the version before it to `version`.
+// One step of the schema, from the version before it to `version`. A step that changed what a
+// user sees adds a sentence for the user to `notes`.
 struct Upgrade
 {
     int version;
-    void (*apply)(Database &database);
+    void (*apply)(Database &database, QStringList &notes);
 };
 
 // Failed logins per user number (LoginThrottle), kept with the records so that a restart or
 // another seat does not start the count afresh. The number is stored as the login compares it.
-void addLoginFailures(Database &database)
+void addLoginFailures(Database &database, QStringList &)
 {
     const DbEngine &engine = database.engine();
     database.execute(QStringLiteral("create table LoginFailure(%1, num %2 NOT NULL UNIQUE, failures INTEGER NOT NULL, "
@@ -65,21 +66,57 @@ void addLoginFailures(Database &database)
                          .arg(engine.idColumn(), engine.textType()));
 }
 
+// A user number names one user. Older databases did not hold to that, so two users may share a
+// number (and with it the rights kept under it); each later one gets a number of its own, with a
+// copy of those rights, before the index makes the rule the database's own.
+void makeUserNumbersUnique(Database &database, QStringList &notes)
+{
+    const DbRows shared = database.queryAll(
+        QStringLiteral("select u.id, u.num, u.name from UserInfo u where exists (select 1 from UserInfo e "
+                       "where e.num = u.num and e.id < u.id) order by u.id"));
+    QStringList renamed;
+    for (int row = 0; row < shared.size(); ++row) {
+        const QString number = shared.text(row, QStringLiteral("num"));
+        QString unused;
+        for (int suffix = 2; unused.isEmpty(); ++suffix) {
+            const QString candidate = number + QLatin1Char('-') + QString::number(suffix);
+            if (database
+                    .queryAll(QStringLiteral("select id from UserInfo where num = :num"),
+                              {{QStringLiteral("num"), candidate}})
+                    .isEmpty())
+                unused = candidate;
+        }
+        database.execute(
+            QStringLiteral("insert into UserDept(userNum, deptID) select :unused, deptID from UserDept where userNum = :num"),
+            {{QStringLiteral("unused"), unused}, {QStringLiteral("num"), number}});
+        database.execute(QStringLiteral("update UserInfo set num = :unused where id = :id"),
+                         {{QStringLiteral("unused"), unused}, {QStringLiteral("id"), shared.integer(row, QStringLiteral("id"))}});
+        renamed << QStringLiteral("%1（%2）→ %3").arg(number, shared.text(row, QStringLiteral("name")), unused);
+    }
+    database.execute(QStringLiteral("create unique index UserInfoNum on UserInfo(num)"));
+    if (!renamed.isEmpty())
+        notes << QStringLiteral("数据库已升级。以下用户的编号与先添加的用户重复，已改用新的编号登录，"
+                                "原有的查看权限不变：\n")
+                     + renamed.join(QLatin1Char('\n'));
+}
+
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
-    static const QList<Upgrade> steps{{2, addLoginFailures}};
+    static const QList<Upgrade> steps{{2, addLoginFailures}, {6, makeUserNumbersUnique}};
     return steps;
 }
 
-void applyUpgradesFrom(Database &database, int found, int wanted)
+QStringList applyUpgradesFrom(Database &database, int found, int wanted)
 {
+    QStringList notes;
     for (const Upgrade &step : upgrades()) {
         if (step.version <= found || step.version > wanted)
             continue;
-        step.apply(database);
+        step.apply(database, notes);
         DbSettings::setValue(database, DbSettings::schemaVersionKey(), QString::number(step.version));
     }
+    return notes;
 }
 
 } // namespace
@@ -141,13 +178,13 @@ void checkIsOurs(Database &database)
         throw DbError(QStringLiteral("The database's schema version %1 is not one this program reads").arg(found));
 }
 
-void bringUpToDate(Database &database)
+QStringList bringUpToDate(Database &database)
 {
     if (version(database) >= kCurrentVersion)
-        return;
-    database.writeTransaction([&] {
+        return {};
+    return database.writeTransaction([&] {
         // Read again under the write lock: another program may have brought it up meanwhile.
-        applyUpgradesFrom(database, version(database), kCurrentVersion);
+        return applyUpgradesFrom(database, version(database), kCurrentVersion);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Database;
 
@@ -9,7 +10,7 @@ class Database;
 // change of the schema is written once.
 namespace Schema {
 
-constexpr int kCurrentVersion = 2;
+constexpr int kCurrentVersion = 6;
 
 struct NewDatabase
 {
@@ -37,8 +38,9 @@ void createTables(Database &database, const QString &storedNewUserPassword, int 
 // one from a newer program is refused, and left as it is.
 void checkIsOurs(Database &database);
 
-// Brings an open database of an older version up to the current one, in one transaction.
-void bringUpToDate(Database &database);
+// Brings an open database of an older version up to the current one, in one transaction. Returns
+// what the user must be told of the upgrade, in the program's words (empty when nothing).
+QStringList bringUpToDate(Database &database);
 
 int version(Database &database);
 

@@ -21,7 +21,38 @@ void makeVersionOne(TestDatabase &database)
     database.addLegacyUser(QStringLiteral("u7"), QStringLiteral("pw7"), 0, QStringLiteral("李四"));
     database.grant(QStringLiteral("u7"), research);
     database.exec(QStringLiteral("drop table LoginFailure"));
+    database.exec(QStringLiteral("drop index UserInfoNum"));
     database.exec(QStringLiteral("update AppSettings set value = '1' where key = 'schema_version'"));
+}
+
+// A database from before user numbers were unique: the index is not there yet.
+void makeVersionFive(TestDatabase &database)
+{
+    database.exec(QStringLiteral("drop index UserInfoNum"));
+    database.exec(QStringLiteral("update AppSettings set value = '5' where key = 'schema_version'"));
+}
+
+QStringList userRows(TestDatabase &database)
+{
+    QStringList rows;
+    QSqlQuery query(database.db());
+    query.exec(QStringLiteral("select num, name, authen from UserInfo order by id"));
+    while (query.next())
+        rows << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()}.join(
+            QLatin1Char('|'));
+    return rows;
+}
+
+QStringList rightsOf(TestDatabase &database, const QString &number)
+{
+    QStringList ids;
+    QSqlQuery query(database.db());
+    query.prepare(QStringLiteral("select deptID from UserDept where userNum = ? order by deptID"));
+    query.addBindValue(number);
+    query.exec();
+    while (query.next())
+        ids << query.value(0).toString();
+    return ids;
 }
 
 // Every row of the tables version 1 has, but the version setting, as text.
@@ -58,6 +89,7 @@ class TestSchemaUpgrade : public QObject
 private slots:
     void versionOneIsBroughtUpKeepingEverything();
     void failureHalfwayLeavesVersionOne();
+    void sharedUserNumbersBecomeNumbersOfTheirOwn();
 };
 
 void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
@@ -72,14 +104,17 @@ void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
     StatementLog statements(data.AC_SMS);
     data.reconnect();
 
-    QCOMPARE(Schema::version(data.AC_SMS), 2);
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
     QCOMPARE(contents(database), before);
+    QCOMPARE(data.takeUpgradeNotes(), QStringList());
     const QList<ExecutedStatement> created = statements.starting(QStringLiteral("create table LoginFailure"));
     QCOMPARE(created.size(), 1);
     QVERIFY(created.first().inTransaction);
     const QList<ExecutedStatement> versionWrites = statements.starting(QStringLiteral("update AppSettings"));
-    QCOMPARE(versionWrites.size(), 1);
-    QVERIFY(versionWrites.first().inTransaction);
+    // One write of the version for each step, every one inside the upgrade's transaction.
+    QVERIFY(!versionWrites.isEmpty());
+    for (const ExecutedStatement &write : versionWrites)
+        QVERIFY(write.inTransaction);
 
     // The old user logs in, the password replaced; failures are counted in the new table.
     AccountStore accounts(data.AC_SMS);
@@ -114,8 +149,52 @@ void TestSchemaUpgrade::failureHalfwayLeavesVersionOne()
     // The next login brings it up.
     data.AC_SMS.removeObserver(failing);
     data.reconnect();
-    QCOMPARE(Schema::version(data.AC_SMS), 2);
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
     QCOMPARE(contents(database), before);
+}
+
+void TestSchemaUpgrade::sharedUserNumbersBecomeNumbersOfTheirOwn()
+{
+    TestDatabase database;
+    makeVersionFive(database);
+    const int sales = database.addDepartment(1, QStringLiteral("销售部"));
+    const int research = database.addDepartment(1, QStringLiteral("研发部"));
+    database.addUser(QStringLiteral("u1"), QStringLiteral("pw-a"), 0, QStringLiteral("甲"));
+    // The same number told apart only by case counts as the same, as the login compares it.
+    database.addUser(QStringLiteral("U1"), QStringLiteral("pw-b"), 1, QStringLiteral("乙"));
+    database.addUser(QStringLiteral("u1"), QStringLiteral("pw-c"), 0, QStringLiteral("丙"));
+    // The first number the upgrade would pick is taken already.
+    database.addUser(QStringLiteral("u1-2"), QStringLiteral("pw-d"), 0, QStringLiteral("丁"));
+    database.grant(QStringLiteral("u1"), sales);
+    database.grant(QStringLiteral("u1"), research);
+    database.grant(QStringLiteral("u1-2"), research);
+
+    TDataModuleSMS data;
+    data.setDatabase(database.settings());
+    data.reconnect();
+
+    QCOMPARE(userRows(database), (QStringList{QStringLiteral("admin|管理员|1"), QStringLiteral("u1|甲|0"),
+                                              QStringLiteral("U1-3|乙|1"), QStringLiteral("u1-4|丙|0"),
+                                              QStringLiteral("u1-2|丁|0")}));
+    // Each keeps the rights it had under the shared number; nobody else gains any.
+    const QStringList shared{QString::number(sales), QString::number(research)};
+    QCOMPARE(rightsOf(database, QStringLiteral("u1")), shared);
+    QCOMPARE(rightsOf(database, QStringLiteral("u1-3")), shared);
+    QCOMPARE(rightsOf(database, QStringLiteral("u1-4")), shared);
+    QCOMPARE(rightsOf(database, QStringLiteral("u1-2")), QStringList{QString::number(research)});
+
+    const QStringList notes = data.takeUpgradeNotes();
+    QCOMPARE(notes.size(), 1);
+    QVERIFY(notes.first().contains(QStringLiteral("U1（乙）→ U1-3")));
+    QVERIFY(notes.first().contains(QStringLiteral("u1（丙）→ u1-4")));
+    QVERIFY(!notes.first().contains(QStringLiteral("丁")));
+    QCOMPARE(data.takeUpgradeNotes(), QStringList());
+
+    // From now on the database itself refuses a second user under a number.
+    QSqlQuery duplicate(database.db());
+    QVERIFY(!duplicate.exec(QStringLiteral("insert into UserInfo(num, name, authen) values('U1-3', 'x', 0)")));
+    AccountStore accounts(data.AC_SMS);
+    QCOMPARE(accounts.login(QStringLiteral("u1-3"), QStringLiteral("pw-b")).result, LoginOutcome::Result::LoggedIn);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

@@ -98,6 +98,8 @@ void TLoginFrm::TeButton2Click()
                             .arg(m_data.databaseDescription(), error.message()));
         return;
     }
+    for (const QString &note : m_data.takeUpgradeNotes())
+        Messages::information(note);
 
     const LoginOutcome outcome = AccountStore(m_data.AC_SMS).login(number, password);
     if (outcome.result != LoginOutcome::Result::LoggedIn) {

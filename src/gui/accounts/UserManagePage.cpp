@@ -1,11 +1,11 @@
 #include "UserManagePage.h"
 
 #include "DeptRightsList.h"
+#include "UserGridModel.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
 #include "accounts/AccountStore.h"
 #include "data/DMUnt.h"
-#include "gui/ui/RowsTableModel.h"
 #include "data/TextHelpers.h"
 
 #include <QComboBox>
@@ -13,61 +13,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-// The user grid shows num, name and authen under their titles; the other columns of the
-// query stay hidden.
-class UserGridColumns : public QIdentityProxyModel
-{
-public:
-    explicit UserGridColumns(RowsTableModel &source, QObject *parent) : QIdentityProxyModel(parent), m_source(source)
-    {
-        setSourceModel(&source);
-    }
-
-    static const QList<QPair<QString, QString>> &shown()
-    {
-        static const QList<QPair<QString, QString>> columns{{QStringLiteral("num"), QStringLiteral("用户编号")},
-                                                            {QStringLiteral("name"), QStringLiteral("用户姓名")},
-                                                            {QStringLiteral("authen"), QStringLiteral("用户类型")}};
-        return columns;
-    }
-
-    QString title(int section) const
-    {
-        const QStringList &names = m_source.rows().columnNames();
-        if (section < 0 || section >= names.size())
-            return {};
-        for (const auto &column : shown()) {
-            if (names.at(section).compare(column.first, Qt::CaseInsensitive) == 0)
-                return column.second;
-        }
-        return {};
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-            const QString text = title(section);
-            if (!text.isEmpty())
-                return text;
-        }
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    }
-
-    QString text(int row, const QString &column) const { return m_source.rows().text(row, column); }
-
-    int columnOf(const QString &column) const { return m_source.rows().columnOf(column); }
-
-private:
-    RowsTableModel &m_source;
-};
 
 namespace {
 
@@ -99,7 +50,7 @@ QString noteText(const QString &newUserPassword)
 
 UserManagePage::UserManagePage(TDataModuleSMS &data, QWidget *parent)
     : TitledPage(QStringLiteral("TeTSUserManage"), QStringLiteral("Label3"), QStringLiteral("员工管理"), parent),
-      m_data(data), m_accounts(data.AC_SMS), DataSourceUser(new RowsTableModel(QStringLiteral("DataSourceUser"), this))
+      m_data(data), m_accounts(data.AC_SMS), DataSourceUser(new UserGridModel(this))
 {
     buildDetails();
     buildGrid();
@@ -150,23 +101,16 @@ void UserManagePage::buildDetails()
 
 void UserManagePage::buildGrid()
 {
+    DataSourceUser->setObjectName(QStringLiteral("DataSourceUser"));
     sDBUser = new QTableView(this);
     sDBUser->setObjectName(QStringLiteral("sDBUser"));
-    m_gridColumns = new UserGridColumns(*DataSourceUser, this);
-    sDBUser->setModel(m_gridColumns);
+    sDBUser->setModel(DataSourceUser);
     sDBUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sDBUser->setSelectionBehavior(QAbstractItemView::SelectRows);
     sDBUser->setSelectionMode(QAbstractItemView::SingleSelection);
     sDBUser->verticalHeader()->hide();
-    // The grid's columns come and go with the query, so which are shown is settled at each reset.
-    connect(m_gridColumns, &QAbstractItemModel::modelReset, this, [this] {
-        for (int column = 0; column < m_gridColumns->columnCount(); ++column) {
-            const bool shown = !m_gridColumns->title(column).isEmpty();
-            sDBUser->setColumnHidden(column, !shown);
-            if (shown)
-                sDBUser->setColumnWidth(column, 120);
-        }
-    });
+    for (int column = 0; column < DataSourceUser->columnCount(); ++column)
+        sDBUser->setColumnWidth(column, 120);
     // clicked comes only from a left click on a cell: not from the keyboard, not from a title.
     connect(sDBUser, &QTableView::clicked, this,
             [this](const QModelIndex &index) { runGuarded([&] { sDBUserCellClick(index); }); });
@@ -213,9 +157,9 @@ int UserManagePage::kind() const
 
 void UserManagePage::LoadUserGrid()
 {
-    DataSourceUser->setRows(m_accounts.allUsers());
-    if (m_gridColumns->rowCount() > 0)
-        sDBUser->setCurrentIndex(m_gridColumns->index(0, m_gridColumns->columnOf(QStringLiteral("num"))));
+    DataSourceUser->setUsers(m_accounts.users());
+    if (DataSourceUser->rowCount() > 0)
+        sDBUser->setCurrentIndex(DataSourceUser->index(0, 0));
 }
 
 void UserManagePage::LoadRightsList()
@@ -251,10 +195,10 @@ void UserManagePage::TeTSUserManageShow()
 
 void UserManagePage::sDBUserCellClick(const QModelIndex &index)
 {
-    const int row = index.row();
-    teUserNum->setText(m_gridColumns->text(row, QStringLiteral("num")));
-    teUserName->setText(m_gridColumns->text(row, QStringLiteral("name")));
-    tecbType->setCurrentIndex(m_gridColumns->text(row, QStringLiteral("authen")).toInt());
+    const UserRow &user = DataSourceUser->user(index.row());
+    teUserNum->setText(user.number);
+    teUserName->setText(user.name);
+    tecbType->setCurrentIndex(user.kind);
     MarkUserDepts(teUserNum->text());
 }
 
@@ -274,11 +218,12 @@ void UserManagePage::teBtnAddClick()
         refuse(QStringLiteral("请输入编号！"), false);
         return;
     }
-    if (m_accounts.UserExists(number)) {
-        refuse(QStringLiteral("编号必须唯一，该编号已经存在，请重新输入！"), true);
+    try {
+        m_accounts.addUser(number, name(), kind(), tlvDept->tickedIds());
+    } catch (const Refusal &taken) {
+        refuse(taken.message(), true);
         return;
     }
-    m_accounts.addUser(number, name(), kind(), tlvDept->tickedIds());
     LoadUserGrid();
     Messages::systemPrompt(number + QStringLiteral("添加成功"));
 }
@@ -296,7 +241,7 @@ void UserManagePage::teBtnDeleteClick()
     }
     if (!Messages::confirm(QStringLiteral("删除以后将不能恢复，您确认删除") + number + QStringLiteral("吗?")))
         return;
-    m_accounts.deleteUser(number);
+    m_accounts.removeUser(number);
     LoadUserGrid();
     Messages::systemPrompt(number + QStringLiteral("删除成功"));
 }

@@ -10,9 +10,8 @@ class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class RowsTableModel;
 class TDataModuleSMS;
-class UserGridColumns;
+class UserGridModel;
 
 // Login users, their kind and the departments each may see.
 class UserManagePage : public TitledPage
@@ -52,7 +51,7 @@ private:
 
     TDataModuleSMS &m_data;
     UserStore m_accounts;
-    RowsTableModel *DataSourceUser;
+    UserGridModel *DataSourceUser;
 
     QLineEdit *teUserNum;
     QLineEdit *teUserName;
@@ -60,7 +59,6 @@ private:
     DeptRightsList *tlvDept;
     QPlainTextEdit *TeRichEdit3;
     QTableView *sDBUser;
-    UserGridColumns *m_gridColumns;
     QPushButton *teBtnAdd;
     QPushButton *teBtnDelete;
     QPushButton *teBtnUpdate;

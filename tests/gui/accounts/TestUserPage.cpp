@@ -305,6 +305,11 @@ void TestUserPage::add_data()
                                    << QStringList{QStringLiteral("beep"),
                                                   QStringLiteral("error:编号必须唯一，该编号已经存在，请重新输入！")}
                                    << QString() << QString();
+    // Told apart only by case, as the login does not tell them apart; the ticked right is not granted.
+    QTest::newRow("number in use, other case")
+        << QStringLiteral("U1") << QStringLiteral("重名") << 0 << QStringList{QStringLiteral("李组")}
+        << QStringList{QStringLiteral("beep"), QStringLiteral("error:编号必须唯一，该编号已经存在，请重新输入！")}
+        << QString() << QString();
     QTest::newRow("new administrator with rights")
         << QStringLiteral("u9") << QStringLiteral("小李") << 1
         << QStringList{QStringLiteral("陈组"), QStringLiteral("张组")}
