@@ -105,7 +105,8 @@ void makeUserNumbersUnique(Database &database, QStringList &notes)
 // Staff who leave stay on record. Each employee has a list of employment periods; Person keeps the
 // current period's hire and leaving dates beside its columns, so that the lists filter former
 // staff by an index of Person's own. Every employee on record so far is at work, in one open
-// period whose hire date nobody has entered yet.
+// period whose hire date nobody has entered yet. A database file also gets an identity of its
+// own, so that another database written into its file is told apart.
 void keepFormerStaff(Database &database, QStringList &)
 {
     const DbEngine &engine = database.engine();
@@ -119,9 +120,10 @@ void keepFormerStaff(Database &database, QStringList &)
     for (const QString &name : defaults)
         database.execute(QStringLiteral("insert into LeaveType(name) values(:name)"), {{QStringLiteral("name"), name}});
     // A period goes with its employee, however the employee is deleted.
-    database.execute(QStringLiteral("create table EmploymentPeriod(%1, personId INTEGER NOT NULL REFERENCES Person(id) "
-                                    "ON DELETE CASCADE, hireDate %2, leaveDate %2, leaveTypeId INTEGER, leaveReason %3)")
-                         .arg(engine.idColumn(), date, engine.textType()));
+    database.execute(
+        QStringLiteral("create table EmploymentPeriod(%1, personId INTEGER NOT NULL REFERENCES Person(id) "
+                       "ON DELETE CASCADE, hireDate %2, leaveDate %2, leaveTypeId INTEGER, leaveReason %3)")
+            .arg(engine.idColumn(), date, engine.textType()));
     database.execute(QStringLiteral("create index EmploymentPeriodPerson on EmploymentPeriod(personId)"));
     database.execute(QStringLiteral("create index EmploymentPeriodType on EmploymentPeriod(leaveTypeId)"));
     database.execute(QStringLiteral("alter table Person add column %1 %2").arg(PersonFields::hireDateColumn(), date));
@@ -130,6 +132,8 @@ void keepFormerStaff(Database &database, QStringList &)
     database.execute(
         QStringLiteral("create index PersonDeptLeft on Person(BMID, %1)").arg(PersonFields::leavingDateColumn()));
     database.execute(QStringLiteral("insert into EmploymentPeriod(personId) select id from Person order by id"));
+    for (const QString &statement : engine.identityStatements())
+        database.execute(statement);
 }
 
 // Every change of the schema since version 1, in order.
