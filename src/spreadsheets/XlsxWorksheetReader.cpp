@@ -216,9 +216,13 @@ QString XlsxWorksheetReader::numberText(const RawCell &cell) const
     return m_styles.isDateStyle(cell.style) ? CellText::date(*number, m_dateSystem) : CellText::number(*number);
 }
 
-// A date written as text (t="d"), shown as the same date would be when stored as a serial.
+// A date or time of day written as text (t="d"), shown as the same value would be when stored as
+// a serial: a time alone is the fraction of a day it is.
 QString XlsxWorksheetReader::isoDateText(QStringView value, CellPosition position) const
 {
+    const QTime timeOfDay = QTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (timeOfDay.isValid())
+        return CellText::date(timeOfDay.msecsSinceStartOfDay() / 86400000.0, m_dateSystem);
     QDateTime moment = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
     if (!moment.isValid())
         moment = QDateTime(QDate::fromString(value.toString(), Qt::ISODate), QTime(0, 0));
