@@ -29,7 +29,7 @@ SheetTable::SheetTable(XlsSheet sheet) : m_sheet(std::move(sheet))
 
 SheetTable SheetTable::ofFirstSheet(const QString &path)
 {
-    QList<XlsSheet> sheets = WorkbookReader::readFile(path);
+    QList<XlsSheet> sheets = WorkbookReader::readFirstSheet(path);
     if (sheets.isEmpty())
         throw AppError(QStringLiteral("工作簿中没有工作表。"));
     return SheetTable(std::move(sheets.first()));
