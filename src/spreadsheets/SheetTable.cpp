@@ -7,6 +7,7 @@ SheetTable::SheetTable(XlsSheet sheet) : m_sheet(std::move(sheet))
 {
     const QList<XlsSheet::Cell> &cells = m_sheet.cells();
     const QList<XlsSheet::UnusableCell> &unusable = m_sheet.unusableCells();
+    m_hasUnusableCells = !unusable.isEmpty();
     if (cells.isEmpty() && unusable.isEmpty())
         return;
     m_headerRow = int(cells.isEmpty() ? unusable.first().row : cells.first().row);
@@ -51,10 +52,15 @@ QString SheetTable::textAt(int row, int columnPosition) const
 {
     if (row < 0 || row >= m_rowCount)
         return QString();
-    if (!m_sheet.unusableCells().isEmpty()) {
-        const QString reason = m_sheet.unusableReason(m_headerRow + 1 + row, columnPosition);
-        if (!reason.isEmpty())
-            throw AppError(reason);
-    }
+    if (m_hasUnusableCells)
+        failIfUnusable(m_headerRow + 1 + row, columnPosition);
     return m_sheet.text(m_headerRow + 1 + row, columnPosition);
+}
+
+// Kept out of textAt(), which the import calls for every cell it reads, so that it stays small.
+Q_NEVER_INLINE void SheetTable::failIfUnusable(int sheetRow, int column) const
+{
+    const QString reason = m_sheet.unusableReason(sheetRow, column);
+    if (!reason.isEmpty())
+        throw AppError(reason);
 }

@@ -38,10 +38,13 @@ public:
     QString textAt(int row, int columnPosition) const;
 
 private:
+    void failIfUnusable(int sheetRow, int column) const;
+
     XlsSheet m_sheet;
     int m_headerRow = 0;
     int m_rowCount = 0;
     QStringList m_columnNames;
     QHash<QString, int> m_columnByName;
+    bool m_hasUnusableCells = false; // asked for every cell the import reads
     QString m_unusableHeader; // what is wrong with the first header cell that could not be read
 };

@@ -41,9 +41,8 @@ XlsSheet::XlsSheet(QString name, QList<Cell> cells, QList<UnusableCell> unusable
     }
     if (!m_cells.isEmpty())
         m_rowStarts.append({m_cells.last().row + 1, m_cells.size()});
-    m_rowCount = m_cells.isEmpty() ? 0 : int(m_cells.last().row) + 1;
-    if (!m_unusable.isEmpty())
-        m_rowCount = std::max(m_rowCount, int(m_unusable.last().row) + 1);
+    m_textRowCount = m_cells.isEmpty() ? 0 : int(m_cells.last().row) + 1;
+    m_rowCount = m_unusable.isEmpty() ? m_textRowCount : std::max(m_textRowCount, int(m_unusable.last().row) + 1);
 }
 
 QString XlsSheet::unusableReason(int row, int column) const
@@ -56,7 +55,7 @@ QString XlsSheet::unusableReason(int row, int column) const
 
 QString XlsSheet::text(int row, int column) const
 {
-    if (row < 0 || m_rowStarts.isEmpty() || quint32(row) >= m_rowStarts.last().row || column < 0)
+    if (row < 0 || row >= m_textRowCount || column < 0)
         return QString();
     // Most sheets have text in every row, and a row's cells side by side: the place a row or
     // cell would have then is tried before the search.

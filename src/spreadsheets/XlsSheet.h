@@ -59,6 +59,7 @@ private:
     QList<Cell> m_cells;
     QList<UnusableCell> m_unusable;
     int m_rowCount = 0;
+    int m_textRowCount = 0; // rows up to the last one with text
     // Only rows that hold text have an entry, so an empty stretch of rows costs nothing; the
     // last entry stands one past the last row and its last cell.
     QList<RowStart> m_rowStarts;
