@@ -1,4 +1,5 @@
-// Times filling the employee list with every employee the user may see, beside the raw query and
+// Times filling the employee list with every employee at work the user may see (one in five of the
+// generated employees has left: the list's 在职 filter leaves them out), beside the raw query and
 // fetch of the same rows, for 10,000, 100,000 and 1,000,000 employees, each size measured in a
 // process of its own; then weighs the whole program logged in with 100,000 employees listed.
 // With --postgresql, the list of 100,000 on a scratch database of the server the libpq

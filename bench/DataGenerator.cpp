@@ -196,6 +196,14 @@ QVector<int> DataGenerator::createDatabase(const QString &path, const Shape &sha
                 query.addBindValue(value);
             check(query, query.exec());
         }
+        // One employee in five has left, mixed in among the staff, as in an archive kept for years;
+        // everyone has the employment period the program would have made.
+        check(query, query.exec(QStringLiteral("update Person set 入职日期 = '2015-03-01'")));
+        check(query, query.exec(QStringLiteral("update Person set 离职日期 = '2025-12-31' where id % 5 = 0")));
+        check(query,
+              query.exec(QStringLiteral("insert into EmploymentPeriod(personId, hireDate, leaveDate, "
+                                        "leaveTypeId) select id, 入职日期, 离职日期, case when 离职日期 is "
+                                        "null then null else 1 end from Person order by id")));
         if (!db.commit())
             throw DbError(db.lastError().text());
     }

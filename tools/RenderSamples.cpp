@@ -1,7 +1,7 @@
 // employee-samples FOLDER: writes what a person checks by eye after changing how the program
-// looks, from a sample employee in a throwaway database: the record sheet as a PDF, and the
-// first-start window, the login window, the main window with its employee list and the detail
-// window as PNG pictures.
+// looks, from a sample employee in a throwaway database: the record sheet and the leaving
+// certificate as PDFs, and the first-start window, the login window, the main window with its
+// employee list (staff and former staff), the leaving dialog and the detail window as PNG pictures.
 
 #include "app/EmployeeApplication.h"
 #include "gui/main/MainUnt.h"
@@ -12,12 +12,18 @@
 #include "gui/employees/DisUnt.h"
 #include "gui/setup/FirstStartDialog.h"
 #include "gui/printing/PrintUnt.h"
+#include "gui/employees/LeaveDialogs.h"
+#include "gui/printing/LeavingCertificatePreview.h"
+#include "records/EmploymentStore.h"
+#include "records/LeaveTypeStore.h"
+#include "records/LeavingCertificate.h"
 #include "records/PersonStore.h"
 #include "gui/accounts/LoginUnt.h"
 #include "setup/DatabaseCreator.h"
 #include "gui/ui/ChineseFont.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,7 +74,7 @@ int addSampleEmployees(Database &database, int departmentId)
         values.append(field.column == PersonFields::departmentColumn()
                           ? QVariant(departmentId)
                           : PersonFields::storedValue(field, sample.value(field.column)));
-    const int id = int(people.insert(values));
+    const int id = int(people.insert(values, QStringLiteral("2012-07-01")));
     const QStringList others{QStringLiteral("李娜"), QStringLiteral("王强"), QStringLiteral("赵敏"),
                              QStringLiteral("陈静")};
     for (int i = 0; i < others.size(); ++i) {
@@ -126,7 +132,21 @@ int main(int argc, char *argv[])
                         {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
     const int personId = addSampleEmployees(data.AC_SMS, department);
     CurrentUser::set(kAdmin, 1);
+    // The sample employee left, and so did one other: the list shows both kinds.
+    const int resignation = LeaveTypeStore(data.AC_SMS).types().first().id;
+    EmploymentStore(data.AC_SMS)
+        .leave({personId}, {QDate(2026, 11, 30), resignation, QStringLiteral("个人发展原因，本人提出辞职")}, kAdmin,
+               QDate::currentDate());
+    EmploymentStore(data.AC_SMS)
+        .leave({personId + 1}, {QDate(2026, 10, 31), resignation + 3, QString()}, kAdmin, QDate::currentDate());
+    if (auto *status = employees.mainFrm().findChild<QComboBox *>(QStringLiteral("TCBStatusLX")))
+        status->setCurrentIndex(status->findText(QStringLiteral("全部")));
     ok = save(employees.mainFrm(), out.filePath(QStringLiteral("main-window.png"))) && ok;
+
+    TLeaveFrm leaving(QStringLiteral("所选员工"), LeaveTypeStore(data.AC_SMS).types(), nullptr,
+                      [] { return QList<LeaveType>(); });
+    ok = save(leaving, out.filePath(QStringLiteral("leave-dialog.png"))) && ok;
+    leaving.hide();
 
     employees.disFrm().loadPerson(personId);
     ok = save(employees.disFrm(), out.filePath(QStringLiteral("detail-window.png"))) && ok;
@@ -140,5 +160,11 @@ int main(int argc, char *argv[])
     const QString pdf = out.filePath(QStringLiteral("record-sheet.pdf"));
     const bool written = sheet.writePdf(pdf);
     std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(pdf));
-    return ok && written ? 0 : 1;
+
+    const std::optional<LeavingCertificate> certificate
+        = LeavingCertificate::of(data.AC_SMS, personId, QDate::currentDate());
+    const QString certificatePdf = out.filePath(QStringLiteral("leaving-certificate.pdf"));
+    const bool certified = certificate && LeavingCertificatePreview::of(*certificate).writePdf(certificatePdf);
+    std::printf("%s %s\n", certified ? "wrote" : "could not write", qPrintable(certificatePdf));
+    return ok && written && certified ? 0 : 1;
 }

@@ -69,6 +69,14 @@ void TDataModuleSMS::reconnect()
     AC_SMS.open(Schema::checkIsOurs);
     try {
         m_upgradeNotes = Schema::bringUpToDate(AC_SMS);
+    } catch (const DatabaseMovedError &) {
+        AC_SMS.close();
+        throw;
+    } catch (const DbError &error) {
+        // The upgrade is one transaction: it rolled back, and the database is as it was.
+        AC_SMS.close();
+        throw DbError(QStringLiteral("数据库“%1”需要升级后才能使用，但升级没有完成，数据库保持原样：%2")
+                          .arg(AC_SMS.engine().location(), error.message()));
     } catch (...) {
         AC_SMS.close();
         throw;

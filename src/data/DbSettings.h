@@ -22,6 +22,11 @@ inline QString newUserPasswordKey()
 {
     return QStringLiteral("new_user_password");
 }
+// The organisation's name on a leaving certificate; without it the root department's name.
+inline QString organisationNameKey()
+{
+    return QStringLiteral("organisation_name");
+}
 
 // Raises DbError when the database has no such setting.
 QString value(Database &database, const QString &key);

@@ -80,6 +80,8 @@ QVector<ListColumn> buildListColumns()
     std::sort(columns.begin(), columns.end(), [](const ListColumn &a, const ListColumn &b) {
         return find(a.column)->listPosition < find(b.column)->listPosition;
     });
+    // Former staff show the day they left; the staff's rows leave it empty.
+    columns.append({s("离职日期"), leavingDateColumn(), 90, true});
     columns.append({s("编号"), idColumn(), 0, false});
     return columns;
 }
@@ -126,6 +128,11 @@ const QVector<ListColumn> &listColumns()
 int listIdColumn()
 {
     return int(listColumns().size()) - 1;
+}
+
+int listLeavingDateColumn()
+{
+    return listIdColumn() - 1;
 }
 
 QVariant storedValue(const Field &field, const QString &text)
@@ -188,6 +195,23 @@ QString nameColumn()
 QString mobileColumn()
 {
     return QStringLiteral("联系方式");
+}
+
+QString hireDateColumn()
+{
+    return QStringLiteral("入职日期");
+}
+
+QString leavingDateColumn()
+{
+    return QStringLiteral("离职日期");
+}
+
+const Field &hireDateField()
+{
+    static const Field field{
+        hireDateColumn(), Kind::Date, Group::Work, s("DTPHireDate"), s("入职日期"), {}, {}, s("TEHireDate"), -1, 0, 90};
+    return field;
 }
 
 } // namespace PersonFields

@@ -48,7 +48,8 @@ int indexOf(const QString &column);
 // The 22 business columns, in field order: the columns of a workbook and of the record sheet.
 QStringList businessColumns();
 
-// The employee row layout of the two employee lists: nine visible columns and the hidden id.
+// The employee row layout of the two employee lists: nine visible columns of fields, the leaving
+// date and the hidden id.
 struct ListColumn
 {
     QString caption;
@@ -57,6 +58,8 @@ struct ListColumn
     bool isDate;
 };
 const QVector<ListColumn> &listColumns();
+// The column that holds the leaving date, empty for the staff at work.
+int listLeavingDateColumn();
 // The hidden last column carrying Person.id.
 int listIdColumn();
 
@@ -72,5 +75,13 @@ QString idColumn();
 QString departmentColumn(); // BMID
 QString nameColumn(); // 姓名, required
 QString mobileColumn(); // 联系方式, the validated mobile number
+
+// Two columns of Person that are not fields of the table above: the current employment period's
+// hire date (入职日期, which the editor and the import also write) and leaving date (离职日期,
+// NULL while the employee is at work). The periods themselves are kept by EmploymentStore.
+QString hireDateColumn();
+QString leavingDateColumn();
+// The hire date as the editor and the import read it: an optional date.
+const Field &hireDateField();
 
 } // namespace PersonFields

@@ -87,23 +87,55 @@ void makeUserNumbersUnique(Database &database, QStringList &notes)
                 unused = candidate;
         }
         database.execute(
-            QStringLiteral("insert into UserDept(userNum, deptID) select :unused, deptID from UserDept where userNum = :num"),
+            QStringLiteral(
+                "insert into UserDept(userNum, deptID) select :unused, deptID from UserDept where userNum = :num"),
             {{QStringLiteral("unused"), unused}, {QStringLiteral("num"), number}});
-        database.execute(QStringLiteral("update UserInfo set num = :unused where id = :id"),
-                         {{QStringLiteral("unused"), unused}, {QStringLiteral("id"), shared.integer(row, QStringLiteral("id"))}});
+        database.execute(
+            QStringLiteral("update UserInfo set num = :unused where id = :id"),
+            {{QStringLiteral("unused"), unused}, {QStringLiteral("id"), shared.integer(row, QStringLiteral("id"))}});
         renamed << QStringLiteral("%1（%2）→ %3").arg(number, shared.text(row, QStringLiteral("name")), unused);
     }
     database.execute(QStringLiteral("create unique index UserInfoNum on UserInfo(num)"));
     if (!renamed.isEmpty())
         notes << QStringLiteral("数据库已升级。以下用户的编号与先添加的用户重复，已改用新的编号登录，"
                                 "原有的查看权限不变：\n")
-                     + renamed.join(QLatin1Char('\n'));
+                + renamed.join(QLatin1Char('\n'));
+}
+
+// Staff who leave stay on record. Each employee has a list of employment periods; Person keeps the
+// current period's hire and leaving dates beside its columns, so that the lists filter former
+// staff by an index of Person's own. Every employee on record so far is at work, in one open
+// period whose hire date nobody has entered yet.
+void keepFormerStaff(Database &database, QStringList &)
+{
+    const DbEngine &engine = database.engine();
+    const QString date = engine.dateType();
+    database.execute(
+        QStringLiteral("create table LeaveType(%1, name %2 NOT NULL)").arg(engine.idColumn(), engine.textType()));
+    database.execute(QStringLiteral("create unique index LeaveTypeName on LeaveType(name)"));
+    const QStringList defaults{QStringLiteral("主动辞职"),     QStringLiteral("协商解除"), QStringLiteral("辞退"),
+                               QStringLiteral("劳动合同到期"), QStringLiteral("退休"),     QStringLiteral("死亡"),
+                               QStringLiteral("其他")};
+    for (const QString &name : defaults)
+        database.execute(QStringLiteral("insert into LeaveType(name) values(:name)"), {{QStringLiteral("name"), name}});
+    // A period goes with its employee, however the employee is deleted.
+    database.execute(QStringLiteral("create table EmploymentPeriod(%1, personId INTEGER NOT NULL REFERENCES Person(id) "
+                                    "ON DELETE CASCADE, hireDate %2, leaveDate %2, leaveTypeId INTEGER, leaveReason %3)")
+                         .arg(engine.idColumn(), date, engine.textType()));
+    database.execute(QStringLiteral("create index EmploymentPeriodPerson on EmploymentPeriod(personId)"));
+    database.execute(QStringLiteral("create index EmploymentPeriodType on EmploymentPeriod(leaveTypeId)"));
+    database.execute(QStringLiteral("alter table Person add column %1 %2").arg(PersonFields::hireDateColumn(), date));
+    database.execute(
+        QStringLiteral("alter table Person add column %1 %2").arg(PersonFields::leavingDateColumn(), date));
+    database.execute(
+        QStringLiteral("create index PersonDeptLeft on Person(BMID, %1)").arg(PersonFields::leavingDateColumn()));
+    database.execute(QStringLiteral("insert into EmploymentPeriod(personId) select id from Person order by id"));
 }
 
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
-    static const QList<Upgrade> steps{{2, addLoginFailures}, {6, makeUserNumbersUnique}};
+    static const QList<Upgrade> steps{{2, addLoginFailures}, {6, makeUserNumbersUnique}, {7, keepFormerStaff}};
     return steps;
 }
 

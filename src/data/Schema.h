@@ -10,7 +10,7 @@ class Database;
 // change of the schema is written once.
 namespace Schema {
 
-constexpr int kCurrentVersion = 6;
+constexpr int kCurrentVersion = 7;
 
 struct NewDatabase
 {
@@ -30,7 +30,8 @@ void create(Database &database, const NewDatabase &setup);
 
 // What a new database needs before its tables are made, outside any transaction.
 void prepare(Database &database);
-// The tables alone, as a database of `atVersion` has them, with no rows but that version's
+// The tables alone, as a database of `atVersion` has them, with only the rows every database
+// starts with (that version's setting, the leaving types)
 // setting; joins a transaction already open. For copying the rows of a database of that version.
 void createTables(Database &database, const QString &storedNewUserPassword, int atVersion);
 

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -82,11 +83,25 @@ void SqliteEngine::inspectUntouched(QSqlDatabase &db, const std::function<void()
 void SqliteEngine::connect(QSqlDatabase &db) const
 {
     openWith(db, busyTimeoutOption(), m_path);
+    enforceForeignKeys(db);
 }
 
 void SqliteEngine::connectForCreation(QSqlDatabase &db) const
 {
     openWith(db, busyTimeoutOption(), m_path);
+    enforceForeignKeys(db);
+}
+
+void SqliteEngine::enforceForeignKeys(QSqlDatabase &db)
+{
+    // SQLite keeps the references of the schema (an employment period goes with its employee)
+    // only on connections that ask for it, as the server always does.
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+        const QString reason = pragma.lastError().text();
+        db.close();
+        throw DbError(reason);
+    }
 }
 
 QString SqliteEngine::beginWriteStatement() const

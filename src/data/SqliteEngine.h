@@ -39,6 +39,7 @@ public:
     static QStringList companionFiles(const QString &path);
 
 private:
+    static void enforceForeignKeys(QSqlDatabase &db);
     void openWith(QSqlDatabase &db, const QString &options, const QString &databaseName) const;
 
     QString m_path;

@@ -1,5 +1,6 @@
 #include "ImportedRows.h"
 
+#include "PersonStore.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
 
@@ -23,11 +24,5 @@ DbRows ImportedRows::read(Database &database) const
 
 void ImportedRows::remove(Database &database) const
 {
-    database.writeTransaction([&] {
-        for (qsizetype first = 0; first < m_ids.size(); first += DbIdList::kChunk) {
-            const QList<int> chunk = m_ids.mid(first, DbIdList::kChunk);
-            database.execute(QStringLiteral(" delete from Person where id in(%1)").arg(DbIdList::marks(chunk.size())),
-                             DbIdList::params(chunk));
-        }
-    });
+    PersonStore(database).remove(m_ids);
 }

@@ -1,5 +1,6 @@
 #include "PersonExporter.h"
 
+#include "Employment.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
 #include "data/DbValues.h"
@@ -30,15 +31,48 @@ TableColumn columnOf(const Field &field)
     return {isDepartment(field) ? field.label : field.column, field.kind == PersonFields::Kind::Date};
 }
 
+// After the fields: where the employee stands, from the current employment period.
+const QStringList &employmentCaptions()
+{
+    static const QStringList captions{QStringLiteral("状态"), QStringLiteral("入职日期"), QStringLiteral("离职日期"),
+                                      QStringLiteral("离职类型"), QStringLiteral("离职原因")};
+    return captions;
+}
+
 // The id first, then one column per field in field order, the department's name in place of
-// its id. The ids are bound, never written into the statement.
+// its id, then the employment columns. The ids are bound, never written into the statement.
 QString chunkStatement(int idCount)
 {
     QStringList selected{QStringLiteral("a.id")};
     for (const Field &field : PersonFields::all())
         selected.append(isDepartment(field) ? QStringLiteral("b.name") : QStringLiteral("a.") + field.column);
-    return QStringLiteral("select %1 from Person a left join Department b on b.id = a.BMID where a.id in (%2)")
-        .arg(selected.join(QLatin1Char(',')), DbIdList::marks(idCount));
+    selected << QStringLiteral("a.") + PersonFields::hireDateColumn()
+             << QStringLiteral("a.") + PersonFields::leavingDateColumn() << QStringLiteral("t.name")
+             << QStringLiteral("p.leaveReason");
+    // Only a former employee's current period carries a leaving type and reason.
+    return QStringLiteral("select %1 from Person a left join Department b on b.id = a.BMID "
+                          "left join EmploymentPeriod p on a.%3 is not null and p.id = "
+                          "(select max(e.id) from EmploymentPeriod e where e.personId = a.id) "
+                          "left join LeaveType t on t.id = p.leaveTypeId where a.id in (%2)")
+        .arg(selected.join(QLatin1Char(',')), DbIdList::marks(idCount), PersonFields::leavingDateColumn());
+}
+
+TableCell dateCell(const QVariant &value)
+{
+    const QString text = value.toString();
+    if (value.isNull() || text.isEmpty())
+        return std::monostate();
+    // Dates are stored as yyyy-MM-dd, read here without the general rule's pattern; another
+    // form is read by that rule.
+    const QDate stored = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
+    return stored.isValid() ? stored : DbValues::toDate(value);
+}
+
+TableCell textCell(const QVariant &value)
+{
+    if (value.isNull())
+        return std::monostate();
+    return DbValues::toText(value);
 }
 
 TableCell cellOf(const Field &field, const QVariant &value)
@@ -46,15 +80,8 @@ TableCell cellOf(const Field &field, const QVariant &value)
     if (value.isNull())
         return std::monostate();
     switch (field.kind) {
-    case PersonFields::Kind::Date: {
-        const QString text = value.toString();
-        if (text.isEmpty())
-            return std::monostate();
-        // Dates are stored as yyyy-MM-dd, read here without the general rule's pattern; another
-        // form is read by that rule.
-        const QDate stored = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
-        return stored.isValid() ? stored : DbValues::toDate(value);
-    }
+    case PersonFields::Kind::Date:
+        return dateCell(value);
     case PersonFields::Kind::Integer:
         if (!isDepartment(field))
             return QString::number(DbValues::toInt(value));
@@ -102,6 +129,13 @@ private:
             row.reserve(fields.size());
             for (int f = 0; f < fields.size(); ++f)
                 row.append(cellOf(fields.at(f), cursor.value(f + 1)));
+            const int employment = int(fields.size()) + 1;
+            const QVariant leftOn = cursor.value(employment + 1);
+            row.append(Employment::statusText(!leftOn.isNull() && !leftOn.toString().isEmpty()));
+            row.append(dateCell(cursor.value(employment)));
+            row.append(dateCell(leftOn));
+            row.append(textCell(cursor.value(employment + 2)));
+            row.append(textCell(cursor.value(employment + 3)));
             byId.insert(DbValues::toInt(cursor.value(0)), std::move(row));
         }
         m_ready.clear();
@@ -129,6 +163,8 @@ QList<TableColumn> PersonExporter::columns()
     QList<TableColumn> list;
     for (const Field &field : PersonFields::all())
         list.append(columnOf(field));
+    for (const QString &caption : employmentCaptions())
+        list.append({caption, caption.endsWith(QStringLiteral("日期"))});
     return list;
 }
 
@@ -139,6 +175,7 @@ QList<TableColumn> PersonExporter::importColumns()
         if (!isDepartment(field))
             list.append(columnOf(field));
     }
+    list.append(columnOf(PersonFields::hireDateField()));
     return list;
 }
 

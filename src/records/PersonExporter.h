@@ -23,7 +23,8 @@ public:
 
     explicit PersonExporter(Database &database);
 
-    // The export's columns, in field order.
+    // The export's columns: the fields in field order, then where the employee stands (状态, 入职日期,
+    // 离职日期, 离职类型, 离职原因).
     static QList<TableColumn> columns();
     // The columns the import reads: the header of the import template.
     static QList<TableColumn> importColumns();

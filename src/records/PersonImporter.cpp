@@ -1,5 +1,6 @@
 #include "PersonImporter.h"
 
+#include "EmploymentStore.h"
 #include "PersonStore.h"
 #include "data/AppError.h"
 #include "data/Database.h"
@@ -62,6 +63,8 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
             // The department stays while the rows go in: a seat deleting it meanwhile waits.
             PersonStore(m_database).requireDepartment(departmentId);
             storeRows(sheet, departmentId, progress, at, outcome.rows);
+            // Every employee imported starts at work, with the sheet's hire date when it has one.
+            EmploymentStore(m_database).startPeriodsFromPerson(outcome.rows.ids());
         });
     } catch (const DbError &) {
         throw;
@@ -85,6 +88,10 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
     const int nameAt = PersonFields::indexOf(PersonFields::nameColumn());
     const int mobileAt = PersonFields::indexOf(PersonFields::mobileColumn());
     const int departmentAt = PersonFields::indexOf(PersonFields::departmentColumn());
+    // Sheets made before hire dates were kept lack the column; it is read only where it stands.
+    const PersonFields::Field &hireDate = PersonFields::hireDateField();
+    const bool hasHireDates = sheet.columnPosition(hireDate.column) >= 0;
+    const SheetColumn hireDates(sheet, hireDate.column);
 
     const int firstSheetRow = sheet.headerRow() + 2;
     PersonValues values(fields.size());
@@ -107,10 +114,15 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
                 at.column = fields.at(i).column;
                 values[i] = PersonFields::storedValue(fields.at(i), cells.at(i).text(row));
             }
+            QVariant hired;
+            if (hasHireDates) {
+                at.column = hireDate.column;
+                hired = PersonFields::storedValue(hireDate, hireDates.text(row));
+            }
             at.column.clear();
             if (progress)
                 progress->storing(name);
-            rows.add(people.insertAfterCheck(values));
+            rows.add(people.insertAfterCheck(values, hired));
         }
         if (progress)
             progress->update(row + 1);

@@ -42,7 +42,8 @@ struct ImportOutcome
 };
 
 // Stores the employees of a workbook's first sheet under one department: every row with a
-// name becomes a Person row. The rows land together or not at all.
+// name becomes a Person row at work, in an open employment period that starts on the sheet's
+// 入职日期 when it has that column. The rows land together or not at all.
 class PersonImporter
 {
 public:

@@ -1,5 +1,7 @@
 #include "PersonStore.h"
 
+#include "EmploymentStore.h"
+
 #include "data/AppError.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
@@ -28,6 +30,8 @@ QString makeInsertStatement()
         columns.append(fields.at(i).column);
         marks.append(QStringLiteral(":p%1").arg(i + 1));
     }
+    columns.append(PersonFields::hireDateColumn());
+    marks.append(QStringLiteral(":hireDate"));
     return QStringLiteral("insert into Person(%1) values(%2)")
         .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
@@ -73,11 +77,24 @@ DbParams fieldParams(const PersonValues &values)
     if (values.size() != fields.size())
         throw AppError(QStringLiteral("An employee has %1 columns, not %2").arg(fields.size()).arg(values.size()));
     DbParams params;
-    params.reserve(values.size() + 1);
+    params.reserve(values.size() + 2);
     const QStringList &names = fieldParamNames();
     for (int i = 0; i < values.size(); ++i)
         params.append({names.at(i), values.at(i)});
     return params;
+}
+
+QString employmentCondition(EmploymentFilter filter)
+{
+    switch (filter) {
+    case EmploymentFilter::Employed:
+        return QStringLiteral(" and %1 is null").arg(PersonFields::leavingDateColumn());
+    case EmploymentFilter::Former:
+        return QStringLiteral(" and %1 is not null").arg(PersonFields::leavingDateColumn());
+    case EmploymentFilter::All:
+        break;
+    }
+    return {};
 }
 
 std::optional<PersonRecord> firstRow(DbRows rows)
@@ -91,16 +108,18 @@ std::optional<PersonRecord> firstRow(DbRows rows)
 
 PersonStore::PersonStore(Database &database) : m_database(database) { }
 
-DbCursor PersonStore::departmentList(int deptId, const QString &userNum)
+DbCursor PersonStore::departmentList(int deptId, const QString &userNum, EmploymentFilter filter)
 {
+    const QString employment = employmentCondition(filter);
     if (deptId != 0)
-        return m_database.query(QStringLiteral(" select * from Person where BMID= :deptId order by 姓名"),
+        return m_database.query(QStringLiteral(" select * from Person where BMID= :deptId") + employment
+                                    + QStringLiteral(" order by 姓名"),
                                 {{QStringLiteral("deptId"), deptId}});
-    return m_database.query(grantedDepartments() + QStringLiteral(" order by 姓名"),
+    return m_database.query(grantedDepartments() + employment + QStringLiteral(" order by 姓名"),
                             {{QStringLiteral("userNum"), userNum}});
 }
 
-DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QString &typed)
+DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QString &typed, EmploymentFilter filter)
 {
     const QString condition = kind == SearchKind::Mobile ? QStringLiteral(" and 联系方式 like :pattern")
                                                          : QStringLiteral(" and 姓名 like :pattern");
@@ -108,7 +127,8 @@ DbCursor PersonStore::search(const QString &userNum, SearchKind kind, const QStr
     // seeks the searched column's index for the typed beginning instead of reading every
     // employee of the granted departments.
     return m_database.query(
-        grantedDepartments(QStringLiteral("+BMID")) + condition + m_database.engine().likeEscapeClause(),
+        grantedDepartments(QStringLiteral("+BMID")) + condition + m_database.engine().likeEscapeClause()
+            + employmentCondition(filter),
         {{QStringLiteral("userNum"), userNum}, {QStringLiteral("pattern"), typed + QLatin1Char('%')}});
 }
 
@@ -136,26 +156,33 @@ void PersonStore::requireDepartment(int departmentId)
         throw RecordGoneError(QStringLiteral("该班组已经不存在（可能刚被删除），员工没有保存。"));
 }
 
-qint64 PersonStore::insert(const PersonValues &values)
+qint64 PersonStore::insert(const PersonValues &values, const QVariant &hireDate)
 {
     return m_database.writeTransaction([&] {
         requireDepartment(DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
-        return insertAfterCheck(values);
+        const qint64 id = insertAfterCheck(values, hireDate);
+        EmploymentStore(m_database).startPeriod(id, hireDate);
+        return id;
     });
 }
 
-qint64 PersonStore::insertAfterCheck(const PersonValues &values)
+qint64 PersonStore::insertAfterCheck(const PersonValues &values, const QVariant &hireDate)
 {
-    return m_database.insert(insertStatement(), fieldParams(values), Database::Reuse::Prepared);
+    DbParams params = fieldParams(values);
+    params.append({QStringLiteral("hireDate"), hireDate});
+    return m_database.insert(insertStatement(), params, Database::Reuse::Prepared);
 }
 
-bool PersonStore::update(int personId, const PersonValues &values)
+bool PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate)
 {
     DbParams params = fieldParams(values);
     params.append({QStringLiteral("id"), personId});
     return m_database.writeTransaction([&] {
         requireDepartment(DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
-        return m_database.execute(updateStatement(), params) > 0;
+        if (m_database.execute(updateStatement(), params) == 0)
+            return false;
+        EmploymentStore(m_database).setHireDate(personId, hireDate);
+        return true;
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Employment.h"
 #include "PersonRecord.h"
 
 #include "data/DbCursor.h"
@@ -30,29 +31,33 @@ public:
 
     // The employees of one department, or with deptId 0 those of every department granted to
     // the user, in the order of their names as the engine sorts them.
-    DbCursor departmentList(int deptId, const QString &userNum);
+    DbCursor departmentList(int deptId, const QString &userNum, EmploymentFilter filter = EmploymentFilter::Employed);
     // Prefix search among the employees of the user's granted departments. The typed text is the
     // start of the like pattern, so typed wildcards stay wildcards.
-    DbCursor search(const QString &userNum, SearchKind kind, const QString &typed);
+    DbCursor search(const QString &userNum, SearchKind kind, const QString &typed,
+                    EmploymentFilter filter = EmploymentFilter::Employed);
 
     // One employee together with the name of its department; nothing when either is gone.
     std::optional<PersonRecord> load(int personId);
     // The same for the record sheet, where the department's name is the column "班组名称".
     std::optional<PersonRecord> loadForSheet(int personId);
 
-    // Returns the new employee's id. Raises RecordGoneError when the employee's department no
-    // longer exists: no employee is ever stored whose department is gone.
-    qint64 insert(const PersonValues &values);
-    // Rewrites every column of one employee; false when it no longer exists. Raises
-    // RecordGoneError as insert() does.
-    bool update(int personId, const PersonValues &values);
-    // insert() for a row whose department this transaction has already required (an import's
-    // rows, all of one department).
-    qint64 insertAfterCheck(const PersonValues &values);
+    // Returns the new employee's id; the employee starts an open employment period, with the
+    // hire date when one is given (a NULL QVariant when not). Raises RecordGoneError when the
+    // employee's department no longer exists: no employee is ever stored whose department is gone.
+    qint64 insert(const PersonValues &values, const QVariant &hireDate = {});
+    // Rewrites every column of one employee and the hire date of its current period; false when
+    // it no longer exists. Raises RecordGoneError as insert() does.
+    bool update(int personId, const PersonValues &values, const QVariant &hireDate);
+    // The Person row alone, for a row whose department this transaction has already required (an
+    // import's rows, all of one department); the caller starts the periods
+    // (EmploymentStore::startPeriodsFromPerson).
+    qint64 insertAfterCheck(const PersonValues &values, const QVariant &hireDate);
     // Raises RecordGoneError unless the department exists. In a write transaction the department
     // then stays until it ends: another seat deleting it waits, or has already finished.
     void requireDepartment(int departmentId);
-    // All ids in one statement (a long list in several, in one transaction).
+    // All ids in one statement (a long list in several, in one transaction); their employment
+    // periods go with them.
     void remove(const QList<int> &ids);
 
 private:

@@ -29,6 +29,7 @@ const QList<TableToMove> &tablesToMove()
         {QStringLiteral("AppSettings"), false, 1}, {QStringLiteral("Department"), true, 1},
         {QStringLiteral("UserInfo"), true, 1},     {QStringLiteral("UserDept"), false, 1},
         {QStringLiteral("Person"), true, 1},       {QStringLiteral("LoginFailure"), true, 2},
+        {QStringLiteral("LeaveType"), true, 7},    {QStringLiteral("EmploymentPeriod"), true, 7},
     };
     return tables;
 }
@@ -120,8 +121,12 @@ QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSetti
     source.writeTransaction([&] {
         server.writeTransaction([&] {
             Schema::createTables(server, QString(), sourceVersion);
-            // The file's own settings replace the new tables' (its schema version among them).
-            server.execute(QStringLiteral("delete from AppSettings"));
+            // The file's own rows replace what the new tables were made with: its settings (its
+            // schema version among them) and its leaving types.
+            for (const TableToMove &table : tablesToMove()) {
+                if (table.sinceVersion <= sourceVersion)
+                    server.execute(QStringLiteral("delete from %1").arg(table.name));
+            }
             for (const TableToMove &table : tablesToMove()) {
                 if (table.sinceVersion > sourceVersion)
                     continue;

@@ -1,3 +1,4 @@
+#include "ReadOnlyFolder.h"
 #include "StatementLog.h"
 #include "TestDatabase.h"
 
@@ -6,11 +7,29 @@
 #include "data/DMUnt.h"
 #include "data/Schema.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
 namespace {
+
+// Takes away what keeping former staff added: a database of version 6 or before.
+void dropEmploymentPeriods(TestDatabase &database)
+{
+    database.exec(QStringLiteral("drop index PersonDeptLeft"));
+    database.exec(QStringLiteral("alter table Person drop column 离职日期"));
+    database.exec(QStringLiteral("alter table Person drop column 入职日期"));
+    database.exec(QStringLiteral("drop table EmploymentPeriod"));
+    database.exec(QStringLiteral("drop table LeaveType"));
+}
+
+// A database of version 6: user numbers unique, no employment periods yet.
+void makeVersionSix(TestDatabase &database)
+{
+    dropEmploymentPeriods(database);
+    database.exec(QStringLiteral("update AppSettings set value = '6' where key = 'schema_version'"));
+}
 
 // A database as the program of version 1 left it: no login-failure table, the version setting
 // at 1, a user whose password is still DES-hex.
@@ -20,6 +39,7 @@ void makeVersionOne(TestDatabase &database)
     database.addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("BMID"), research}});
     database.addLegacyUser(QStringLiteral("u7"), QStringLiteral("pw7"), 0, QStringLiteral("李四"));
     database.grant(QStringLiteral("u7"), research);
+    dropEmploymentPeriods(database);
     database.exec(QStringLiteral("drop table LoginFailure"));
     database.exec(QStringLiteral("drop index UserInfoNum"));
     database.exec(QStringLiteral("update AppSettings set value = '1' where key = 'schema_version'"));
@@ -28,6 +48,7 @@ void makeVersionOne(TestDatabase &database)
 // A database from before user numbers were unique: the index is not there yet.
 void makeVersionFive(TestDatabase &database)
 {
+    dropEmploymentPeriods(database);
     database.exec(QStringLiteral("drop index UserInfoNum"));
     database.exec(QStringLiteral("update AppSettings set value = '5' where key = 'schema_version'"));
 }
@@ -65,8 +86,12 @@ QStringList contents(TestDatabase &database)
         query.exec(QStringLiteral("select * from %1 order by 1").arg(table));
         while (query.next()) {
             QStringList values{table};
-            for (int i = 0; i < query.record().count(); ++i)
-                values << query.value(i).toString();
+            // The columns an upgrade adds are not part of what it must keep.
+            for (int i = 0; i < query.record().count(); ++i) {
+                const QString column = query.record().fieldName(i);
+                if (column != QStringLiteral("入职日期") && column != QStringLiteral("离职日期"))
+                    values << query.value(i).toString();
+            }
             if (!values.contains(QStringLiteral("schema_version")))
                 rows << values.join(QLatin1Char('|'));
         }
@@ -90,6 +115,8 @@ private slots:
     void versionOneIsBroughtUpKeepingEverything();
     void failureHalfwayLeavesVersionOne();
     void sharedUserNumbersBecomeNumbersOfTheirOwn();
+    void everyEmployeeGetsOneOpenPeriod();
+    void fileThatCannotBeWrittenStaysAsItWas();
 };
 
 void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
@@ -173,9 +200,9 @@ void TestSchemaUpgrade::sharedUserNumbersBecomeNumbersOfTheirOwn()
     data.setDatabase(database.settings());
     data.reconnect();
 
-    QCOMPARE(userRows(database), (QStringList{QStringLiteral("admin|管理员|1"), QStringLiteral("u1|甲|0"),
-                                              QStringLiteral("U1-3|乙|1"), QStringLiteral("u1-4|丙|0"),
-                                              QStringLiteral("u1-2|丁|0")}));
+    QCOMPARE(userRows(database),
+             (QStringList{QStringLiteral("admin|管理员|1"), QStringLiteral("u1|甲|0"), QStringLiteral("U1-3|乙|1"),
+                          QStringLiteral("u1-4|丙|0"), QStringLiteral("u1-2|丁|0")}));
     // Each keeps the rights it had under the shared number; nobody else gains any.
     const QStringList shared{QString::number(sales), QString::number(research)};
     QCOMPARE(rightsOf(database, QStringLiteral("u1")), shared);
@@ -199,3 +226,63 @@ void TestSchemaUpgrade::sharedUserNumbersBecomeNumbersOfTheirOwn()
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)
 #include "TestSchemaUpgrade.moc"
+
+// Every employee of a database from before is at work, in one open period without a hire date;
+// the lists show exactly what they showed.
+void TestSchemaUpgrade::everyEmployeeGetsOneOpenPeriod()
+{
+    TestDatabase database;
+    const int research = database.addDepartment(1, QStringLiteral("研发部"));
+    makeVersionSix(database);
+    for (const QString &name : {QStringLiteral("张三"), QStringLiteral("李四")})
+        database.addPerson({{QStringLiteral("姓名"), name}, {QStringLiteral("BMID"), research}});
+    const QStringList before = contents(database);
+
+    TDataModuleSMS data;
+    data.setDatabase(database.settings());
+    StatementLog statements(data.AC_SMS);
+    data.reconnect();
+
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(contents(database), before);
+    const QList<ExecutedStatement> created = statements.starting(QStringLiteral("create table EmploymentPeriod"));
+    QCOMPARE(created.size(), 1);
+    QVERIFY(created.first().inTransaction);
+    QCOMPARE(database.count(QStringLiteral("EmploymentPeriod")), 2);
+    QCOMPARE(database.count(
+                 QStringLiteral("EmploymentPeriod"),
+                 QStringLiteral("hireDate is null and leaveDate is null and personId in (select id from Person)")),
+             2);
+    QCOMPARE(database.count(QStringLiteral("Person"), QStringLiteral("离职日期 is null and 入职日期 is null")), 2);
+    QCOMPARE(database.count(QStringLiteral("LeaveType")), 7);
+}
+
+void TestSchemaUpgrade::fileThatCannotBeWrittenStaysAsItWas()
+{
+    if (TestDatabase::onServer())
+        QSKIP("a database file only");
+    TestDatabase database;
+    makeVersionSix(database);
+    database.close();
+    QFile file(database.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        ReadOnlyFolder locked(database.path());
+        if (!locked.ok())
+            QSKIP("this machine cannot make a file read-only for this user");
+        TDataModuleSMS data;
+        data.setDatabase(database.settings());
+        QString message;
+        try {
+            data.reconnect();
+        } catch (const DbError &error) {
+            message = error.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("升级没有完成，数据库保持原样")), qPrintable(message));
+        QVERIFY(!data.AC_SMS.isOpen());
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}

@@ -110,6 +110,8 @@ QList<XlsSheet::Cell> expectedCells(const QList<QVariantMap> &rows, const QStrin
             if (!text.isEmpty())
                 cells.append({quint32(r + 1), quint16(c), text});
         }
+        // Every one of them at work, without a hire date: the status alone of the employment columns.
+        cells.append({quint32(r + 1), quint16(PersonFields::all().size()), QStringLiteral("在职")});
     }
     return cells;
 }
@@ -193,8 +195,9 @@ void TestPersonExporter::rowsFollowTheGivenIds()
     db.exec(QStringLiteral("delete from Person where id = ?"), {gone});
 
     PersonExporter exporter(data.AC_SMS);
-    const QString zhangRow = col("张三|研发部|-|-|-|1985-03-03|-|-|-|-|-|13800138000|-|-|-|-|-|-|-|-|-|-|-");
-    const QString liRow = col("李四|市场部|-|-|-|-|-|-|-|0011|-|-|-|-|-|-|-|-|-|-|-|-|-");
+    const QString zhangRow
+        = col("张三|研发部|-|-|-|1985-03-03|-|-|-|-|-|13800138000|-|-|-|-|-|-|-|-|-|-|-|在职|-|-|-|-");
+    const QString liRow = col("李四|市场部|-|-|-|-|-|-|-|0011|-|-|-|-|-|-|-|-|-|-|-|-|-|在职|-|-|-|-");
     QCOMPARE(shownRows(exporter, {li, gone, zhang}), QStringList({liRow, zhangRow}));
     QCOMPARE(shownRows(exporter, {zhang, li}), QStringList({zhangRow, liRow}));
     QCOMPARE(shownRows(exporter, {}), QStringList());

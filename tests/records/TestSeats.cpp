@@ -181,8 +181,9 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
     // An update that moves an employee into a department that is gone is refused the same way.
     const int other2 = m_database->addDepartment(1, QStringLiteral("财务部"));
     const qint64 kept = PersonStore(db()).insert(employee(QStringLiteral("留下者"), other2));
-    QVERIFY_THROWS_EXCEPTION(RecordGoneError,
-                             PersonStore(db()).update(int(kept), employee(QStringLiteral("留下者"), m_department)));
+    QVERIFY_THROWS_EXCEPTION(
+        RecordGoneError,
+        PersonStore(db()).update(int(kept), employee(QStringLiteral("留下者"), m_department), QVariant()));
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {other2}), 1);
 }
 

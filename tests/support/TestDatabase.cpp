@@ -238,10 +238,16 @@ int TestDatabase::addPerson(const QVariantMap &columns)
         marks << QStringLiteral("?");
         values << it.value();
     }
-    return scalar(QStringLiteral("insert into Person(%1) values(%2) returning id")
-                      .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                  values)
-        .toInt();
+    const int id = scalar(QStringLiteral("insert into Person(%1) values(%2) returning id")
+                              .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                          values)
+                       .toInt();
+    // Like every employee the program adds, one at work in an open period; a database of a
+    // version before employment periods has none to open.
+    if (db().tables().contains(QStringLiteral("EmploymentPeriod"), Qt::CaseInsensitive))
+        exec(QStringLiteral("insert into EmploymentPeriod(personId, hireDate) values(?, ?)"),
+             {id, columns.value(QStringLiteral("入职日期"))});
+    return id;
 }
 
 void TestDatabase::addTrigger(const QString &timing, const QString &event, const QString &table,

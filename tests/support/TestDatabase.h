@@ -59,7 +59,8 @@ public:
     // Returns the stored value.
     QString addLegacyUser(const QString &number, const QString &password, int authen, const QString &name = QString());
     static QString legacyDesKey() { return QStringLiteral("qelmordavin"); }
-    // Columns by Person column name; returns the new id.
+    // Columns by Person column name, the employee at work in an open period (from 入职日期 when
+    // given); returns the new id.
     int addPerson(const QVariantMap &columns);
 
     // Makes every statement of a kind ("insert", "update", "delete") on a table fail with the

@@ -8,6 +8,9 @@
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "gui/printing/LeavingCertificatePreview.h"
+#include "records/EmploymentStore.h"
+#include "records/LeavingCertificate.h"
 #include "records/PersonStore.h"
 
 #include <QFont>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <array>
 
@@ -33,7 +37,10 @@ const QString groupBoxStyle = QStringLiteral(
     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 3px; }");
 
 constexpr int windowWidth = 751;
-constexpr int windowHeight = 733;
+// The employment group "任职记录" stands below the three groups of the record.
+constexpr int employmentTop = 689;
+constexpr int employmentHeight = 150;
+constexpr int windowHeight = 733 + employmentHeight + 8;
 constexpr int groupLeft = 8;
 constexpr int groupWidth = 735;
 constexpr int groupGap = 8;
@@ -97,6 +104,7 @@ TDisFrm::TDisFrm(TDataModuleSMS &data, QWidget *parent) : QDialog(parent), m_dat
     setFixedSize(windowWidth, windowHeight);
 
     buildGroups();
+    buildEmploymentGroup();
 
     TePID = new QLineEdit(this);
     TePID->setObjectName(QStringLiteral("TePID"));
@@ -114,7 +122,14 @@ TDisFrm::TDisFrm(TDataModuleSMS &data, QWidget *parent) : QDialog(parent), m_dat
     TBMyLXCommit->setGeometry(closeX, buttonY, buttonWidth, buttonHeight);
     TBMyLXCommit->setAutoDefault(false);
 
+    TBLeaveCert = new QPushButton(QStringLiteral("离职证明"), this);
+    TBLeaveCert->setObjectName(QStringLiteral("TBLeaveCert"));
+    TBLeaveCert->setGeometry(closeX - 2 * (12 + buttonWidth), buttonY, buttonWidth, buttonHeight);
+    TBLeaveCert->setAutoDefault(false);
+    TBLeaveCert->setToolTip(QStringLiteral("为已离职的员工开具离职证明"));
+
     connect(tefxButton1, &QPushButton::clicked, this, guarded([this] { tefxButton1Click(); }));
+    connect(TBLeaveCert, &QPushButton::clicked, this, guarded([this] { TBLeaveCertClick(); }));
     connect(TBMyLXCommit, &QPushButton::clicked, this, guarded([this] { TBMyLXCommitClick(); }));
 }
 
@@ -148,6 +163,53 @@ void TDisFrm::buildGroups()
             }
         }
     }
+}
+
+void TDisFrm::buildEmploymentGroup()
+{
+    auto *box = new QGroupBox(QStringLiteral("任职记录"), this);
+    box->setGeometry(groupLeft, employmentTop, groupWidth, employmentHeight);
+    box->setStyleSheet(groupBoxStyle);
+    const auto lineField = [&](const QString &objectName, const QString &caption, int x) {
+        auto *edit = new QLineEdit(box);
+        edit->setReadOnly(true);
+        edit->setObjectName(objectName);
+        edit->setGeometry(x, 15, RecordFormStyle::kFieldWidth, lineFieldHeight);
+        QLabel *label = RecordFormStyle::fieldLabel(caption, box);
+        label->setGeometry(x - labelGap - RecordFormStyle::kLabelWidth, 15, RecordFormStyle::kLabelWidth,
+                           lineFieldHeight);
+        label->setBuddy(edit);
+        return edit;
+    };
+    TEHireDate = lineField(QStringLiteral("TEHireDate"), QStringLiteral("入职日期"), 81);
+    TESeniority = lineField(QStringLiteral("TESeniority"), QStringLiteral("本单位工龄"), 302);
+    TLVPeriods = new QTreeWidget(box);
+    TLVPeriods->setObjectName(QStringLiteral("TLVPeriods"));
+    TLVPeriods->setRootIsDecorated(false);
+    TLVPeriods->setHeaderLabels({QStringLiteral("入职日期"), QStringLiteral("离职日期"), QStringLiteral("离职类型"),
+                                 QStringLiteral("离职原因")});
+    TLVPeriods->setColumnWidth(0, 90);
+    TLVPeriods->setColumnWidth(1, 90);
+    TLVPeriods->setColumnWidth(2, 100);
+    TLVPeriods->setGeometry(10, 43, groupWidth - 20, employmentHeight - 51);
+}
+
+void TDisFrm::loadEmployment(int personId)
+{
+    TLVPeriods->clear();
+    const QList<EmploymentPeriod> periods = EmploymentStore(m_data.AC_SMS).periods(personId);
+    const auto shown = [](const QDate &date) { return date.isValid() ? date.toString(dateFormat) : QString(); };
+    for (const EmploymentPeriod &period : periods) {
+        auto *item = new QTreeWidgetItem(TLVPeriods);
+        item->setText(0, period.hireDate.isValid() ? shown(period.hireDate) : QStringLiteral("未填"));
+        item->setText(1, period.isOpen() ? QStringLiteral("在职") : shown(period.leaveDate));
+        item->setText(2, period.leaveType);
+        item->setText(3, period.leaveReason);
+        item->setToolTip(3, period.leaveReason);
+    }
+    TEHireDate->setText(periods.isEmpty() ? QString() : shown(periods.last().hireDate));
+    TESeniority->setText(periods.isEmpty() ? QString() : Employment::serviceText(periods, QDate::currentDate()));
+    TBLeaveCert->setEnabled(!periods.isEmpty() && !periods.last().isOpen());
 }
 
 void TDisFrm::placeField(QWidget *control, const Field &field, const QRect &place)
@@ -196,8 +258,21 @@ void TDisFrm::loadPerson(int personId)
             edit->setCursorPosition(0);
         }
     }
+    loadEmployment(personId);
     m_personId = personId;
     TePID->setText(QString::number(personId));
+}
+
+void TDisFrm::TBLeaveCertClick()
+{
+    const std::optional<LeavingCertificate> certificate
+        = LeavingCertificate::of(m_data.AC_SMS, m_personId, QDate::currentDate());
+    if (!certificate)
+        throw RecordGoneError(QStringLiteral("该员工已不存在（可能刚被他人删除），无法开具离职证明。"));
+    PagePreview preview = LeavingCertificatePreview::of(*certificate);
+    preview.setRunner(m_certificateRunner);
+    preview.onPdfSaveFailed([this](const QString &path) { showPdfSaveFailure(path); });
+    preview.show(this);
 }
 
 void TDisFrm::tefxButton1Click()

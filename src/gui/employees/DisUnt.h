@@ -8,7 +8,10 @@ namespace PersonFields {
 struct Field;
 }
 
+#include "gui/printing/PagePreview.h"
+
 class QLineEdit;
+class QTreeWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRect;
@@ -38,12 +41,18 @@ public:
     void tefxButton1Click();
     // "关闭(&X)"
     void TBMyLXCommitClick();
+    // "离职证明": the certificate of the former employee shown, in its preview.
+    void TBLeaveCertClick();
+    // Lets a test look at the certificate's preview without a modal loop.
+    void setCertificateRunner(PagePreview::Runner runner) { m_certificateRunner = std::move(runner); }
 
 private:
     void buildGroups();
     // Names the control after the field and puts its label to its left.
     void placeField(QWidget *control, const PersonFields::Field &field, const QRect &place);
     void clearLongTexts();
+    void buildEmploymentGroup();
+    void loadEmployment(int personId);
     void showPdfSaveFailure(const QString &path);
 
     TDataModuleSMS &m_data;
@@ -58,4 +67,9 @@ private:
     QLineEdit *TePID;
     QPushButton *tefxButton1;
     QPushButton *TBMyLXCommit;
+    QPushButton *TBLeaveCert;
+    QLineEdit *TEHireDate;
+    QLineEdit *TESeniority;
+    QTreeWidget *TLVPeriods;
+    PagePreview::Runner m_certificateRunner;
 };

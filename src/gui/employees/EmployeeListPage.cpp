@@ -1,5 +1,6 @@
 #include "EmployeeListPage.h"
 
+#include "EmploymentActions.h"
 #include "PersonListExport.h"
 #include "PersonListView.h"
 #include "PersonRowActions.h"
@@ -11,6 +12,7 @@
 #include "accounts/CurrentUser.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -38,6 +40,10 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     TBMyLXDelete = addButton(buttons, "TBMyLXDelete", QStringLiteral("删除联系人"));
     TBMyLXQuery = addButton(buttons, "TBMyLXQuery", QStringLiteral("查询联系人"));
     TBExportLX = addButton(buttons, "TBExportLX", QStringLiteral("导出(&E)"));
+    TBLeaveLX = addButton(buttons, "TBLeaveLX", QStringLiteral("办理离职"));
+    TBRehireLX = addButton(buttons, "TBRehireLX", QStringLiteral("复职"));
+    TCBStatusLX = EmploymentActions::makeStatusChoice(QStringLiteral("TCBStatusLX"), this);
+    buttons->addWidget(TCBStatusLX);
     TCBAllSelect = new QCheckBox(QStringLiteral("全选"), this);
     TCBAllSelect->setObjectName(QStringLiteral("TCBAllSelect"));
     buttons->addWidget(TCBAllSelect);
@@ -51,6 +57,9 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     connect(TBMyLXUpdate, &QPushButton::clicked, this, guarded([this] { TBMyLXUpdateClick(); }));
     connect(TBMyLXDelete, &QPushButton::clicked, this, guarded([this] { TBMyLXDeleteClick(); }));
     connect(TBExportLX, &QPushButton::clicked, this, guarded([this] { TBExportLXClick(); }));
+    connect(TBLeaveLX, &QPushButton::clicked, this, guarded([this] { TBLeaveLXClick(); }));
+    connect(TBRehireLX, &QPushButton::clicked, this, guarded([this] { TBRehireLXClick(); }));
+    connect(TCBStatusLX, &QComboBox::currentIndexChanged, this, guarded([this] { refillSelected(); }));
     connect(TCBAllSelect, &QCheckBox::clicked, this,
             [this](bool checked) { runGuarded([&] { TCBAllSelectClick(checked); }); });
     connect(TeTVBM, &QTreeWidget::currentItemChanged, this,
@@ -73,7 +82,8 @@ void EmployeeListPage::followReloads(const DeptTrees &trees)
 
 int EmployeeListPage::FillPersonList(int deptId)
 {
-    DbCursor employees = PersonStore(m_data.AC_SMS).departmentList(deptId, CurrentUserNum);
+    DbCursor employees = PersonStore(m_data.AC_SMS)
+                             .departmentList(deptId, CurrentUserNum, EmploymentActions::chosenFilter(*TCBStatusLX));
     return TLVMyLX->fill(employees);
 }
 
@@ -105,13 +115,30 @@ void EmployeeListPage::TBMyLXUpdateClick()
         emit editRequested(*id);
 }
 
+void EmployeeListPage::refillSelected()
+{
+    // The root lists only its own employees here, not those of every granted department.
+    const TTreeData *selected = DeptTrees::selectedRecord(TeTVBM);
+    FillPersonList(selected ? selected->ID : 0);
+}
+
+void EmployeeListPage::TBLeaveLXClick()
+{
+    if (EmploymentActions::leave(this, *TLVMyLX, m_data.AC_SMS, [this] { refillSelected(); }))
+        emit message(QStringLiteral("所选员工已经办理离职！"));
+}
+
+void EmployeeListPage::TBRehireLXClick()
+{
+    if (EmploymentActions::rehire(this, *TLVMyLX, m_data.AC_SMS, [this] { refillSelected(); }))
+        emit message(QStringLiteral("所选员工已经复职！"));
+}
+
 void EmployeeListPage::TBMyLXDeleteClick()
 {
     if (!PersonRowActions::deleteTicked(*TLVMyLX, m_data.AC_SMS))
         return;
-    // The root lists only its own employees here, not those of every granted department.
-    const TTreeData *selected = DeptTrees::selectedRecord(TeTVBM);
-    FillPersonList(selected ? selected->ID : 0);
+    refillSelected();
     Messages::beep();
     emit message(PersonRowActions::deletedText());
 }

@@ -5,6 +5,7 @@
 class DeptTrees;
 class PersonListView;
 class QCheckBox;
+class QComboBox;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -49,6 +50,10 @@ private:
     void TBMyLXDeleteClick();
     void TCBAllSelectClick(bool checked);
     void TBExportLXClick();
+    void TBLeaveLXClick();
+    void TBRehireLXClick();
+    // Lists the selected department again, as the status choice says.
+    void refillSelected();
 
     TDataModuleSMS &m_data;
     bool m_treesReloading = false;
@@ -59,5 +64,8 @@ private:
     QPushButton *TBMyLXDelete;
     QPushButton *TBMyLXQuery;
     QPushButton *TBExportLX;
+    QPushButton *TBLeaveLX;
+    QPushButton *TBRehireLX;
+    QComboBox *TCBStatusLX;
     QCheckBox *TCBAllSelect;
 };

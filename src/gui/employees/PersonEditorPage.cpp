@@ -170,7 +170,7 @@ PersonValues PersonEditorPage::formValues(bool trimTexts) const
 
 void PersonEditorPage::insertPerson()
 {
-    PersonStore(m_data.AC_SMS).insert(formValues(true));
+    PersonStore(m_data.AC_SMS).insert(formValues(true), m_form->hireDate());
     Messages::beep();
     emit message(QStringLiteral("您已经成功地添加了一条记录！"));
     Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn()))
@@ -180,7 +180,7 @@ void PersonEditorPage::insertPerson()
 void PersonEditorPage::updatePerson()
 {
     // Written as they stand: an update keeps leading and trailing blanks.
-    if (!PersonStore(m_data.AC_SMS).update(m_personId, formValues(false))) {
+    if (!PersonStore(m_data.AC_SMS).update(m_personId, formValues(false), m_form->hireDate())) {
         // Deleted since it was loaded: saying it was changed would be untrue.
         Messages::beep();
         Messages::error(recordGoneText());

@@ -1,5 +1,6 @@
 #include "PersonForm.h"
 
+#include "gui/ui/OptionalDateEdit.h"
 #include "gui/ui/RecordFormStyle.h"
 
 #include "data/AppError.h"
@@ -68,9 +69,8 @@ PersonForm::PersonForm(QWidget *parent) : QWidget(parent)
         // Single-line fields fill rows three at a time; a multi-line box takes a row of its own.
         int row = 0;
         int slot = 0;
-        for (const Field &field : PersonFields::all()) {
-            if (field.group != group)
-                continue;
+        for (const Field *listed : fieldsOf(group)) {
+            const Field &field = *listed;
             QWidget *editor = createEditor(field, box);
             if (editorOf(field) == Editor::LongText) {
                 if (slot > 0)
@@ -93,8 +93,26 @@ PersonForm::PersonForm(QWidget *parent) : QWidget(parent)
     }
 }
 
+QVector<const Field *> PersonForm::fieldsOf(Group group)
+{
+    QVector<const Field *> fields;
+    for (const Field &field : PersonFields::all()) {
+        if (field.group == group)
+            fields.append(&field);
+    }
+    if (group == PersonFields::hireDateField().group)
+        fields.append(&PersonFields::hireDateField());
+    return fields;
+}
+
 QWidget *PersonForm::createEditor(const Field &field, QWidget *owner)
 {
+    if (&field == &PersonFields::hireDateField()) {
+        DTPHireDate = new OptionalDateEdit(owner);
+        DTPHireDate->setObjectName(field.editorControl);
+        DTPHireDate->setFixedWidth(RecordFormStyle::kFieldWidth);
+        return DTPHireDate;
+    }
     QWidget *editor = nullptr;
     switch (editorOf(field)) {
     case Editor::Department: {
@@ -235,6 +253,7 @@ void PersonForm::reset()
         const QDate date = field.kind == Kind::Date ? DbValues::parseDate(field.defaultValue) : QDate();
         setValue(field, field.defaultValue, date);
     }
+    DTPHireDate->setValue(QDate());
 }
 
 void PersonForm::load(const PersonRecord &record)
@@ -247,6 +266,15 @@ void PersonForm::load(const PersonRecord &record)
         else
             setValue(field, record.text(field.column), QDate());
     }
+    const QVariant hired = record.value(PersonFields::hireDateColumn());
+    DTPHireDate->setValue(hired.isNull() || hired.toString().isEmpty() ? QDate()
+                                                                       : record.date(PersonFields::hireDateColumn()));
+}
+
+QVariant PersonForm::hireDate() const
+{
+    const QDate hired = DTPHireDate->value();
+    return hired.isValid() ? QVariant(DbValues::dateText(hired)) : QVariant();
 }
 
 QString PersonForm::text(const QString &column) const

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class PersonRecord;
+class OptionalDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
@@ -32,6 +33,8 @@ public:
     QDate date(const QString &column) const;
     // "男" when TBYes is selected, otherwise "女".
     QString sexText() const;
+    // DTPHireDate, the current employment period's hire date: NULL when left empty, else yyyy-mm-dd.
+    QVariant hireDate() const;
 
     void setDepartment(int id, const QString &name);
     int departmentId() const { return m_departmentId; }
@@ -59,6 +62,8 @@ private:
     QWidget *createDepartmentEditor(QWidget *owner);
     QWidget *createSexEditor(const PersonFields::Field &field, QWidget *owner);
     void setValue(const PersonFields::Field &field, const QString &text, const QDate &date);
+    // The fields a group shows: those of the field table, and in "工作资料" the hire date after them.
+    static QVector<const PersonFields::Field *> fieldsOf(PersonFields::Group group);
     QWidget *control(const QString &column) const;
 
     QMap<PersonFields::Group, QGroupBox *> m_groups;
@@ -68,6 +73,7 @@ private:
     QLineEdit *TELB = nullptr;
     QLineEdit *TELBID = nullptr;
     QToolButton *TeSpeedButton1 = nullptr;
+    OptionalDateEdit *DTPHireDate = nullptr;
     // The chosen department; TELBID shows it.
     int m_departmentId = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QColor>
 #include <QDate>
 
 #include <algorithm>
@@ -86,11 +87,15 @@ PersonListModel::Rows PersonListModel::read(DbCursor &cursor)
     for (const PersonFields::ListColumn &column : columns)
         sources.append(cursor.column(column.column));
     const int idSource = sources.at(PersonFields::listIdColumn());
+    const int leavingDate = PersonFields::listLeavingDateColumn();
 
     Rows rows;
     while (cursor.next()) {
         for (int c = 0; c < texts; ++c) {
-            appendCell(rows.texts, cursor.value(sources.at(c)), columns.at(c).isDate);
+            const QVariant value = cursor.value(sources.at(c));
+            // No leaving date is an employee at work, not a date nobody entered.
+            if (c != leavingDate || !value.isNull())
+                appendCell(rows.texts, value, columns.at(c).isDate);
             if (rows.texts.size() > std::numeric_limits<quint32>::max())
                 throw AppError(QStringLiteral("The employee list has more text than it can hold"));
             rows.cellEnds.push_back(quint32(rows.texts.size()));
@@ -134,6 +139,11 @@ void PersonListModel::clear()
     beginResetModel();
     m_rows = Rows();
     endResetModel();
+}
+
+bool PersonListModel::hasLeft(int row) const
+{
+    return !m_rows.cell(stored(row), PersonFields::listLeavingDateColumn()).isEmpty();
 }
 
 int PersonListModel::personId(int row) const
@@ -183,6 +193,9 @@ QVariant PersonListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::CheckStateRole && column == 0)
         return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    // Former staff are greyed, so that a list of both reads at a glance.
+    if (role == Qt::ForegroundRole && hasLeft(index.row()))
+        return QColor(Qt::gray);
     return QVariant();
 }
 

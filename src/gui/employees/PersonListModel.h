@@ -23,6 +23,8 @@ public:
     void clear();
 
     int personId(int row) const;
+    // Whether the employee of that row has left (the list shows a leaving date).
+    bool hasLeft(int row) const;
     bool isChecked(int row) const;
     void setAllChecked(bool checked);
 

@@ -1,5 +1,6 @@
 #include "SearchPage.h"
 
+#include "EmploymentActions.h"
 #include "PersonListExport.h"
 #include "PersonListView.h"
 #include "PersonRowActions.h"
@@ -10,6 +11,7 @@
 #include "accounts/CurrentUser.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,6 +65,8 @@ SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     TSEQuery = new QLineEdit(TGBQuery);
     TSEQuery->setObjectName(QStringLiteral("TSEQuery"));
     input->addWidget(TSEQuery);
+    TCBStatusMobile = EmploymentActions::makeStatusChoice(QStringLiteral("TCBStatusMobile"), TGBQuery);
+    input->addWidget(TCBStatusMobile);
     body()->addWidget(TGBQuery);
 
     TLVMobile = new PersonListView(QStringLiteral("TLVMobile"), this);
@@ -73,6 +77,8 @@ SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     TBDeleteMobile = addButton(buttons, "TBDeleteMobile", QStringLiteral("删除"));
     TBUpdateMobile = addButton(buttons, "TBUpdateMobile", QStringLiteral("修改"));
     TBExportMobile = addButton(buttons, "TBExportMobile", QStringLiteral("导出"));
+    TBLeaveMobile = addButton(buttons, "TBLeaveMobile", QStringLiteral("办理离职"));
+    TBRehireMobile = addButton(buttons, "TBRehireMobile", QStringLiteral("复职"));
     TBBackMobile = addButton(buttons, "TBBackMobile", QStringLiteral("返回"));
     buttons->addStretch();
     body()->addLayout(buttons);
@@ -89,6 +95,9 @@ SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     connect(TBDeleteMobile, &QPushButton::clicked, this, guarded([this] { TBDeleteMobileClick(); }));
     connect(TBUpdateMobile, &QPushButton::clicked, this, guarded([this] { TBUpdateMobileClick(); }));
     connect(TBExportMobile, &QPushButton::clicked, this, guarded([this] { TBExportMobileClick(); }));
+    connect(TBLeaveMobile, &QPushButton::clicked, this, guarded([this] { TBLeaveMobileClick(); }));
+    connect(TBRehireMobile, &QPushButton::clicked, this, guarded([this] { TBRehireMobileClick(); }));
+    connect(TCBStatusMobile, &QComboBox::currentIndexChanged, this, guarded([this] { searchAgain(); }));
     connect(TBBackMobile, &QPushButton::clicked, this, &SearchPage::backRequested);
     connect(TLVMobile, &PersonListView::rowActivated, this, &SearchPage::detailRequested);
 }
@@ -113,10 +122,37 @@ void SearchPage::TBQueryMobileClick()
         Messages::error(textsOf(kind).emptyInput);
         return;
     }
-    DbCursor found = PersonStore(m_data.AC_SMS).search(CurrentUserNum, kind, typed);
-    const int count = TLVMobile->fill(found);
+    const int count = runSearch(int(kind), typed);
     Messages::beep();
     emit message(QStringLiteral("共检索到%1条符合条件的记录！").arg(count));
+}
+
+int SearchPage::runSearch(int kind, const QString &typed)
+{
+    DbCursor found
+        = PersonStore(m_data.AC_SMS)
+              .search(CurrentUserNum, SearchKind(kind), typed, EmploymentActions::chosenFilter(*TCBStatusMobile));
+    m_lastKind = kind;
+    m_lastTyped = typed;
+    return TLVMobile->fill(found);
+}
+
+void SearchPage::searchAgain()
+{
+    if (m_lastKind >= 0)
+        runSearch(m_lastKind, m_lastTyped);
+}
+
+void SearchPage::TBLeaveMobileClick()
+{
+    if (EmploymentActions::leave(this, *TLVMobile, m_data.AC_SMS, [this] { searchAgain(); }))
+        emit message(QStringLiteral("所选员工已经办理离职！"));
+}
+
+void SearchPage::TBRehireMobileClick()
+{
+    if (EmploymentActions::rehire(this, *TLVMobile, m_data.AC_SMS, [this] { searchAgain(); }))
+        emit message(QStringLiteral("所选员工已经复职！"));
 }
 
 void SearchPage::TBDeleteMobileClick()

@@ -4,6 +4,7 @@
 
 class PersonListView;
 class QButtonGroup;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,11 @@ private:
     void TBDeleteMobileClick();
     void TBUpdateMobileClick();
     void TBExportMobileClick();
+    void TBLeaveMobileClick();
+    void TBRehireMobileClick();
+    // Runs the last search again, as the status choice now says; nothing before the first search.
+    void searchAgain();
+    int runSearch(int kind, const QString &typed);
 
     TDataModuleSMS &m_data;
     QGroupBox *TRGQuery;
@@ -47,4 +53,10 @@ private:
     QPushButton *TBUpdateMobile;
     QPushButton *TBExportMobile;
     QPushButton *TBBackMobile;
+    QPushButton *TBLeaveMobile;
+    QPushButton *TBRehireMobile;
+    QComboBox *TCBStatusMobile;
+    // The last search run, which the status choice and a leaving run again.
+    int m_lastKind = -1;
+    QString m_lastTyped;
 };

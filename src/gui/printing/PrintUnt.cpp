@@ -1,17 +1,11 @@
 #include "PrintUnt.h"
 
 #include "printing/RecordSheetPainter.h"
-#include "gui/ui/FileDialog.h"
 #include "records/PersonRecord.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 
-#include <QAction>
 #include <QDate>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QToolBar>
 #include <QVariant>
 
 namespace {
@@ -20,8 +14,6 @@ QString sheetTitle()
 {
     return RecordSheetLayout::employeeRecord().title.text;
 }
-
-const QString savePdfText = QStringLiteral("保存为PDF");
 
 bool isDateColumn(const QString &column)
 {
@@ -36,14 +28,9 @@ QString dateText(const QString &stored)
     return date.isValid() ? date.toString(TPrintFrm::shortDateFormat()) : stored;
 }
 
-void execPreview(QPrintPreviewDialog &preview)
-{
-    preview.exec();
-}
-
 } // namespace
 
-TPrintFrm::TPrintFrm(QObject *parent) : QObject(parent), m_previewRunner(execPreview)
+TPrintFrm::TPrintFrm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("TPrintFrm"));
 }
@@ -78,52 +65,33 @@ bool TPrintFrm::render(QPagedPaintDevice &device) const
     return RecordSheetPainter(RecordSheetLayout::employeeRecord()).render(device, m_content);
 }
 
+PagePreview TPrintFrm::preview() const
+{
+    PagePreview preview(sheetTitle(), RecordSheetLayout::employeeRecord().pageLayout,
+                        [this](QPagedPaintDevice &device) { return render(device); });
+    preview.setObjectName(QStringLiteral("sheetPreview"));
+    preview.setRunner(m_previewRunner);
+    return preview;
+}
+
 bool TPrintFrm::writePdf(const QString &path) const
 {
-    QPdfWriter writer(path);
-    writer.setPageLayout(RecordSheetLayout::employeeRecord().pageLayout);
-    writer.setTitle(sheetTitle());
-    return render(writer);
+    return preview().writePdf(path);
 }
 
 void TPrintFrm::preparePrinter(QPrinter &printer)
 {
-    printer.setPageLayout(RecordSheetLayout::employeeRecord().pageLayout);
-    printer.setCopyCount(1);
-    printer.setDocName(sheetTitle());
+    PagePreview(sheetTitle(), RecordSheetLayout::employeeRecord().pageLayout, {}).preparePrinter(printer);
 }
 
 void TPrintFrm::showPreview(QWidget *parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(QStringLiteral("sheetPreview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) { render(*target); });
-
-    auto *savePdf = new QAction(savePdfText, &preview);
-    savePdf->setObjectName(QStringLiteral("savePdfAction"));
-    savePdf->setShortcut(QKeySequence::Save);
-    connect(savePdf, &QAction::triggered, this, [this, &preview] { savePdfFromPreview(&preview); });
-    preview.addAction(savePdf);
-    if (auto *toolBar = preview.findChild<QToolBar *>()) {
-        toolBar->addSeparator();
-        toolBar->addAction(savePdf);
-    }
-    m_previewRunner(preview);
+    PagePreview shown = preview();
+    shown.onPdfSaveFailed([this](const QString &path) { emit pdfSaveFailed(path); });
+    shown.show(parent);
 }
 
 void TPrintFrm::setPreviewRunner(PreviewRunner runner)
 {
-    m_previewRunner = runner ? std::move(runner) : PreviewRunner(execPreview);
-}
-
-void TPrintFrm::savePdfFromPreview(QWidget *preview)
-{
-    const QString path
-        = FileDialog::getSaveFileName(preview, QStringLiteral("PDF (*.pdf)"), sheetTitle() + QStringLiteral(".pdf"));
-    if (path.isEmpty())
-        return;
-    if (!writePdf(path))
-        emit pdfSaveFailed(path);
+    m_previewRunner = std::move(runner);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PagePreview.h"
 #include "printing/RecordSheetContent.h"
 
 #include <QHash>
@@ -34,7 +35,7 @@ class TPrintFrm : public QObject
 
 public:
     // Runs the prepared preview and returns once it is closed; by default exec().
-    using PreviewRunner = std::function<void(QPrintPreviewDialog &preview)>;
+    using PreviewRunner = PagePreview::Runner;
 
     explicit TPrintFrm(QObject *parent = nullptr);
 
@@ -70,7 +71,7 @@ signals:
     void pdfSaveFailed(const QString &path);
 
 private:
-    void savePdfFromPreview(QWidget *preview);
+    PagePreview preview() const;
 
     RecordSheetContent m_content;
     PreviewRunner m_previewRunner;

@@ -145,7 +145,7 @@ void TestDetailWindow::windowFrame()
 {
     TDisFrm &window = disFrm();
     QCOMPARE(window.windowTitle(), QStringLiteral("员工详细信息"));
-    QCOMPARE(window.size(), QSize(751, 733));
+    QCOMPARE(window.size(), QSize(751, 891));
     QCOMPARE(window.minimumSize(), window.maximumSize());
     const Qt::WindowFlags flags = window.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
@@ -168,8 +168,8 @@ void TestDetailWindow::windowFrame()
     QStringList titles;
     for (QGroupBox *group : groups)
         titles << group->title();
-    QCOMPARE(titles,
-             (QStringList{QStringLiteral("基本资料"), QStringLiteral("工作资料"), QStringLiteral("职业化塑造")}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("基本资料"), QStringLiteral("工作资料"), QStringLiteral("职业化塑造"),
+                                  QStringLiteral("任职记录")}));
     for (int i = 1; i < groups.size(); ++i)
         QVERIFY(groups[i - 1]->geometry().bottom() < groups[i]->y());
     QVERIFY(groups.last()->geometry().bottom() < print->y());
@@ -242,7 +242,8 @@ void TestDetailWindow::everyControlIsReadOnly()
     disFrm().loadPerson(m_personId);
     const QList<QLineEdit *> edits = disFrm().findChildren<QLineEdit *>();
     const QList<QPlainTextEdit *> texts = disFrm().findChildren<QPlainTextEdit *>();
-    QCOMPARE(edits.size() + texts.size(), PersonFields::all().size() + 1); // and TePID
+    // and TePID, TEHireDate, TESeniority
+    QCOMPARE(edits.size() + texts.size(), PersonFields::all().size() + 3);
     for (QLineEdit *edit : edits)
         QVERIFY2(edit->isReadOnly(), qPrintable(edit->objectName()));
     for (QPlainTextEdit *text : texts)

@@ -467,11 +467,13 @@ void TestImportPage::templateHoldsTheHeaderTheImportReads()
         XlsOracle::runScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("kinds"), path}, {}, &output, &problem),
         qPrintable(problem));
     QStringList expected;
-    const QStringList header = PersonFields::businessColumns();
+    // The fields and the hire date of the employment period the import starts.
+    QStringList header = PersonFields::businessColumns();
+    header.append(PersonFields::hireDateColumn());
     for (int c = 0; c < header.size(); ++c)
         expected.append(QStringLiteral("0\t%1\ts\tGeneral\t%2").arg(c).arg(header.at(c)));
     for (int c = 0; c < header.size(); ++c) {
-        const bool isDate = PersonFields::find(header.at(c))->kind == PersonFields::Kind::Date;
+        const bool isDate = c == header.size() - 1 || PersonFields::find(header.at(c))->kind == PersonFields::Kind::Date;
         expected.append(QStringLiteral("COLUMN\t%1\t%2")
                             .arg(QChar(u'A' + c))
                             .arg(isDate ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("@")));
