@@ -152,17 +152,18 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
             if (!from.open(QIODevice::ReadOnly))
                 throw BackupRefused(QStringLiteral("无法读取%1：%2，没有恢复数据。").arg(source, from.errorString()));
             if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw AppError(QStringLiteral("Cannot write %1: %2").arg(incoming, to.errorString()));
+                throw AppError(QStringLiteral("无法写入文件“%1”：%2，没有恢复数据。").arg(incoming, to.errorString()));
             while (!from.atEnd()) {
                 const QByteArray chunk = from.read(1 << 20);
                 if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
                     throw BackupRefused(
                         QStringLiteral("无法读取%1：%2，没有恢复数据。").arg(source, from.errorString()));
                 if (to.write(chunk) != chunk.size())
-                    throw AppError(QStringLiteral("Cannot write %1: %2").arg(incoming, to.errorString()));
+                    throw AppError(
+                        QStringLiteral("无法写入文件“%1”：%2，没有恢复数据。").arg(incoming, to.errorString()));
             }
             if (!to.flush())
-                throw AppError(QStringLiteral("Cannot write %1: %2").arg(incoming, to.errorString()));
+                throw AppError(QStringLiteral("无法写入文件“%1”：%2，没有恢复数据。").arg(incoming, to.errorString()));
         }
         const auto refused = [&](const QString &reason) {
             // The reason names the file the user chose, not the private copy that was checked.
@@ -177,7 +178,7 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
                 sqlite3 *from = sqliteHandleOf(backup.handle());
                 sqlite3 *to = sqliteHandleOf(m_database.handle());
                 if (!from || !to)
-                    throw AppError(QStringLiteral("The database files cannot be reached"));
+                    throw AppError(QStringLiteral("无法访问数据库文件，没有恢复数据。"));
                 // One write transaction on the open database: other seats see the old records or the new ones.
                 sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
                 if (!copy)

@@ -18,7 +18,7 @@ QString value(Database &database, const QString &key)
 {
     std::optional<QString> found = find(database, key);
     if (!found)
-        throw DbError(QStringLiteral("The database has no setting '%1'").arg(key));
+        throw DbError(QStringLiteral("数据库中缺少设置项“%1”，它可能不是本程序的数据库。").arg(key));
     return *found;
 }
 

@@ -17,14 +17,14 @@ void createEmpty(const QString &path)
     const int fd
         = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw AppError(QStringLiteral("无法建立文件“%1”：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     // The umask may have taken away the owner's own bits; the mode is set whole.
     const int failed = ::fchmod(fd, S_IRUSR | S_IWUSR);
     const int reason = errno;
     ::close(fd);
     if (failed != 0) {
         QFile::remove(path);
-        throw AppError(QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason))));
+        throw AppError(QStringLiteral("无法建立文件“%1”：%2").arg(path, QString::fromLocal8Bit(std::strerror(reason))));
     }
 }
 

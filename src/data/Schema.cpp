@@ -199,7 +199,7 @@ int version(Database &database)
     bool ok = false;
     const int number = DbSettings::value(database, DbSettings::schemaVersionKey()).toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("The database's schema version cannot be read"));
+        throw DbError(QStringLiteral("无法读出数据库的结构版本，它可能不是本程序的数据库。"));
     return number;
 }
 
@@ -211,7 +211,7 @@ void checkIsOurs(Database &database)
                           .arg(found)
                           .arg(kCurrentVersion));
     if (found < 1)
-        throw DbError(QStringLiteral("The database's schema version %1 is not one this program reads").arg(found));
+        throw DbError(QStringLiteral("数据库的结构版本%1不是本程序能读取的版本。").arg(found));
 }
 
 QStringList bringUpToDate(Database &database)

@@ -22,7 +22,7 @@ QByteArray toGbk(const QString &text)
     QStringEncoder encoder("GBK", QStringConverter::Flag::Default);
     // Lengths and stored passwords depend on these bytes; another encoding would give wrong ones.
     if (!encoder.isValid())
-        throw AppError(QStringLiteral("This Qt cannot encode text as GBK (code page 936); it needs ICU."));
+        throw AppError(QStringLiteral("本机的 Qt 不能把文字编码为 GBK（代码页 936），需要带 ICU 的 Qt。"));
     return encoder.encode(text);
 }
 

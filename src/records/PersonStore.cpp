@@ -158,9 +158,18 @@ void PersonStore::requireDepartment(int departmentId)
 
 qint64 PersonStore::insert(const PersonValues &values, const QVariant &hireDate)
 {
+    // A new employee's texts lose their leading and trailing blanks; an update keeps them as typed.
+    PersonValues trimmed = values;
+    const QVector<PersonFields::Field> &fields = PersonFields::all();
+    for (int i = 0; i < fields.size() && i < trimmed.size(); ++i) {
+        const PersonFields::Kind kind = fields.at(i).kind;
+        if ((kind == PersonFields::Kind::Text || kind == PersonFields::Kind::LongText)
+            && trimmed.at(i).typeId() == QMetaType::QString)
+            trimmed[i] = Text::trimmed(trimmed.at(i).toString());
+    }
     return m_database.writeTransaction([&] {
-        requireDepartment(DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
-        const qint64 id = insertAfterCheck(values, hireDate);
+        requireDepartment(DbValues::toInt(trimmed.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
+        const qint64 id = insertAfterCheck(trimmed, hireDate);
         EmploymentStore(m_database).startPeriod(id, hireDate);
         return id;
     });

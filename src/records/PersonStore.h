@@ -42,7 +42,8 @@ public:
     // The same for the record sheet, where the department's name is the column "班组名称".
     std::optional<PersonRecord> loadForSheet(int personId);
 
-    // Returns the new employee's id; the employee starts an open employment period, with the
+    // Returns the new employee's id. Texts are stored without leading and trailing blanks (an
+    // update keeps them as typed). The employee starts an open employment period, with the
     // hire date when one is given (a NULL QVariant when not). Raises RecordGoneError when the
     // employee's department no longer exists: no employee is ever stored whose department is gone.
     qint64 insert(const PersonValues &values, const QVariant &hireDate = {});

@@ -43,9 +43,9 @@ Schema::NewDatabase schemaSetup(const DatabaseSetup &setup)
 void checkAnswers(const DatabaseSetup &setup)
 {
     if (setup.rootDepartmentName.isEmpty())
-        throw AppError(QStringLiteral("The root department needs a name."));
+        throw AppError(QStringLiteral("请输入根部门的名称。"));
     if (setup.adminNumber.isEmpty() || setup.adminPassword.isEmpty())
-        throw AppError(QStringLiteral("The first administrator needs a number and a password."));
+        throw AppError(QStringLiteral("请输入第一位管理员的编号和密码。"));
 }
 
 } // namespace
@@ -78,7 +78,7 @@ void openEmptyOnServer(Database &database, const DatabaseSettings &settings)
     database.openForCreation();
     const QStringList tables = database.handle().tables(QSql::Tables) + database.handle().tables(QSql::Views);
     if (!tables.isEmpty())
-        throw AppError(QStringLiteral("The database %1 already holds tables (%2); it was left untouched.")
+        throw AppError(QStringLiteral("数据库%1中已经有数据表（%2），没有做任何改动。")
                            .arg(settings.describe(), tables.mid(0, 5).join(QStringLiteral(", "))));
 }
 

@@ -196,7 +196,7 @@ void TestCreateDb::refusesADatabaseThatHoldsTables()
     target.exec(QStringLiteral("insert into notes values(1, 'keep me')"));
     QByteArray errors;
     QVERIFY(runTool(target.toolArguments(), "root\nadmin\npw\n", &errors) != 0);
-    QVERIFY2(errors.contains("already holds tables"), errors.constData());
+    QVERIFY2(QString::fromUtf8(errors).contains(QStringLiteral("已经有数据表")), errors.constData());
     Database reader(QStringLiteral("reader"));
     reader.setEngine(target.settings().makeEngine());
     reader.openForCreation();

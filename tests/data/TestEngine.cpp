@@ -194,8 +194,9 @@ void TestEngine::fieldTextsBecomeColumnValues_data()
     QTest::newRow("integer column") << QStringLiteral("BMID") << QStringLiteral(" 1 ")
                                     << QVariant(1); // the root department
     QTest::newRow("no integer") << QStringLiteral("BMID") << QStringLiteral("seven") << QVariant();
-    QTest::newRow("text kept as typed") << QStringLiteral("民族") << QStringLiteral(" 汉族 ")
-                                        << QVariant(QStringLiteral(" 汉族 "));
+    // A new employee's texts lose their blanks at either end (an update keeps them, see the editor).
+    QTest::newRow("text trimmed by an insert") << QStringLiteral("民族") << QStringLiteral(" 汉族 ")
+                                               << QVariant(QStringLiteral("汉族"));
 }
 
 void TestEngine::fieldTextsBecomeColumnValues()

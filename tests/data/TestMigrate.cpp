@@ -179,8 +179,8 @@ void TestMigrate::refusalsLeaveTheServerDatabaseAsItWas_data()
     QTest::addColumn<QString>("targetStatement"); // run on the server database before the move
     QTest::addColumn<QString>("message"); // what the tool says
 
-    QTest::newRow("server database holds a table") << QString() << QStringLiteral("create table payroll(id int)")
-                                                   << QStringLiteral("already holds tables (payroll)");
+    QTest::newRow("server database holds a table")
+        << QString() << QStringLiteral("create table payroll(id int)") << QStringLiteral("已经有数据表（payroll）");
     QTest::newRow("a row the server refuses")
         << QStringLiteral("insert into Person(姓名, BMID, 出生日期) values('孙八', 1, '去年')") << QString()
         << QStringLiteral("Person id 1 could not be moved");

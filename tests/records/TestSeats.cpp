@@ -66,13 +66,19 @@ bool restartServer(TestDatabase &database)
     const QStringList cluster = database.scalar(QStringLiteral("show cluster_name")).toString().split(QLatin1Char('/'));
     if (cluster.size() != 2)
         return false;
-    QProcess restart;
-    restart.start(QStringLiteral("pg_ctlcluster"), {cluster.at(0), cluster.at(1), QStringLiteral("restart")});
-    const bool restarted
-        = restart.waitForFinished(60000) && restart.exitStatus() == QProcess::NormalExit && restart.exitCode() == 0;
-    if (!restarted)
-        qWarning("pg_ctlcluster: %s", restart.readAllStandardError().constData());
-    return restarted;
+    // pg_ctlcluster now and then fails at once after a long run of tests; what matters here is
+    // the program's reconnection, so a failed restart is tried again before the test gives up.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QProcess restart;
+        restart.start(QStringLiteral("pg_ctlcluster"), {cluster.at(0), cluster.at(1), QStringLiteral("restart")});
+        if (restart.waitForFinished(60000) && restart.exitStatus() == QProcess::NormalExit && restart.exitCode() == 0)
+            return true;
+        qWarning("pg_ctlcluster %s restart, attempt %d, exited %d: %s %s", qPrintable(cluster.join(QLatin1Char('/'))),
+                 attempt, restart.exitCode(), restart.readAllStandardOutput().constData(),
+                 restart.readAllStandardError().constData());
+        QThread::msleep(1000);
+    }
+    return false;
 }
 
 } // namespace

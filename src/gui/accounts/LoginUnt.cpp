@@ -93,9 +93,8 @@ void TLoginFrm::TeButton2Click()
     try {
         m_data.reconnect();
     } catch (const DbError &error) {
-        Messages::beep();
-        Messages::error(QStringLiteral("连接短信客户端本地数据库时发生错误，请与管理员联系！\n数据库：%1\n原因：%2")
-                            .arg(m_data.databaseDescription(), error.message()));
+        Messages::refuse(QStringLiteral("连接短信客户端本地数据库时发生错误，请与管理员联系！\n数据库：%1\n原因：%2")
+                             .arg(m_data.databaseDescription(), error.message()));
         return;
     }
     for (const QString &note : m_data.takeUpgradeNotes())
@@ -103,10 +102,9 @@ void TLoginFrm::TeButton2Click()
 
     const LoginOutcome outcome = AccountStore(m_data.AC_SMS).login(number, password);
     if (outcome.result != LoginOutcome::Result::LoggedIn) {
-        Messages::beep();
-        Messages::error(outcome.result == LoginOutcome::Result::Throttled
-                            ? AccountStore::waitMessage(outcome.waitMs)
-                            : QStringLiteral("请输入的用户名和密码错误，请重新输入"));
+        Messages::refuse(outcome.result == LoginOutcome::Result::Throttled
+                             ? AccountStore::waitMessage(outcome.waitMs)
+                             : QStringLiteral("请输入的用户名和密码错误，请重新输入"));
         TeEditMobile->clear();
         TeEditPassword->clear();
         TeEditMobile->setFocus();

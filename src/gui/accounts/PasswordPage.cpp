@@ -74,8 +74,7 @@ void PasswordPage::TBPassCommitClick()
         = AccountStore(m_data.AC_SMS)
               .changeOwnPassword(CurrentUserNum, EditOld->text(), EditNew->text(), EditNewRep->text());
     if (refusal) {
-        Messages::beep();
-        Messages::error(*refusal);
+        Messages::refuse(*refusal);
         return;
     }
     Messages::information(QStringLiteral("您的密码已经修改成功，请牢记新密码"));

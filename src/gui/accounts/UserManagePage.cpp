@@ -204,8 +204,7 @@ void UserManagePage::sDBUserCellClick(const QModelIndex &index)
 
 void UserManagePage::refuse(const QString &text, bool emptyNumber)
 {
-    Messages::beep();
-    Messages::error(text);
+    Messages::refuse(text);
     if (emptyNumber)
         teUserNum->clear();
     teUserNum->setFocus();

@@ -108,8 +108,7 @@ void TAddPersonFrm::TeButton2Click()
 {
     // Blanks are a name: only an edit with no characters at all is refused.
     if (TEADdLB->text().isEmpty()) {
-        Messages::beep();
-        Messages::error(QStringLiteral("请输入要添加的类别的名称!"));
+        Messages::refuse(QStringLiteral("请输入要添加的类别的名称!"));
         TEADdLB->setFocus();
         return;
     }

@@ -95,8 +95,7 @@ void DepartmentEditor::setRenaming(bool editable)
 void DepartmentEditor::AddMyLXLBClick()
 {
     if (!DeptTrees::selectedNode(tree())) {
-        Messages::beep();
-        Messages::error(QStringLiteral("您需要选中上级类别之后，才能添加新的类别！"));
+        Messages::refuse(QStringLiteral("您需要选中上级类别之后，才能添加新的类别！"));
         return;
     }
     if (!m_addDialog)
@@ -134,19 +133,16 @@ void DepartmentEditor::DeleteMyLXLBClick()
 {
     QTreeWidgetItem *node = DeptTrees::selectedNode(tree());
     if (!node) {
-        Messages::beep();
-        Messages::error(QStringLiteral("您需要选中类别之后，才能删除类别！"));
+        Messages::refuse(QStringLiteral("您需要选中类别之后，才能删除类别！"));
         return;
     }
     if (node->childCount() > 0) {
-        Messages::beep();
-        Messages::error(QStringLiteral("删除错误！请先删除该类别下的子类别，再删除该类别！"));
+        Messages::refuse(QStringLiteral("删除错误！请先删除该类别下的子类别，再删除该类别！"));
         return;
     }
     const TTreeData *record = TreeNode::record(node);
     if (record->PID == 0) {
-        Messages::beep();
-        Messages::error(QStringLiteral("删除错误！根结点只能修改，不能删除！"));
+        Messages::refuse(QStringLiteral("删除错误！根结点只能修改，不能删除！"));
         return;
     }
     if (!Messages::confirm(QStringLiteral("删除[") + node->text(0)

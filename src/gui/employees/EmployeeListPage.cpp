@@ -102,8 +102,7 @@ void EmployeeListPage::TBMyLXAddClick()
     const QList<QTreeWidgetItem *> selected = TeTVBM->selectedItems();
     const TTreeData *record = selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
     if (!record) {
-        Messages::beep();
-        Messages::error(QStringLiteral("您需要选中类别之后，才能添加联系人！"));
+        Messages::refuse(QStringLiteral("您需要选中类别之后，才能添加联系人！"));
         return;
     }
     emit addRequested(record->ID, selected.first()->text(0));

@@ -108,8 +108,7 @@ bool PersonEditorPage::prepareUpdate(int personId)
     const std::optional<PersonRecord> person = PersonStore(m_data.AC_SMS).load(personId);
     if (!person) {
         // Deleted meanwhile, or its department is gone: there is nothing to change.
-        Messages::beep();
-        Messages::error(recordGoneText());
+        Messages::refuse(recordGoneText());
         return false;
     }
     m_personId = personId;
@@ -139,8 +138,7 @@ bool PersonEditorPage::validate()
         = personRefusal(m_form->text(PersonFields::nameColumn()), m_form->text(PersonFields::mobileColumn()));
     if (!refusal)
         return true;
-    Messages::beep();
-    Messages::error(*refusal);
+    Messages::refuse(*refusal);
     return false;
 }
 
@@ -154,7 +152,7 @@ void PersonEditorPage::TBMyLXCommitClick()
         updatePerson();
 }
 
-PersonValues PersonEditorPage::formValues(bool trimTexts) const
+PersonValues PersonEditorPage::formValues() const
 {
     PersonValues values;
     for (const Field &field : PersonFields::all()) {
@@ -163,14 +161,14 @@ PersonValues PersonEditorPage::formValues(bool trimTexts) const
         else if (field.kind == PersonFields::Kind::Date)
             values.append(DbValues::dateText(m_form->date(field.column)));
         else
-            values.append(trimTexts ? Text::trimmed(m_form->text(field.column)) : m_form->text(field.column));
+            values.append(m_form->text(field.column));
     }
     return values;
 }
 
 void PersonEditorPage::insertPerson()
 {
-    PersonStore(m_data.AC_SMS).insert(formValues(true), m_form->hireDate());
+    PersonStore(m_data.AC_SMS).insert(formValues(), m_form->hireDate());
     Messages::beep();
     emit message(QStringLiteral("您已经成功地添加了一条记录！"));
     Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn()))
@@ -179,11 +177,9 @@ void PersonEditorPage::insertPerson()
 
 void PersonEditorPage::updatePerson()
 {
-    // Written as they stand: an update keeps leading and trailing blanks.
-    if (!PersonStore(m_data.AC_SMS).update(m_personId, formValues(false), m_form->hireDate())) {
+    if (!PersonStore(m_data.AC_SMS).update(m_personId, formValues(), m_form->hireDate())) {
         // Deleted since it was loaded: saying it was changed would be untrue.
-        Messages::beep();
-        Messages::error(recordGoneText());
+        Messages::refuse(recordGoneText());
         return;
     }
     const QString name = m_form->text(PersonFields::nameColumn());

@@ -51,8 +51,8 @@ private:
     bool validate();
     void insertPerson();
     void updatePerson();
-    // The form's values in the order the columns are written; texts trimmed when asked.
-    PersonValues formValues(bool trimTexts) const;
+    // The form's values in the order the columns are written, as typed.
+    PersonValues formValues() const;
     void TeSpeedButton1Click();
     void TTVLBDblClick();
     void hidePicker();

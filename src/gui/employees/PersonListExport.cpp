@@ -50,16 +50,14 @@ QString exportShown(QWidget *page, const PersonListView &list, Database &databas
 {
     const QList<int> ids = list.shownIds();
     if (ids.isEmpty()) {
-        Messages::beep();
-        Messages::error(QStringLiteral("没有可以导出的记录！"));
+        Messages::refuse(QStringLiteral("没有可以导出的记录！"));
         return {};
     }
     const QString path = FileDialog::getSaveFileName(page, fileFilter(), QStringLiteral("员工名单.xlsx"));
     if (path.isEmpty())
         return {};
     if (!isExportName(path)) {
-        Messages::beep();
-        Messages::error(QStringLiteral("只能导出为Excel工作簿（.xlsx）或CSV文件（.csv），请重新输入文件名！"));
+        Messages::refuse(QStringLiteral("只能导出为Excel工作簿（.xlsx）或CSV文件（.csv），请重新输入文件名！"));
         return {};
     }
 

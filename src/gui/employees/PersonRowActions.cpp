@@ -10,8 +10,7 @@ bool deleteTicked(const PersonListView &list, Database &database)
 {
     const QList<int> ids = list.checkedIds();
     if (ids.isEmpty()) {
-        Messages::beep();
-        Messages::error(QStringLiteral("请先选中记录,再进行删除!"));
+        Messages::refuse(QStringLiteral("请先选中记录,再进行删除!"));
         return false;
     }
     if (!Messages::confirm(QStringLiteral("您确认删除所选中的记录吗？")))
@@ -24,8 +23,7 @@ std::optional<int> tickedForUpdate(const PersonListView &list)
 {
     const std::optional<int> id = list.firstCheckedId();
     if (!id) {
-        Messages::beep();
-        Messages::error(QStringLiteral("请先选中一条记录,再进行修改!"));
+        Messages::refuse(QStringLiteral("请先选中一条记录,再进行修改!"));
     }
     return id;
 }

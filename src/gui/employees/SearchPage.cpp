@@ -118,8 +118,7 @@ void SearchPage::TBQueryMobileClick()
     const auto kind = SearchKind(m_queryKinds->checkedId());
     const QString typed = TSEQuery->text();
     if (typed.isEmpty()) {
-        Messages::beep();
-        Messages::error(textsOf(kind).emptyInput);
+        Messages::refuse(textsOf(kind).emptyInput);
         return;
     }
     const int count = runSearch(int(kind), typed);

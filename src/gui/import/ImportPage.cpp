@@ -210,8 +210,7 @@ void ImportPage::TBTemplateClick()
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
-        Messages::beep();
-        Messages::error(QStringLiteral("导入模板是Excel工作簿，文件名须以.xlsx结尾！"));
+        Messages::refuse(QStringLiteral("导入模板是Excel工作簿，文件名须以.xlsx结尾！"));
         return;
     }
     PersonExporter::writeTemplate(path);
@@ -265,13 +264,11 @@ void ImportPage::tbImportClick()
     if (m_importing)
         return;
     if (m_workbookPath.isEmpty()) {
-        Messages::beep();
-        Messages::error(QStringLiteral("请选择需要导入数据的Excel！"));
+        Messages::refuse(QStringLiteral("请选择需要导入数据的Excel！"));
         return;
     }
     if (m_departmentId == 0) {
-        Messages::beep();
-        Messages::error(QStringLiteral("请选择需要导入哪个班组"));
+        Messages::refuse(QStringLiteral("请选择需要导入哪个班组"));
         return;
     }
     resetImportedCount();
@@ -280,8 +277,7 @@ void ImportPage::tbImportClick()
     const ImportOutcome outcome = ImportExcel(m_workbookPath, m_departmentId);
     if (outcome.failure) {
         emit message(outcome.failure->describe());
-        Messages::beep();
-        Messages::error(QStringLiteral("Excel格式有误，请确保标题栏中没有空数据和空格！"));
+        Messages::refuse(QStringLiteral("Excel格式有误，请确保标题栏中没有空数据和空格！"));
         return;
     }
     m_imported = outcome.rows;
@@ -340,8 +336,7 @@ void ImportPage::ShowImportedRows(const ImportedRows &rows)
 void ImportPage::TBCancelImportClick()
 {
     if (m_imported.isEmpty()) {
-        Messages::beep();
-        Messages::error(QStringLiteral("没有可以回滚的记录！"));
+        Messages::refuse(QStringLiteral("没有可以回滚的记录！"));
         return;
     }
     m_imported.remove(m_data.AC_SMS);

@@ -19,8 +19,7 @@ QString databaseFilter()
 
 void refuse(const BackupRefused &refusal)
 {
-    Messages::beep();
-    Messages::error(refusal.message());
+    Messages::refuse(refusal.message());
 }
 
 } // namespace

@@ -100,8 +100,7 @@ void FirstStartDialog::createClick()
     try {
         FirstStart::createDatabase(m_databasePath, answers);
     } catch (const AppError &error) {
-        Messages::beep();
-        Messages::error(error.message());
+        Messages::refuse(error.message());
         return;
     }
     accept();
