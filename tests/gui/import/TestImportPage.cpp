@@ -329,6 +329,21 @@ private slots:
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
     // The fixture of that name in the format of the running case.
+    // Imports the workbook into 研发部, which then holds exactly one new employee with these columns.
+    void importsOneRow(const QString &path, const QHash<QString, QString> &columns)
+    {
+        AppFixture f;
+        const Company company = seed(f.database());
+        f.loginAsAdmin();
+        ImportDriver d(f);
+        d.open();
+        RecordingMessages messages;
+        d.importFile(path, QStringLiteral("研发部"));
+        QCOMPARE(messages.log(), kFinishedLog);
+        const QList<int> imported = d.idsAbove(company.veteran);
+        QCOMPARE(imported.size(), 1);
+        QCOMPARE(d.storedRow(imported.first()), expectedRow(columns, company.research));
+    }
     QString inFormat(const char *name) const
     {
         QFETCH(QString, format);
@@ -473,7 +488,8 @@ void TestImportPage::templateHoldsTheHeaderTheImportReads()
     for (int c = 0; c < header.size(); ++c)
         expected.append(QStringLiteral("0\t%1\ts\tGeneral\t%2").arg(c).arg(header.at(c)));
     for (int c = 0; c < header.size(); ++c) {
-        const bool isDate = c == header.size() - 1 || PersonFields::find(header.at(c))->kind == PersonFields::Kind::Date;
+        const bool isDate
+            = c == header.size() - 1 || PersonFields::find(header.at(c))->kind == PersonFields::Kind::Date;
         expected.append(QStringLiteral("COLUMN\t%1\t%2")
                             .arg(QChar(u'A' + c))
                             .arg(isDate ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("@")));
@@ -629,21 +645,9 @@ void TestImportPage::formulaDateIsStored_data()
 
 void TestImportPage::formulaDateIsStored()
 {
-    AppFixture f;
-    const Company company = seed(f.database());
-    f.loginAsAdmin();
-    ImportDriver d(f);
-    d.open();
-    RecordingMessages messages;
-    d.importFile(inFormat("formula_date"), QStringLiteral("研发部"));
-    QCOMPARE(messages.log(), kFinishedLog);
-    const QList<int> imported = d.idsAbove(company.veteran);
-    QCOMPARE(imported.size(), 1);
-    QCOMPARE(
-        d.storedRow(imported.first()),
-        expectedRow(
-            {{col("姓名"), col("赵六")}, {col("联系方式"), col("13600000000")}, {col("出生日期"), col("1985-03-03")}},
-            company.research));
+    importsOneRow(
+        inFormat("formula_date"),
+        {{col("姓名"), col("赵六")}, {col("联系方式"), col("13600000000")}, {col("出生日期"), col("1985-03-03")}});
 }
 
 // The first sheet holds an unusable number in a column the import has no field for and an
@@ -651,21 +655,9 @@ void TestImportPage::formulaDateIsStored()
 // part. None of them is read, and the named row is stored.
 void TestImportPage::whatTheImportDoesNotReadCannotStopIt()
 {
-    AppFixture f;
-    const Company company = seed(f.database());
-    f.loginAsAdmin();
-    ImportDriver d(f);
-    d.open();
-    RecordingMessages messages;
-    d.importFile(fixture(QStringLiteral("unusable_elsewhere.xlsx")), QStringLiteral("研发部"));
-    QCOMPARE(messages.log(), kFinishedLog);
-    const QList<int> imported = d.idsAbove(company.veteran);
-    QCOMPARE(imported.size(), 1);
-    QCOMPARE(
-        d.storedRow(imported.first()),
-        expectedRow(
-            {{col("姓名"), col("张三")}, {col("联系方式"), col("13800138000")}, {col("出生日期"), col("1985-03-03")}},
-            company.research));
+    importsOneRow(
+        fixture(QStringLiteral("unusable_elsewhere.xlsx")),
+        {{col("姓名"), col("张三")}, {col("联系方式"), col("13800138000")}, {col("出生日期"), col("1985-03-03")}});
 }
 
 void TestImportPage::reorderedHeaderImportsTheSameRows_data()
