@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbSettings.h"
 #include "PersonFields.h"
+#include "ResidentIdNumber.h"
 
 #include <QStringList>
 
@@ -119,9 +120,10 @@ void keepFormerStaff(Database &database, QStringList &)
     for (const QString &name : defaults)
         database.execute(QStringLiteral("insert into LeaveType(name) values(:name)"), {{QStringLiteral("name"), name}});
     // A period goes with its employee, however the employee is deleted.
-    database.execute(QStringLiteral("create table EmploymentPeriod(%1, personId INTEGER NOT NULL REFERENCES Person(id) "
-                                    "ON DELETE CASCADE, hireDate %2, leaveDate %2, leaveTypeId INTEGER, leaveReason %3)")
-                         .arg(engine.idColumn(), date, engine.textType()));
+    database.execute(
+        QStringLiteral("create table EmploymentPeriod(%1, personId INTEGER NOT NULL REFERENCES Person(id) "
+                       "ON DELETE CASCADE, hireDate %2, leaveDate %2, leaveTypeId INTEGER, leaveReason %3)")
+            .arg(engine.idColumn(), date, engine.textType()));
     database.execute(QStringLiteral("create index EmploymentPeriodPerson on EmploymentPeriod(personId)"));
     database.execute(QStringLiteral("create index EmploymentPeriodType on EmploymentPeriod(leaveTypeId)"));
     database.execute(QStringLiteral("alter table Person add column %1 %2").arg(PersonFields::hireDateColumn(), date));
@@ -132,10 +134,31 @@ void keepFormerStaff(Database &database, QStringList &)
     database.execute(QStringLiteral("insert into EmploymentPeriod(personId) select id from Person order by id"));
 }
 
+// The editor and the import look an ID number up among every employee before they store one, so
+// the column gets an index. Numbers are compared in one form (no blanks, the check character in
+// upper case); those stored before are brought into it, so that a number typed with blanks years
+// ago is found by the same number typed today.
+void indexIdNumbers(Database &database, QStringList &)
+{
+    const QString column = PersonFields::idNumberColumn();
+    const DbRows stored = database.queryAll(
+        QStringLiteral("select id, %1 as number from Person where %1 is not null order by id").arg(column));
+    for (int row = 0; row < stored.size(); ++row) {
+        const QString number = stored.text(row, QStringLiteral("number"));
+        const QString normalized = ResidentIdNumber::normalized(number);
+        if (normalized != number && !normalized.isEmpty())
+            database.execute(QStringLiteral("update Person set %1 = :number where id = :id").arg(column),
+                             {{QStringLiteral("number"), normalized},
+                              {QStringLiteral("id"), stored.integer(row, QStringLiteral("id"))}});
+    }
+    database.execute(QStringLiteral("create index PersonIdNumber on Person(%1)").arg(column));
+}
+
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
-    static const QList<Upgrade> steps{{2, addLoginFailures}, {6, makeUserNumbersUnique}, {7, keepFormerStaff}};
+    static const QList<Upgrade> steps{
+        {2, addLoginFailures}, {6, makeUserNumbersUnique}, {7, keepFormerStaff}, {8, indexIdNumbers}};
     return steps;
 }
 
