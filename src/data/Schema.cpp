@@ -135,7 +135,7 @@ void keepFormerStaff(Database &database, QStringList &)
 }
 
 // The editor and the import look an ID number up among every employee before they store one, so
-// the column gets an index. Numbers are compared in one form (no blanks, the check character in
+// the column gets an index, on the number as spelled (DbEngine::exactTextKey). Numbers are compared in one form (no blanks, the check character in
 // upper case); those stored before are brought into it, so that a number typed with blanks years
 // ago is found by the same number typed today.
 void indexIdNumbers(Database &database, QStringList &)
@@ -151,7 +151,13 @@ void indexIdNumbers(Database &database, QStringList &)
                              {{QStringLiteral("number"), normalized},
                               {QStringLiteral("id"), stored.integer(row, QStringLiteral("id"))}});
     }
-    database.execute(QStringLiteral("create index PersonIdNumber on Person(%1)").arg(column));
+    const DbEngine &engine = database.engine();
+    database.execute(QStringLiteral("create index PersonIdNumber on Person(%1)").arg(engine.exactTextKey(column)));
+    // Mobile numbers are looked up the same way; where the key is the column itself, the index
+    // the search uses serves.
+    const QString mobile = PersonFields::mobileColumn();
+    if (engine.exactTextKey(mobile) != mobile)
+        database.execute(QStringLiteral("create index PersonMobileKey on Person(%1)").arg(engine.exactTextKey(mobile)));
 }
 
 // Every change of the schema since version 1, in order.

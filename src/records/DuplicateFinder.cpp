@@ -4,6 +4,7 @@
 #include "data/DbIdList.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "data/ResidentIdNumber.h"
 #include "data/TextHelpers.h"
 
 #include <QSet>
@@ -37,7 +38,8 @@ ExistingEmployee employeeAt(const DbRows &rows, int row)
     return employee;
 }
 
-// Both engines compare these columns without regard to ASCII case; so does the matching back.
+// The values are stored in one spelling, but an engine may still compare them without regard to
+// ASCII case; so does the matching back.
 QString matchKey(const QString &value)
 {
     return value.toLower();
@@ -57,7 +59,20 @@ DuplicateFinder::DuplicateFinder(Database &database) : m_database(database) { }
 
 QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byIdNumber(const QStringList &numbers, int exceptPersonId)
 {
-    return byColumn(PersonFields::idNumberColumn(), numbers, exceptPersonId);
+    // Numbers are stored in one form and looked up in it, whatever form they were asked in.
+    QStringList stored;
+    stored.reserve(numbers.size());
+    for (const QString &number : numbers)
+        stored.append(ResidentIdNumber::normalized(number));
+    const QHash<QString, QList<ExistingEmployee>> holders
+        = byColumn(PersonFields::idNumberColumn(), stored, exceptPersonId);
+    QHash<QString, QList<ExistingEmployee>> found;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const auto holder = holders.constFind(stored.at(i));
+        if (holder != holders.constEnd())
+            found.insert(numbers.at(i), holder.value());
+    }
+    return found;
 }
 
 QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byMobile(const QStringList &mobiles, int exceptPersonId)
@@ -86,10 +101,13 @@ QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byColumn(const QString 
         const QStringList chunk = distinct.mid(first, DbIdList::kChunk);
         DbParams params = DbIdList::params(chunk);
         const QString except = exceptCondition(exceptPersonId, params);
-        const DbRows rows = m_database.queryAll(
-            selectFrom(column) + QStringLiteral("p.%1 in(%2)").arg(column).arg(DbIdList::marks(chunk.size())) + except
-                + QStringLiteral(" order by p.id"),
-            params, Database::Reuse::Prepared);
+        const DbRows rows
+            = m_database.queryAll(selectFrom(column)
+                                      + QStringLiteral("%1 in(%2)")
+                                            .arg(m_database.engine().exactTextKey(QStringLiteral("p.") + column),
+                                                 DbIdList::marks(chunk.size()))
+                                      + except + QStringLiteral(" order by p.id"),
+                                  params, Database::Reuse::Prepared);
         for (int row = 0; row < rows.size(); ++row) {
             const auto match = asked.constFind(matchKey(rows.text(row, QStringLiteral("matched"))));
             if (match != asked.constEnd())

@@ -22,14 +22,15 @@ struct ExistingEmployee
 
 // The employees already on record, former staff included, that hold an ID number or a mobile
 // number, or a name and birth date. Numbers come in batches (a whole sheet's) and are looked up a
-// chunk at a time by the columns' indexes, every value bound.
+// chunk at a time by the columns' indexes on the numbers as spelled (DbEngine::exactTextKey),
+// every value bound.
 class DuplicateFinder
 {
 public:
     explicit DuplicateFinder(Database &database);
 
-    // By ID number in its stored form (ResidentIdNumber::normalized); the keys are the numbers
-    // asked for that someone holds. Empty numbers are not looked up.
+    // By ID number, looked up in its stored form (ResidentIdNumber::normalized); the keys are the
+    // numbers as asked for that someone holds. Empty numbers are not looked up.
     QHash<QString, QList<ExistingEmployee>> byIdNumber(const QStringList &numbers, int exceptPersonId = 0);
     // By mobile number, trimmed; the keys are the trimmed numbers asked for.
     QHash<QString, QList<ExistingEmployee>> byMobile(const QStringList &mobiles, int exceptPersonId = 0);

@@ -18,6 +18,7 @@ namespace {
 void dropIdNumberIndex(TestDatabase &database)
 {
     database.exec(QStringLiteral("drop index PersonIdNumber"));
+    database.exec(QStringLiteral("drop index if exists PersonMobileKey"));
 }
 
 // A database of version 7: employment periods, no index on the ID numbers yet.
@@ -308,6 +309,9 @@ void TestSchemaUpgrade::storedIdNumbersTakeTheComparedForm()
     const QList<ExecutedStatement> index = statements.starting(QStringLiteral("create index PersonIdNumber"));
     QCOMPARE(index.size(), 1);
     QVERIFY(index.first().inTransaction);
+    // A server compares the numbers as spelled, by an index of their own.
+    QCOMPARE(statements.starting(QStringLiteral("create index PersonMobileKey")).size(),
+             TestDatabase::onServer() ? 1 : 0);
     // Only the rows whose form changed are written.
     QCOMPARE(statements.starting(QStringLiteral("update Person")).size(), 4);
 }

@@ -182,7 +182,10 @@ void TestDuplicateChecks::lookupsSeekTheColumnsIndex_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("index");
     QTest::newRow("ID number") << PersonFields::idNumberColumn() << QStringLiteral("PersonIdNumber");
-    QTest::newRow("mobile") << PersonFields::mobileColumn() << QStringLiteral("PersonMobile");
+    // On a file the search's index on the mobile serves; a server has one on the number as spelled.
+    QTest::newRow("mobile") << PersonFields::mobileColumn()
+                            << (TestDatabase::onServer() ? QStringLiteral("PersonMobileKey")
+                                                         : QStringLiteral("PersonMobile"));
 }
 
 // The lookups as they run, with their values bound, seek the column's index on both engines: on a
