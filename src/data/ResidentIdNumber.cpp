@@ -123,6 +123,32 @@ ResidentIdNumber ResidentIdNumber::check(const QString &typed, const QDate &toda
     return result;
 }
 
+QString ResidentIdNumber::briefProblem() const
+{
+    switch (m_fault) {
+    case Fault::None:
+    case Fault::Empty:
+        return {};
+    case Fault::Characters:
+        return QStringLiteral("只能是数字，末位可以是X");
+    case Fault::FullWidthDigits:
+        return QStringLiteral("请用半角数字");
+    case Fault::Length:
+        return QStringLiteral("应为18位或15位，现在是%1位").arg(m_number.size());
+    case Fault::Province:
+        return QStringLiteral("前两位“%1”不是省份代码").arg(m_number.left(2));
+    case Fault::NoSuchDate:
+        return QStringLiteral("出生日期“%1”不存在").arg(m_dateDigits);
+    case Fault::DateInFuture:
+        return QStringLiteral("出生日期晚于今天");
+    case Fault::DateBefore1900:
+        return QStringLiteral("出生日期早于1900年");
+    case Fault::CheckCharacter:
+        return QStringLiteral("校验码不符，末位应为“%1”").arg(m_expectedCheck);
+    }
+    return {};
+}
+
 bool ResidentIdNumber::hasNumberShape() const
 {
     switch (m_fault) {

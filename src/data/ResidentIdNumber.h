@@ -47,6 +47,8 @@ public:
 
     // What is wrong, in the program's words; empty for a valid or an empty number.
     QString problem() const;
+    // The same in a few words, for the narrow margin beside the editor's field.
+    QString briefProblem() const;
 
     // For a valid number: the birth date and "男" or "女".
     QDate birthDate() const { return m_birthDate; }

@@ -231,31 +231,46 @@ void TestResidentIdNumber::problemsSayWhichCheckFailed_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("brief");
     QTest::newRow("check character") << QStringLiteral(
-        "110105194912310098") << QStringLiteral("身份证号码的校验码不符：按前17位计算，最后一位应为“7”，请核对号码。");
+        "110105194912310098") << QStringLiteral("身份证号码的校验码不符：按前17位计算，最后一位应为“7”，请核对号码。")
+                                     << QStringLiteral("校验码不符，末位应为“7”");
     QTest::newRow("date") << QStringLiteral("110105194902300020")
-                          << QStringLiteral("身份证号码第7至14位的出生日期“19490230”不存在。");
+                          << QStringLiteral("身份证号码第7至14位的出生日期“19490230”不存在。")
+                          << QStringLiteral("出生日期“19490230”不存在");
     QTest::newRow("old number's date") << QStringLiteral("110105490230002")
-                                       << QStringLiteral("身份证号码第7至12位的出生日期“490230”不存在。");
+                                       << QStringLiteral("身份证号码第7至12位的出生日期“490230”不存在。")
+                                       << QStringLiteral("出生日期“490230”不存在");
     QTest::newRow("future") << QStringLiteral("110105202507010012")
-                            << QStringLiteral("身份证号码第7至14位的出生日期“20250701”晚于今天。");
+                            << QStringLiteral("身份证号码第7至14位的出生日期“20250701”晚于今天。")
+                            << QStringLiteral("出生日期晚于今天");
     QTest::newRow("before 1900") << QStringLiteral("110105189912310015")
-                                 << QStringLiteral("身份证号码第7至14位的出生日期“18991231”早于1900年。");
+                                 << QStringLiteral("身份证号码第7至14位的出生日期“18991231”早于1900年。")
+                                 << QStringLiteral("出生日期早于1900年");
     QTest::newRow("province") << QStringLiteral("990105194912310023")
-                              << QStringLiteral("身份证号码的前两位“99”不是省级行政区划代码。");
+                              << QStringLiteral("身份证号码的前两位“99”不是省级行政区划代码。")
+                              << QStringLiteral("前两位“99”不是省份代码");
     QTest::newRow("length") << QStringLiteral("1101051949123100")
-                            << QStringLiteral("身份证号码应为18位（旧式号码为15位），现在是16位。");
+                            << QStringLiteral("身份证号码应为18位（旧式号码为15位），现在是16位。")
+                            << QStringLiteral("应为18位或15位，现在是16位");
     QTest::newRow("characters") << QStringLiteral("见复印件")
-                                << QStringLiteral("身份证号码只能由数字组成，18位号码的最后一位可以是X。");
+                                << QStringLiteral("身份证号码只能由数字组成，18位号码的最后一位可以是X。")
+                                << QStringLiteral("只能是数字，末位可以是X");
     QTest::newRow("full width") << QStringLiteral("１１０１０５")
-                                << QStringLiteral("身份证号码中有全角字符，请用半角数字输入。");
+                                << QStringLiteral("身份证号码中有全角字符，请用半角数字输入。")
+                                << QStringLiteral("请用半角数字");
+    QTest::newRow("valid") << QStringLiteral("11010519491231002X") << QString() << QString();
+    QTest::newRow("empty") << QString() << QString() << QString();
 }
 
 void TestResidentIdNumber::problemsSayWhichCheckFailed()
 {
     QFETCH(QString, typed);
     QFETCH(QString, problem);
-    QCOMPARE(ResidentIdNumber::check(typed, kToday).problem(), problem);
+    QFETCH(QString, brief);
+    const ResidentIdNumber number = ResidentIdNumber::check(typed, kToday);
+    QCOMPARE(number.problem(), problem);
+    QCOMPARE(number.briefProblem(), brief);
 }
 
 QTEST_GUILESS_MAIN(TestResidentIdNumber)

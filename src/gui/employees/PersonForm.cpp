@@ -68,44 +68,29 @@ PersonForm::PersonForm(QWidget *parent) : QWidget(parent)
         for (int slot = 0; slot < kFieldsPerRow; ++slot)
             grid->setColumnMinimumWidth(2 * slot, RecordFormStyle::kLabelWidth);
         // Single-line fields fill rows three at a time; a multi-line box takes a row of its own.
-        // The ID number's message takes the row under the ID number's, from its field on.
         int row = 0;
         int slot = 0;
-        int checkColumn = -1;
-        auto nextRow = [&] {
-            ++row;
-            slot = 0;
-            if (checkColumn >= 0) {
-                grid->addWidget(TLIDCheck, row, checkColumn, 1, -1);
-                checkColumn = -1;
-                ++row;
-            }
-        };
         for (const Field *listed : fieldsOf(group)) {
             const Field &field = *listed;
             QWidget *editor = createEditor(field, box);
             if (editorOf(field) == Editor::LongText) {
                 if (slot > 0)
-                    nextRow();
+                    ++row;
                 grid->addWidget(RecordFormStyle::fieldLabel(field.label, box), row, 0, Qt::AlignTop);
                 grid->addWidget(editor, row, 1, 1, 2 * kFieldsPerRow - 1, Qt::AlignLeft);
-                nextRow();
+                ++row;
+                slot = 0;
                 continue;
             }
             grid->addWidget(RecordFormStyle::fieldLabel(field.label, box), row, 2 * slot);
             grid->addWidget(editor, row, 2 * slot + 1, Qt::AlignLeft);
-            if (field.column == PersonFields::idNumberColumn()) {
-                TLIDCheck = new QLabel(box);
-                TLIDCheck->setObjectName(QStringLiteral("TLIDCheck"));
-                TLIDCheck->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
-                TLIDCheck->hide();
-                checkColumn = 2 * slot + 1;
+            if (field.column == PersonFields::idNumberColumn())
+                addIdNumberCheck(grid, row);
+            if (++slot == kFieldsPerRow) {
+                ++row;
+                slot = 0;
             }
-            if (++slot == kFieldsPerRow)
-                nextRow();
         }
-        if (checkColumn >= 0)
-            nextRow();
         grid->setRowStretch(slot > 0 ? row + 1 : row, 1);
         groups->addWidget(box, group == Group::Career ? 1 : 0);
     }
@@ -290,7 +275,7 @@ void PersonForm::reset()
     m_filling = false;
     m_birthDateSet = false;
     m_sexSet = false;
-    showIdNumberProblem(QString());
+    showIdNumberProblem(ResidentIdNumber());
 }
 
 void PersonForm::load(const PersonRecord &record)
@@ -314,13 +299,27 @@ void PersonForm::load(const PersonRecord &record)
     m_birthDateSet = born != DbValues::parseDate(PersonFields::find(PersonFields::birthDateColumn())->defaultValue)
         && born != QDate(1899, 12, 30);
     m_sexSet = sexText() != PersonFields::find(PersonFields::sexColumn())->defaultValue;
-    showIdNumberProblem(ResidentIdNumber::check(TeID->text()).problem());
+    showIdNumberProblem(ResidentIdNumber::check(TeID->text()));
 }
 
 QVariant PersonForm::hireDate() const
 {
     const QDate hired = DTPHireDate->value();
     return hired.isValid() ? QVariant(DbValues::dateText(hired)) : QVariant();
+}
+
+void PersonForm::addIdNumberCheck(QGridLayout *grid, int row)
+{
+    // In the margin right of the fields, from the ID number's row down: showing or hiding it
+    // moves no field.
+    TLIDCheck = new QLabel(grid->parentWidget());
+    TLIDCheck->setObjectName(QStringLiteral("TLIDCheck"));
+    TLIDCheck->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
+    TLIDCheck->setWordWrap(true);
+    TLIDCheck->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    TLIDCheck->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    TLIDCheck->hide();
+    grid->addWidget(TLIDCheck, row, 2 * kFieldsPerRow, -1, 1);
 }
 
 PersonIdentity PersonForm::identity() const
@@ -335,20 +334,18 @@ void PersonForm::checkIdNumber(bool complete)
     using Fault = ResidentIdNumber::Fault;
     const bool judged = complete || number.fault() == Fault::Characters || number.fault() == Fault::FullWidthDigits
         || number.number().size() >= 18;
-    if (!judged) {
-        showIdNumberProblem(QString());
-        return;
-    }
-    showIdNumberProblem(number.problem());
+    showIdNumberProblem(judged ? number : ResidentIdNumber());
     // Leaving the field without typing in it fills nothing: a record only opened stays as stored.
     if (number.isValid() && TeID->isModified())
         fillFromIdNumber(number);
 }
 
-void PersonForm::showIdNumberProblem(const QString &problem)
+void PersonForm::showIdNumberProblem(const ResidentIdNumber &number)
 {
-    TLIDCheck->setText(problem);
-    TLIDCheck->setVisible(!problem.isEmpty());
+    // The margin holds a few words; the whole sentence is the tooltip, and the question on saving.
+    TLIDCheck->setText(number.briefProblem());
+    TLIDCheck->setToolTip(number.problem());
+    TLIDCheck->setVisible(!number.problem().isEmpty());
 }
 
 void PersonForm::fillFromIdNumber(const ResidentIdNumber &number)

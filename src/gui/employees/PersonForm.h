@@ -11,6 +11,7 @@
 class PersonRecord;
 class ResidentIdNumber;
 class OptionalDateEdit;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -21,7 +22,7 @@ class QToolButton;
 // "工作资料" and "职业化塑造", each with its label. Which control edits which column, and the
 // defaults and choices, come from the Person field table.
 //
-// Under the ID number, TLIDCheck says what is wrong with it: once the number is as long as a
+// Beside the ID number, TLIDCheck says what is wrong with it: once the number is as long as a
 // number gets, or holds what no number holds, while it is typed, and whatever it lacks when the
 // field is left. A valid number fills the birth date and the sex while they hold their defaults
 // and the clerk has not set them; the fields it filled follow the number as it is corrected.
@@ -78,9 +79,10 @@ private:
     // The fields a group shows: those of the field table, and in "工作资料" the hire date after them.
     static QVector<const PersonFields::Field *> fieldsOf(PersonFields::Group group);
     QWidget *control(const QString &column) const;
+    void addIdNumberCheck(QGridLayout *grid, int row);
     // Shows what is wrong with the ID number; `complete` when the clerk has left the field.
     void checkIdNumber(bool complete);
-    void showIdNumberProblem(const QString &problem);
+    void showIdNumberProblem(const ResidentIdNumber &number);
     void fillFromIdNumber(const ResidentIdNumber &number);
 
     QMap<PersonFields::Group, QGroupBox *> m_groups;

@@ -69,8 +69,11 @@ public:
     QLabel *check() const { return m_f.find<QLabel>(QStringLiteral("TLIDCheck")); }
     QDateEdit *birthDate() const { return m_f.find<QDateEdit>(QStringLiteral("DTPBirthday")); }
     bool isWoman() const { return m_f.find<QRadioButton>(QStringLiteral("TBNo"))->isChecked(); }
-    // What TLIDCheck says; empty while it is hidden.
-    QString shown() const { return check()->isVisible() ? check()->text() : QString(); }
+    // What TLIDCheck says, and after a line break its tooltip; empty while it is hidden.
+    QString shown() const
+    {
+        return check()->isVisible() ? check()->text() + QLatin1Char('\n') + check()->toolTip() : QString();
+    }
 
     void openAdd()
     {
@@ -139,39 +142,45 @@ void TestPersonEditorChecks::messageFollowsTheTyping()
         QCOMPARE(editor.shown(), QString());
     }
     editor.leave();
-    QCOMPARE(editor.shown(), QStringLiteral("身份证号码应为18位（旧式号码为15位），现在是17位。"));
+    QCOMPARE(editor.shown(),
+             QStringLiteral("应为18位或15位，现在是17位\n身份证号码应为18位（旧式号码为15位），现在是17位。"));
     // The last character makes a valid number: the message goes.
     editor.type(QStringLiteral("x"));
     QCOMPARE(editor.shown(), QString());
     editor.number()->end(false);
     QTest::keyClick(editor.number(), Qt::Key_Backspace);
     editor.type(QStringLiteral("7"));
-    QCOMPARE(editor.shown(), QStringLiteral("身份证号码的校验码不符：按前17位计算，最后一位应为“X”，请核对号码。"));
+    QCOMPARE(
+        editor.shown(),
+        QStringLiteral("校验码不符，末位应为“X”\n身份证号码的校验码不符：按前17位计算，最后一位应为“X”，请核对号码。"));
     editor.type(QStringLiteral("1"));
-    QCOMPARE(editor.shown(), QStringLiteral("身份证号码应为18位（旧式号码为15位），现在是19位。"));
+    QCOMPARE(editor.shown(),
+             QStringLiteral("应为18位或15位，现在是19位\n身份证号码应为18位（旧式号码为15位），现在是19位。"));
 
     // What no number holds is said at once.
     editor.clear();
     QCOMPARE(editor.shown(), QString());
     editor.type(QStringLiteral("见"));
-    QCOMPARE(editor.shown(), QStringLiteral("身份证号码只能由数字组成，18位号码的最后一位可以是X。"));
+    QCOMPARE(editor.shown(),
+             QStringLiteral("只能是数字，末位可以是X\n身份证号码只能由数字组成，18位号码的最后一位可以是X。"));
     editor.clear();
     editor.type(QStringLiteral("１１０"));
-    QCOMPARE(editor.shown(), QStringLiteral("身份证号码中有全角字符，请用半角数字输入。"));
+    QCOMPARE(editor.shown(), QStringLiteral("请用半角数字\n身份证号码中有全角字符，请用半角数字输入。"));
 
     // A 15-digit number is judged when the field is left; its date is read as of the 1900s.
     editor.clear();
     editor.type(QStringLiteral("110105490230002"));
     QCOMPARE(editor.shown(), QString());
     editor.leave();
-    QCOMPARE(editor.shown(), QStringLiteral("身份证号码第7至12位的出生日期“490230”不存在。"));
+    QCOMPARE(editor.shown(), QStringLiteral("出生日期“490230”不存在\n身份证号码第7至12位的出生日期“490230”不存在。"));
 
     // Reset clears it; a record opened with a wrong number shows what is wrong with it.
     clickButton(f, "TBMyLXClear");
     QCOMPARE(editor.shown(), QString());
     const int li = f.database().scalar(QStringLiteral("select id from Person where 姓名 = '李四'")).toInt();
     editor.openUpdate(li);
-    QCOMPARE(editor.shown(), QStringLiteral("身份证号码只能由数字组成，18位号码的最后一位可以是X。"));
+    QCOMPARE(editor.shown(),
+             QStringLiteral("只能是数字，末位可以是X\n身份证号码只能由数字组成，18位号码的最后一位可以是X。"));
 }
 
 void TestPersonEditorChecks::numberFillsWhatHoldsItsDefault_data()
