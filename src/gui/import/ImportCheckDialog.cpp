@@ -57,6 +57,7 @@ TImportCheckFrm::TImportCheckFrm(const ImportCheck &check, int rowsToImport, QWi
             QStringList{QString::number(issue.sheetRow), issue.column, issue.problem, issue.existing});
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(2, issue.problem);
+        item->setToolTip(3, issue.existing);
         items.append(item);
     }
     TLVImportCheck->addTopLevelItems(items);
