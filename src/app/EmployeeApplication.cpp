@@ -65,7 +65,9 @@ void EmployeeApplication::returnToLogin()
     if (shown.DisFrm->isVisible())
         shown.DisFrm->reject();
     shown.MainFrm->hide();
-    DataModuleSMS->AC_SMS.close();
+    // Whatever of the interrupted action still runs meets a session that has ended, silently.
+    DataModuleSMS->AC_SMS.endSession();
+    HandlerGuard::sessionRestarted();
     LoginFrm->showForAnotherLogin();
 }
 

@@ -50,8 +50,8 @@ public:
 };
 
 // The connection to the database broke (a server restarted, a network went away) while a
-// statement ran. The statement and its transaction did not happen; the connection is opened
-// again by the next statement.
+// statement ran. The statement and its transaction did not happen; the connection has been opened
+// again (or, while a result was being read, is opened by the next statement).
 class ConnectionLostError : public DbError
 {
 public:
@@ -62,6 +62,15 @@ public:
 // renamed or replaced): nothing more may be read from or written to it, and the user must log
 // in again, which opens whatever is at that place now.
 class DatabaseMovedError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// The session ended on purpose after the user was told why (the database moved away, a server
+// that could not be reached again): what still runs of the interrupted action stops here,
+// silently, until the next login opens the database again.
+class SessionEndedError : public DbError
 {
 public:
     using DbError::DbError;

@@ -49,6 +49,8 @@ void Database::open(const std::function<void(Database &)> &check)
 {
     if (isOpen())
         return;
+    // A new session: the database is opened again.
+    m_sessionEnded = false;
     QSqlDatabase db = handle();
     engine().inspectUntouched(db, [&] { check(*this); });
     m_prepared.clear();
@@ -76,6 +78,12 @@ void Database::openForCreation()
     engine().connectForCreation(db);
 }
 
+void Database::endSession()
+{
+    close();
+    m_sessionEnded = true;
+}
+
 void Database::close()
 {
     // Kept statements belong to the connection that goes.
@@ -97,31 +105,44 @@ void Database::fail(const QSqlError &error)
         throw DbError(error.text());
     m_connectionLost = true;
     m_inTransaction = false;
+    // Opened again at once, so that a server that takes no new connection ends the session with
+    // this one message; while a result is still being read, the next statement opens it.
+    if (m_openResults == 0 && m_check)
+        reopenAfterLoss();
     throw ConnectionLostError(
-        QStringLiteral("与数据库的连接已经断开，本次操作没有完成，也没有写入任何数据；下一次操作时将重新连接。（%1）")
+        QStringLiteral(
+            "与数据库的连接已经断开，本次操作没有完成，也没有写入任何数据；连接已经重新建立，请再试一次。（%1）")
             .arg(error.text()));
+}
+
+void Database::reopenAfterLoss()
+{
+    // The statements kept for reuse belonged to the broken connection.
+    m_prepared.clear();
+    handle().close();
+    const auto check = m_check;
+    try {
+        open(check);
+    } catch (const AppError &error) {
+        m_connectionLost = true;
+        m_check = check;
+        // Nothing more can be done in this session: the user logs in again once the server is back.
+        throw DatabaseMovedError(
+            QStringLiteral("与数据库的连接已经断开，重新连接也没有成功，本次操作没有执行。请重新登录。（%1）")
+                .arg(error.message()));
+    }
 }
 
 void Database::checkUsable()
 {
     if (m_openResults > 0)
         throw DbError(QStringLiteral("A statement was run while another result was still being read"));
-    if (m_connectionLost && m_check) {
-        // The statements kept for reuse belonged to the broken connection.
-        m_prepared.clear();
-        handle().close();
-        const auto check = m_check;
-        try {
-            open(check);
-        } catch (...) {
-            // Still unreachable: the next statement tries again.
-            m_connectionLost = true;
-            m_check = check;
-            throw;
-        }
-    }
+    if (m_connectionLost && m_check)
+        reopenAfterLoss();
+    if (m_sessionEnded)
+        throw SessionEndedError(QStringLiteral("本次登录已经结束，请重新登录。"));
     if (!isOpen())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed"));
+        throw DbError(QStringLiteral("数据库没有打开，本次操作没有执行。"));
     // Inside a transaction the check was made when it began.
     if (!m_inTransaction)
         m_engine->checkStillInPlace(handle());

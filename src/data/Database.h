@@ -57,6 +57,9 @@ public:
     // Opens the place where a new database is being made.
     void openForCreation();
     void close();
+    // Closes the connection because the session ended (the user was told why): until the next
+    // open() every statement raises SessionEndedError, which ends whatever still runs silently.
+    void endSession();
     bool isOpen() const;
 
     // One result is read at a time: a server streams a result on the connection, so no other
@@ -84,6 +87,8 @@ public:
 private:
     QSqlQuery *run(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned);
     void checkUsable();
+    // Raises DatabaseMovedError when the database cannot be reached again.
+    void reopenAfterLoss();
     void notifyObservers(const QString &sql, const DbParams &params) const;
     // Raises the engine's reason for a failed statement; a broken connection is noted for
     // reopening and raised as ConnectionLostError.
@@ -99,6 +104,7 @@ private:
     std::function<void(Database &)> m_check;
     bool m_inTransaction = false;
     bool m_connectionLost = false;
+    bool m_sessionEnded = false;
     int m_openResults = 0;
     struct KeptStatement
     {

@@ -61,6 +61,9 @@ public:
     // Text that compares without regard to ASCII case.
     virtual QString textType() const = 0;
     virtual QString dateType() const = 0;
+    // Statements that give a database an identity of its own, so that another database put at its
+    // place (even written into the same file) is told apart; none where the engine needs none.
+    virtual QStringList identityStatements() const = 0;
     // Statements a new database needs before its tables are made, outside any transaction.
     virtual QStringList preparationStatements() const = 0;
     // Statements that open the transaction making the tables.

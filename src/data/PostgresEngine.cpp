@@ -98,9 +98,18 @@ bool PostgresEngine::connectionLost(const QSqlDatabase &db, const QSqlError &err
     const QString state = error.nativeErrorCode();
     if (state.startsWith(QLatin1String("57P")) || state.startsWith(QLatin1String("08")))
         return true;
+    if (!state.isEmpty())
+        return false;
     PGconn *connection = handleOf(db);
     const auto status = connection ? pqStatus() : nullptr;
-    return status && status(connection) != CONNECTION_OK;
+    if (status)
+        return status(connection) != CONNECTION_OK;
+    // A statement that could not even be prepared carries no state; a trivial one tells whether
+    // the server still answers (inside a failed transaction it answers that the transaction failed).
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("select 1")))
+        return false;
+    return probe.lastError().nativeErrorCode() != QLatin1String("25P02");
 }
 
 QString PostgresEngine::keepRowClause() const

@@ -19,6 +19,8 @@ public:
     void connectForCreation(QSqlDatabase &db) const override;
     QString beginWriteStatement() const override;
     void checkStillInPlace(const QSqlDatabase &) const override { }
+    // A server database is named by the server; nothing can be written into its place.
+    QStringList identityStatements() const override { return {}; }
     bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const override;
     QString keepRowClause() const override;
     QString likeEscapeClause() const override;

@@ -106,7 +106,8 @@ void makeUserNumbersUnique(Database &database, QStringList &notes)
 // Staff who leave stay on record. Each employee has a list of employment periods; Person keeps the
 // current period's hire and leaving dates beside its columns, so that the lists filter former
 // staff by an index of Person's own. Every employee on record so far is at work, in one open
-// period whose hire date nobody has entered yet.
+// period whose hire date nobody has entered yet. A database file also gets an identity of its
+// own, so that another database written into its file is told apart.
 void keepFormerStaff(Database &database, QStringList &)
 {
     const DbEngine &engine = database.engine();
@@ -132,6 +133,8 @@ void keepFormerStaff(Database &database, QStringList &)
     database.execute(
         QStringLiteral("create index PersonDeptLeft on Person(BMID, %1)").arg(PersonFields::leavingDateColumn()));
     database.execute(QStringLiteral("insert into EmploymentPeriod(personId) select id from Person order by id"));
+    for (const QString &statement : engine.identityStatements())
+        database.execute(statement);
 }
 
 // The editor and the import look an ID number up among every employee before they store one, so

@@ -9,9 +9,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +44,63 @@ sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
 }
 
 SqliteEngine::SqliteEngine(QString path) : m_path(std::move(path)) { }
+
+SqliteEngine::~SqliteEngine()
+{
+    forgetIdentity();
+}
+
+namespace {
+
+// Where SQLite keeps the application id in a database file's header.
+constexpr off_t kApplicationIdOffset = 68;
+constexpr size_t kApplicationIdSize = 4;
+
+} // namespace
+
+QStringList SqliteEngine::identityStatements() const
+{
+    qint32 id = 0;
+    while (id == 0)
+        id = qint32(QRandomGenerator::system()->generate());
+    return {QStringLiteral("PRAGMA application_id = %1").arg(id)};
+}
+
+void SqliteEngine::rememberIdentity() const
+{
+    forgetIdentity();
+    m_identityFile = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_identityFile >= 0)
+        m_identity = QByteArray(kApplicationIdSize, '\0');
+    if (m_identityFile >= 0
+        && ::pread(m_identityFile, m_identity.data(), kApplicationIdSize, kApplicationIdOffset)
+            != ssize_t(kApplicationIdSize))
+        m_identity.clear();
+}
+
+bool SqliteEngine::identityChanged() const
+{
+    if (m_identityFile < 0)
+        return false;
+    QByteArray now(kApplicationIdSize, '\0');
+    const bool read
+        = ::pread(m_identityFile, now.data(), kApplicationIdSize, kApplicationIdOffset) == ssize_t(kApplicationIdSize);
+    // A file without an id yet gets one from its upgrade; it reaches the file with a checkpoint.
+    if (m_identity.isEmpty() || m_identity == QByteArray(kApplicationIdSize, '\0')) {
+        if (read)
+            m_identity = now;
+        return false;
+    }
+    return !read || now != m_identity;
+}
+
+void SqliteEngine::forgetIdentity() const
+{
+    if (m_identityFile >= 0)
+        ::close(m_identityFile);
+    m_identityFile = -1;
+    m_identity.clear();
+}
 
 QString SqliteEngine::driverName() const
 {
@@ -84,6 +145,7 @@ void SqliteEngine::connect(QSqlDatabase &db) const
 {
     openWith(db, busyTimeoutOption(), m_path);
     enforceForeignKeys(db);
+    rememberIdentity();
 }
 
 void SqliteEngine::connectForCreation(QSqlDatabase &db) const
@@ -115,12 +177,28 @@ void SqliteEngine::checkStillInPlace(const QSqlDatabase &db) const
     if (!handle)
         return;
     int moved = 0;
-    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
-        return;
-    // The -wal file beside the path still holds what was committed to the moved file, and SQLite
-    // would replay it into whatever file is put at the path. Emptied into the file it belongs to
-    // (wherever that went), it holds nothing any other file could take.
-    sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        refuseMoved(db, false);
+    if (identityChanged())
+        refuseMoved(db, true);
+}
+
+void SqliteEngine::refuseMoved(const QSqlDatabase &db, bool sameFile) const
+{
+    sqlite3 *handle = sqliteHandleOf(db);
+    if (!sameFile) {
+        // The -wal file beside the path still holds what was committed to the moved file, and
+        // SQLite would replay it into whatever file is put at the path. Emptied into the file it
+        // belongs to (wherever that went), it holds nothing any other file could take.
+        sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    } else {
+        // Another database was written into this very file: a checkpoint, now or when the
+        // connection closes, would write this one's pages into it. What the -wal file held of
+        // this database is given up instead; the file that replaced it stays as it was put there.
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        QFile::resize(m_path + QStringLiteral("-wal"), 0);
+    }
+    forgetIdentity();
     throw DatabaseMovedError(
         QStringLiteral("数据库文件“%1”已被删除、移动或替换，本次操作没有执行。请重新登录。").arg(m_path));
 }

@@ -9,6 +9,9 @@ class SqliteEngine : public DbEngine
 {
 public:
     explicit SqliteEngine(QString path);
+    ~SqliteEngine() override;
+    SqliteEngine(const SqliteEngine &) = delete;
+    SqliteEngine &operator=(const SqliteEngine &) = delete;
 
     const QString &path() const { return m_path; }
 
@@ -20,6 +23,8 @@ public:
     void connectForCreation(QSqlDatabase &db) const override;
     QString beginWriteStatement() const override;
     void checkStillInPlace(const QSqlDatabase &db) const override;
+    // A random application id in the file's header.
+    QStringList identityStatements() const override;
     bool connectionLost(const QSqlDatabase &, const QSqlError &) const override { return false; }
     QString keepRowClause() const override { return {}; }
     QString likeEscapeClause() const override { return {}; }
@@ -44,5 +49,14 @@ private:
     static void enforceForeignKeys(QSqlDatabase &db);
     void openWith(QSqlDatabase &db, const QString &options, const QString &databaseName) const;
 
+    // The file as it was opened, read for its identity (the application id of its header) before
+    // statements run: another database written into the same file has another one.
+    void rememberIdentity() const;
+    bool identityChanged() const;
+    void forgetIdentity() const;
+    [[noreturn]] void refuseMoved(const QSqlDatabase &db, bool sameFile) const;
+
     QString m_path;
+    mutable int m_identityFile = -1;
+    mutable QByteArray m_identity;
 };

@@ -6,9 +6,15 @@
 SheetTable::SheetTable(XlsSheet sheet) : m_sheet(std::move(sheet))
 {
     const QList<XlsSheet::Cell> &cells = m_sheet.cells();
-    if (cells.isEmpty())
+    const QList<XlsSheet::UnusableCell> &unusable = m_sheet.unusableCells();
+    m_hasUnusableCells = !unusable.isEmpty();
+    if (cells.isEmpty() && unusable.isEmpty())
         return;
-    m_headerRow = cells.first().row;
+    m_headerRow = int(cells.isEmpty() ? unusable.first().row : cells.first().row);
+    if (!unusable.isEmpty() && int(unusable.first().row) <= m_headerRow) {
+        m_headerRow = int(unusable.first().row);
+        m_unusableHeader = QStringLiteral("标题行中有无法读取的单元格：%1").arg(unusable.first().reason);
+    }
     m_rowCount = m_sheet.rowCount() - m_headerRow - 1;
     for (const XlsSheet::Cell &cell : cells) {
         if (int(cell.row) != m_headerRow)
@@ -24,7 +30,7 @@ SheetTable::SheetTable(XlsSheet sheet) : m_sheet(std::move(sheet))
 
 SheetTable SheetTable::ofFirstSheet(const QString &path)
 {
-    QList<XlsSheet> sheets = WorkbookReader::readFile(path);
+    QList<XlsSheet> sheets = WorkbookReader::readFirstSheet(path);
     if (sheets.isEmpty())
         throw AppError(QStringLiteral("工作簿中没有工作表。"));
     return SheetTable(std::move(sheets.first()));
@@ -33,8 +39,12 @@ SheetTable SheetTable::ofFirstSheet(const QString &path)
 QString SheetTable::text(int row, const QString &columnName) const
 {
     const auto column = m_columnByName.constFind(columnName);
-    if (column == m_columnByName.cend())
+    if (column == m_columnByName.cend()) {
+        // The cell that cannot be read may be the one that names the column.
+        if (!m_unusableHeader.isEmpty())
+            throw AppError(QStringLiteral("Excel 表的标题行中没有“%1”列（%2）。").arg(columnName, m_unusableHeader));
         throw AppError(QStringLiteral("Excel 表的标题行中没有“%1”列。").arg(columnName));
+    }
     return textAt(row, *column);
 }
 
@@ -42,5 +52,15 @@ QString SheetTable::textAt(int row, int columnPosition) const
 {
     if (row < 0 || row >= m_rowCount)
         return QString();
+    if (m_hasUnusableCells)
+        failIfUnusable(m_headerRow + 1 + row, columnPosition);
     return m_sheet.text(m_headerRow + 1 + row, columnPosition);
+}
+
+// Kept out of textAt(), which the import calls for every cell it reads, so that it stays small.
+Q_NEVER_INLINE void SheetTable::failIfUnusable(int sheetRow, int column) const
+{
+    const QString reason = m_sheet.unusableReason(sheetRow, column);
+    if (!reason.isEmpty())
+        throw AppError(reason);
 }

@@ -40,15 +40,14 @@ QList<XlsSheet> readCompoundDocument(const QString &path)
     return XlsReader::readFile(path);
 }
 
-} // namespace
-
-QList<XlsSheet> readFile(const QString &path)
+QList<XlsSheet> read(const QString &path, bool firstSheetOnly)
 {
+    const auto readXlsx = firstSheetOnly ? XlsxReader::readFirstSheet : XlsxReader::readFile;
     switch (contentOf(path)) {
     case Content::CompoundDocument:
         return readCompoundDocument(path);
     case Content::ZipArchive:
-        return XlsxReader::readFile(path);
+        return readXlsx(path);
     case Content::Other:
         break;
     }
@@ -56,11 +55,26 @@ QList<XlsSheet> readFile(const QString &path)
     if (suffix == u"xls")
         return XlsReader::readFile(path);
     if (suffix == u"xlsx" || suffix == u"xlsm")
-        return XlsxReader::readFile(path);
+        return readXlsx(path);
     if (suffix == u"csv" || suffix == u"txt")
         return {CsvReader::readFile(path)};
     Unreadable::fail(path, Unreadable::Format::AnyTable,
                      QStringLiteral("只能读取 Excel 工作簿（.xls、.xlsx）和 CSV 文件（.csv）"));
+}
+
+} // namespace
+
+QList<XlsSheet> readFile(const QString &path)
+{
+    return read(path, false);
+}
+
+QList<XlsSheet> readFirstSheet(const QString &path)
+{
+    QList<XlsSheet> sheets = read(path, true);
+    if (sheets.size() > 1)
+        sheets.resize(1);
+    return sheets;
 }
 
 } // namespace WorkbookReader

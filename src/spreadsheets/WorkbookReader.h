@@ -14,5 +14,9 @@
 namespace WorkbookReader {
 
 QList<XlsSheet> readFile(const QString &path);
+// The first worksheet alone (none when the workbook has none). An .xlsx workbook's later sheets
+// are not read, so nothing in them can stop it; one whose first sheet is listed without its part
+// is refused, naming the sheet.
+QList<XlsSheet> readFirstSheet(const QString &path);
 
 } // namespace WorkbookReader

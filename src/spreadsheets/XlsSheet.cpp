@@ -4,17 +4,20 @@
 
 namespace {
 
-bool before(const XlsSheet::Cell &a, const XlsSheet::Cell &b)
+template <typename Cell>
+bool before(const Cell &a, const Cell &b)
 {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
 }
 
 } // namespace
 
-XlsSheet::XlsSheet(QString name, QList<Cell> cells) : m_name(std::move(name))
+XlsSheet::XlsSheet(QString name, QList<Cell> cells, QList<UnusableCell> unusable)
+    : m_name(std::move(name)), m_unusable(std::move(unusable))
 {
-    if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
-        std::stable_sort(cells.begin(), cells.end(), before);
+    if (!std::is_sorted(cells.cbegin(), cells.cend(), before<Cell>))
+        std::stable_sort(cells.begin(), cells.end(), before<Cell>);
+    std::stable_sort(m_unusable.begin(), m_unusable.end(), before<UnusableCell>);
     const auto samePlace = [](const Cell &a, const Cell &b) { return a.row == b.row && a.column == b.column; };
     if (std::adjacent_find(cells.cbegin(), cells.cend(), samePlace) == cells.cend()) {
         m_cells = std::move(cells);
@@ -38,11 +41,21 @@ XlsSheet::XlsSheet(QString name, QList<Cell> cells) : m_name(std::move(name))
     }
     if (!m_cells.isEmpty())
         m_rowStarts.append({m_cells.last().row + 1, m_cells.size()});
+    m_textRowCount = m_cells.isEmpty() ? 0 : int(m_cells.last().row) + 1;
+    m_rowCount = m_unusable.isEmpty() ? m_textRowCount : std::max(m_textRowCount, int(m_unusable.last().row) + 1);
+}
+
+QString XlsSheet::unusableReason(int row, int column) const
+{
+    const UnusableCell wanted{quint32(row), quint16(column), QString()};
+    const auto found = std::lower_bound(m_unusable.cbegin(), m_unusable.cend(), wanted, before<UnusableCell>);
+    return found != m_unusable.cend() && int(found->row) == row && int(found->column) == column ? found->reason
+                                                                                                : QString();
 }
 
 QString XlsSheet::text(int row, int column) const
 {
-    if (row < 0 || row >= rowCount() || column < 0)
+    if (row < 0 || row >= m_textRowCount || column < 0)
         return QString();
     // Most sheets have text in every row, and a row's cells side by side: the place a row or
     // cell would have then is tried before the search.

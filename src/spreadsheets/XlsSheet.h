@@ -5,6 +5,10 @@
 
 // One worksheet of a workbook: its name and the text every cell shows. Only cells with text are
 // kept, row by row, so a cell far down or far right costs no more than one near the top.
+//
+// A cell whose value the reader could not make sense of (a number that is none, a date that
+// names no day) is kept apart with the reason, so that the rest of the workbook still reads and
+// only whoever needs that cell has to refuse it.
 class XlsSheet
 {
 public:
@@ -15,23 +19,34 @@ public:
         quint16 column = 0;
         QString text;
     };
+    struct UnusableCell
+    {
+        quint32 row = 0;
+        quint16 column = 0;
+        QString reason; // such as "数值“一”无效"
+    };
 
     XlsSheet() = default;
     // Cells may come in any order; of two cells at one place the later one counts, and a cell
     // with empty text is an empty cell.
-    XlsSheet(QString name, QList<Cell> cells);
+    XlsSheet(QString name, QList<Cell> cells, QList<UnusableCell> unusable = {});
 
     const QString &name() const { return m_name; }
 
-    // Rows up to the last one with text; 0 for an empty sheet.
-    int rowCount() const { return m_cells.isEmpty() ? 0 : int(m_cells.last().row) + 1; }
+    // Rows up to the last one with text or an unusable cell; 0 for an empty sheet.
+    int rowCount() const { return m_rowCount; }
     int cellCount() const { return int(m_cells.size()); }
 
-    // "" outside the sheet and for empty cells.
+    // "" outside the sheet and for empty and unusable cells.
     QString text(int row, int column) const;
 
     // Cells with text, row by row, left to right.
     const QList<Cell> &cells() const { return m_cells; }
+
+    // Row by row, left to right; empty for almost every sheet.
+    const QList<UnusableCell> &unusableCells() const { return m_unusable; }
+    // Why the cell there could not be read; "" for every other cell.
+    QString unusableReason(int row, int column) const;
 
 private:
     struct RowStart
@@ -42,6 +57,9 @@ private:
 
     QString m_name;
     QList<Cell> m_cells;
+    QList<UnusableCell> m_unusable;
+    int m_rowCount = 0;
+    int m_textRowCount = 0; // rows up to the last one with text
     // Only rows that hold text have an entry, so an empty stretch of rows costs nothing; the
     // last entry stands one past the last row and its last cell.
     QList<RowStart> m_rowStarts;

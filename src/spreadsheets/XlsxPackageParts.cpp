@@ -115,9 +115,11 @@ XlsxPackageParts XlsxPackageParts::read(ZipPackage &package)
         } else if (workbook.isElement(u"sheet")) {
             const QString name = workbook.attribute(u"name").toString();
             const auto relationship = relationships.constFind(workbook.relationshipId().toString());
+            // A sheet listed without its part may have been a worksheet: it keeps its place, and
+            // only a reader that needs it refuses it.
             if (relationship == relationships.cend())
-                workbook.fail(QStringLiteral("工作表“%1”没有对应的部件").arg(name));
-            if (relationship->type == u"worksheet")
+                parts.worksheets.append({name, QString()});
+            else if (relationship->type == u"worksheet")
                 parts.worksheets.append({name, relationship->target});
         }
     }

@@ -15,10 +15,12 @@ struct XlsxPackageParts
     struct Sheet
     {
         QString name;
-        QString part;
+        QString part; // "" when the workbook gives none; the part named may be missing as well
     };
 
-    QList<Sheet> worksheets; // chart sheets and other kinds of sheet are left out
+    // Chart sheets and other kinds of sheet are left out; a sheet without a relationship, whose
+    // kind is not known, is kept.
+    QList<Sheet> worksheets;
     QString sharedStrings; // "" when the workbook has none
     QString styles; // "" when the workbook has none
     DateSystem dateSystem = DateSystem::From1900;

@@ -7,10 +7,17 @@
 #include "XlsxWorksheetReader.h"
 #include "XmlPart.h"
 #include "ZipPackage.h"
+#include "data/AppError.h"
 
 namespace {
 
-QList<XlsSheet> readPackage(const QString &path)
+enum class Sheets
+{
+    All,
+    First
+};
+
+QList<XlsSheet> readPackage(const QString &path, Sheets which)
 {
     ZipPackage package(path);
     const XlsxPackageParts parts = XlsxPackageParts::read(package);
@@ -29,8 +36,19 @@ QList<XlsSheet> readPackage(const QString &path)
     const XlsxWorksheetReader worksheetReader(sharedStrings, styles, parts.dateSystem);
     QList<XlsSheet> sheets;
     for (const XlsxPackageParts::Sheet &sheet : parts.worksheets) {
+        // Report generators leave such sheets behind; other readers open the workbook without them.
+        if (sheet.part.isEmpty() || !package.hasPart(sheet.part)) {
+            if (which == Sheets::All)
+                continue;
+            if (sheet.part.isEmpty())
+                throw AppError(QStringLiteral("要读取的第一个工作表“%1”在工作簿中没有对应的部件").arg(sheet.name));
+            throw AppError(
+                QStringLiteral("要读取的第一个工作表“%1”的部件“%2”不在压缩包中").arg(sheet.name, sheet.part));
+        }
         XmlPart part(package, sheet.part);
         sheets.append(worksheetReader.read(sheet.name, part));
+        if (which == Sheets::First)
+            break;
     }
     return sheets;
 }
@@ -39,5 +57,10 @@ QList<XlsSheet> readPackage(const QString &path)
 
 QList<XlsSheet> XlsxReader::readFile(const QString &path)
 {
-    return Unreadable::naming(path, Unreadable::Format::Xlsx, [&] { return readPackage(path); });
+    return Unreadable::naming(path, Unreadable::Format::Xlsx, [&] { return readPackage(path, Sheets::All); });
+}
+
+QList<XlsSheet> XlsxReader::readFirstSheet(const QString &path)
+{
+    return Unreadable::naming(path, Unreadable::Format::Xlsx, [&] { return readPackage(path, Sheets::First); });
 }

@@ -89,6 +89,13 @@ qsizetype sharedStringIndex(QByteArrayView value)
     return index;
 }
 
+// A value that does not suit its cell's type. The cell is kept as unusable and the sheet reads
+// on: only whoever needs that cell refuses it.
+struct UnusableValue
+{
+    QString reason;
+};
+
 } // namespace
 
 struct XlsxWorksheetReader::RawCell
@@ -110,6 +117,7 @@ XlsxWorksheetReader::XlsxWorksheetReader(const QStringList &sharedStrings, const
 XlsSheet XlsxWorksheetReader::read(const QString &sheetName, XmlPart &part) const
 {
     QList<XlsSheet::Cell> cells;
+    QList<XlsSheet::UnusableCell> unusable;
     CellPositionTracker positions;
     // One cell's raw parts at a time; its <v> text is read into the same buffer for every cell.
     RawCell cell;
@@ -154,16 +162,20 @@ XlsSheet XlsxWorksheetReader::read(const QString &sheetName, XmlPart &part) cons
                     else
                         part.skipElement(); // the formula itself: its cached result is in <v>
                 }
-                QString text = cellText(cell, part);
-                if (!text.isEmpty())
-                    cells.append({position->row, quint16(position->column), std::move(text)});
+                try {
+                    QString text = cellText(cell);
+                    if (!text.isEmpty())
+                        cells.append({position->row, quint16(position->column), std::move(text)});
+                } catch (const UnusableValue &value) {
+                    unusable.append({position->row, quint16(position->column), value.reason});
+                }
             }
         }
     }
-    return XlsSheet(sheetName, std::move(cells));
+    return XlsSheet(sheetName, std::move(cells), std::move(unusable));
 }
 
-QString XlsxWorksheetReader::cellText(const RawCell &cell, XmlPart &part) const
+QString XlsxWorksheetReader::cellText(const RawCell &cell) const
 {
     if (cell.type == CellType::InlineString)
         return cell.inlineText;
@@ -171,13 +183,13 @@ QString XlsxWorksheetReader::cellText(const RawCell &cell, XmlPart &part) const
         return QString();
     switch (cell.type) {
     case CellType::Number:
-        return numberText(cell.value, cell.style, part);
+        return numberText(cell);
     case CellType::SharedString: {
         const qsizetype index = sharedStringIndex(cell.value);
         if (index < 0 || index >= m_sharedStrings.size())
-            part.fail(QStringLiteral("单元格 %1 引用了第 %2 个共享字符串，但共享字符串只有 %3 个")
-                          .arg(cell.position.reference(), QString::fromUtf8(cell.value))
-                          .arg(m_sharedStrings.size()));
+            throw UnusableValue{QStringLiteral("单元格 %1 引用了第 %2 个共享字符串，但共享字符串只有 %3 个")
+                                    .arg(cell.position.reference(), QString::fromUtf8(cell.value))
+                                    .arg(m_sharedStrings.size())};
         return m_sharedStrings.at(index);
     }
     case CellType::FormulaString:
@@ -187,30 +199,35 @@ QString XlsxWorksheetReader::cellText(const RawCell &cell, XmlPart &part) const
     case CellType::Error:
         return QString::fromUtf8(cell.value);
     case CellType::IsoDate:
-        return isoDateText(QString::fromUtf8(cell.value), part);
+        return isoDateText(QString::fromUtf8(cell.value), cell.position);
     case CellType::InlineString:
     case CellType::Unknown:
         break;
     }
-    part.fail(QStringLiteral("单元格 %1 的类型“%2”未知").arg(cell.position.reference(), cell.unknownType));
+    throw UnusableValue{QStringLiteral("单元格 %1 的类型“%2”未知").arg(cell.position.reference(), cell.unknownType)};
 }
 
-QString XlsxWorksheetReader::numberText(QByteArrayView value, quint32 style, XmlPart &part) const
+QString XlsxWorksheetReader::numberText(const RawCell &cell) const
 {
-    const std::optional<double> number = numberOf(value);
+    const std::optional<double> number = numberOf(cell.value);
     if (!number)
-        part.fail(QStringLiteral("数值“%1”无效").arg(QString::fromUtf8(value)));
-    return m_styles.isDateStyle(style) ? CellText::date(*number, m_dateSystem) : CellText::number(*number);
+        throw UnusableValue{
+            QStringLiteral("单元格 %1 的数值“%2”无效").arg(cell.position.reference(), QString::fromUtf8(cell.value))};
+    return m_styles.isDateStyle(cell.style) ? CellText::date(*number, m_dateSystem) : CellText::number(*number);
 }
 
-// A date written as text (t="d"), shown as the same date would be when stored as a serial.
-QString XlsxWorksheetReader::isoDateText(QStringView value, XmlPart &part) const
+// A date or time of day written as text (t="d"), shown as the same value would be when stored as
+// a serial: a time alone is the fraction of a day it is.
+QString XlsxWorksheetReader::isoDateText(QStringView value, CellPosition position) const
 {
+    const QTime timeOfDay = QTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (timeOfDay.isValid())
+        return CellText::date(timeOfDay.msecsSinceStartOfDay() / 86400000.0, m_dateSystem);
     QDateTime moment = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
     if (!moment.isValid())
         moment = QDateTime(QDate::fromString(value.toString(), Qt::ISODate), QTime(0, 0));
     if (!moment.isValid())
-        part.fail(QStringLiteral("日期“%1”无效").arg(value));
+        throw UnusableValue{QStringLiteral("单元格 %1 的日期“%2”无效").arg(position.reference(), value)};
     const QDate epoch = m_dateSystem == DateSystem::From1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     double serial = double(epoch.daysTo(moment.date())) + moment.time().msecsSinceStartOfDay() / 86400000.0;
     // Excel counts a 29 February 1900 that never was; days before it stand one lower.

@@ -46,7 +46,7 @@ bool XmlPart::nextChild()
         case XmlScanner::Token::EndElement:
             return false;
         case XmlScanner::Token::EndDocument:
-            failBroken({QString(), true});
+            failBroken({QString(), true, {}});
         default:
             break;
         }
@@ -94,7 +94,7 @@ void XmlPart::readCharacters(Text &text)
             }
             break;
         case XmlScanner::Token::EndDocument:
-            failBroken({QString(), true});
+            failBroken({QString(), true, {}});
         }
     }
 }
@@ -111,7 +111,7 @@ void XmlPart::skipElement()
             --depth;
             break;
         case XmlScanner::Token::EndDocument:
-            failBroken({QString(), true});
+            failBroken({QString(), true, {}});
         default:
             break;
         }
@@ -155,6 +155,9 @@ void XmlPart::failBroken(const XmlScanner::Malformed &problem) const
     // A part that could not be inflated reads as broken XML; the inflating says what happened.
     if (!m_package.failure().isEmpty())
         throw AppError(m_package.failure());
+    if (!problem.encoding.isEmpty())
+        throw AppError(
+            QStringLiteral("“%1”的字符编码是“%2”，只能读取 UTF-8 或 UTF-16 编码的内容").arg(m_name, problem.encoding));
     if (problem.prematureEnd)
         throw AppError(QStringLiteral("“%1”不完整（XML 在第 %2 行意外结束）").arg(m_name).arg(m_xml.lineNumber()));
     throw AppError(

@@ -97,30 +97,79 @@ void appendUtf8(QByteArrayView bytes, QString &into)
         into.append(QString::fromUtf8(bytes));
 }
 
+// The encoding an XML declaration at the start names, as written ("GB2312"); "" when it names none.
+QByteArray declaredEncoding(QByteArrayView head)
+{
+    if (!head.startsWith("<?xml"))
+        return {};
+    if (const qsizetype end = head.indexOf("?>"); end >= 0)
+        head = head.first(end);
+    qsizetype at = head.indexOf("encoding");
+    if (at < 0)
+        return {};
+    at += 8;
+    while (at < head.size() && isSpace(head[at]))
+        ++at;
+    if (at >= head.size() || head[at] != '=')
+        return {};
+    ++at;
+    while (at < head.size() && isSpace(head[at]))
+        ++at;
+    if (at >= head.size() || (head[at] != '"' && head[at] != '\''))
+        return {};
+    const qsizetype close = head.indexOf(head[at], at + 1);
+    return close < 0 ? QByteArray() : head.sliced(at + 1, close - at - 1).toByteArray();
+}
+
 } // namespace
 
 XmlScanner::XmlScanner(QIODevice *device) : m_device(device) { }
 
-void XmlScanner::skipByteOrderMark()
+void XmlScanner::readEncoding()
 {
-    ensure(3);
-    if (m_buffer.startsWith("\xEF\xBB\xBF"))
+    // Room for the byte order mark and the XML declaration.
+    ensure(256);
+    const QByteArrayView head(m_buffer);
+    if (head.startsWith("\xEF\xBB\xBF")) {
         m_position = 3;
-    else if (m_buffer.startsWith("\xFE\xFF") || m_buffer.startsWith("\xFF\xFE"))
-        malformed(QStringLiteral("the part is UTF-16 text, which this reader does not read"));
+        return;
+    }
+    for (const char *utf32 : {"\xFF\xFE\0\0", "\0\0\xFE\xFF", "<\0\0\0", "\0\0\0<"}) {
+        if (head.startsWith(QByteArrayView(utf32, 4)))
+            unknownEncoding(QStringLiteral("UTF-32"));
+    }
+    if (head.startsWith("\xFF\xFE") || head.startsWith(QByteArrayView("<\0", 2)))
+        m_utf16.emplace(QStringConverter::Utf16LE);
+    else if (head.startsWith("\xFE\xFF") || head.startsWith(QByteArrayView("\0<", 2)))
+        m_utf16.emplace(QStringConverter::Utf16BE);
+    if (m_utf16) {
+        // The decoder drops the byte order mark.
+        m_buffer = QString(m_utf16->decode(m_buffer)).toUtf8();
+        return;
+    }
+    const QByteArray encoding = declaredEncoding(head);
+    const QByteArray name = encoding.toLower();
+    // UTF-16 named over 8-bit text is what a program that wrote a UTF-16 string out as UTF-8 leaves.
+    if (!name.isEmpty() && name != "utf-8" && name != "utf8" && name != "us-ascii" && name != "ascii"
+        && !name.startsWith("utf-16"))
+        unknownEncoding(QString::fromLatin1(encoding));
 }
 
 bool XmlScanner::readMore(qsizetype size)
 {
     while (m_buffer.size() < size && !m_atEnd) {
-        const qsizetype had = m_buffer.size();
-        m_buffer.resize(had + kReadSize);
-        const qint64 read = m_device ? m_device->read(m_buffer.data() + had, kReadSize) : -1;
-        m_buffer.resize(had + std::max<qint64>(read, 0));
+        QByteArray &into = m_utf16 ? m_undecoded : m_buffer;
+        const qsizetype had = m_utf16 ? 0 : into.size();
+        into.resize(had + kReadSize);
+        const qint64 read = m_device ? m_device->read(into.data() + had, kReadSize) : -1;
+        into.resize(had + std::max<qint64>(read, 0));
         if (read < 0)
             malformed(QStringLiteral("the part cannot be read"));
         if (read == 0)
             m_atEnd = true;
+        // The decoder keeps a character cut at the end of one piece for the next.
+        if (m_utf16)
+            m_buffer.append(QString(m_utf16->decode(m_undecoded)).toUtf8());
     }
     return m_buffer.size() >= size;
 }
@@ -191,7 +240,7 @@ XmlScanner::Token XmlScanner::next()
     m_attributeCount = 0;
     if (!m_started) {
         m_started = true;
-        skipByteOrderMark();
+        readEncoding();
     }
     for (;;) {
         compact();
@@ -510,10 +559,15 @@ qint64 XmlScanner::lineNumber() const
 
 void XmlScanner::malformed(const QString &reason) const
 {
-    throw Malformed{reason, false};
+    throw Malformed{reason, false, {}};
 }
 
 void XmlScanner::cutShort() const
 {
-    throw Malformed{QStringLiteral("the XML ends too early"), true};
+    throw Malformed{QStringLiteral("the XML ends too early"), true, {}};
+}
+
+void XmlScanner::unknownEncoding(const QString &encoding) const
+{
+    throw Malformed{QStringLiteral("the part is in the encoding %1").arg(encoding), false, encoding};
 }

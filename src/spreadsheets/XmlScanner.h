@@ -5,8 +5,10 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringView>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,11 @@ class QIODevice;
 // values and the character data that are asked for. The part is read from the device a piece at a
 // time. It checks what a reader of these parts relies on (tags nest and match, attributes are
 // quoted, entities are known, nothing is cut short) and refuses a document type declaration, so
-// that no entity can expand into more than the file holds. Text must be UTF-8 (with or without
-// its byte order mark), as packages write it.
+// that no entity can expand into more than the file holds. Text is UTF-8 (with or without its
+// byte order mark), as packages write it, or UTF-16, as Excel on some phones and tablets writes
+// it: known by its byte order mark or, without one, by the "<" the part starts with. UTF-16 is
+// turned into UTF-8 as it is read, so everything above sees UTF-8. A part whose declaration
+// names any other encoding is refused, naming it.
 class XmlScanner
 {
 public:
@@ -36,6 +41,7 @@ public:
     {
         QString reason;
         bool prematureEnd = false;
+        QString encoding; // the encoding the part is in, when it is one this reader does not take
     };
 
     // Reads nothing until the first token is asked for.
@@ -93,7 +99,7 @@ private:
     qsizetype nameEnd(qsizetype from);
     qsizetype skipSpace(qsizetype from);
     void compact();
-    void skipByteOrderMark();
+    void readEncoding();
 
     QByteArrayView bytes(Range range) const { return QByteArrayView(m_buffer.constData() + range.start, range.length); }
     // The attribute of the element just started with that local name, namespace declarations
@@ -108,9 +114,13 @@ private:
     void decode(Range range, bool attributeValue, QString &into) const;
     [[noreturn]] void malformed(const QString &reason) const;
     [[noreturn]] void cutShort() const;
+    [[noreturn]] void unknownEncoding(const QString &encoding) const;
 
     QIODevice *m_device;
     QByteArray m_buffer;
+    // For a part in UTF-16: its bytes as read, before they become UTF-8 in m_buffer.
+    std::optional<QStringDecoder> m_utf16;
+    QByteArray m_undecoded;
     qsizetype m_position = 0;
     bool m_started = false;
     bool m_atEnd = false;

@@ -15,14 +15,41 @@ constexpr qint64 AllowanceCeiling = 500LL * 1024 * 1024;
 // cell text or tag of a workbook comes near this (a cell holds at most 32,767 characters).
 constexpr qint64 LongestStretch = 4LL * 1024 * 1024;
 
-GsfInput *childNamed(GsfInfile *folder, const QByteArray &wanted)
+bool isFolder(GsfInput *input)
+{
+    const Gsf::Functions &gsf = Gsf::library();
+    GsfInfile *folder = gsf.asFolder(input);
+    return folder && gsf.infile_num_children(folder) >= 0;
+}
+
+// The part at `steps` below the folder. Some report generators name entries with "\" for "/"
+// ("xl\workbook.xml"), which libgsf keeps as one name in the folder above: such a name may
+// stand for several steps, as other readers take it.
+Gsf::Ptr<GsfInput> partBelow(GsfInfile *folder, QStringView steps)
 {
     const Gsf::Functions &gsf = Gsf::library();
     const int count = gsf.infile_num_children(folder);
     for (int i = 0; i < count; ++i) {
-        const char *name = gsf.infile_name_by_index(folder, i);
-        if (name && qstricmp(name, wanted.constData()) == 0)
-            return gsf.infile_child_by_index(folder, i);
+        const char *rawName = gsf.infile_name_by_index(folder, i);
+        if (!rawName)
+            continue;
+        const QString name = QString::fromUtf8(rawName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const bool whole = steps.compare(name, Qt::CaseInsensitive) == 0;
+        if (!whole
+            && !(steps.size() > name.size() && steps.at(name.size()) == u'/'
+                 && steps.first(name.size()).compare(name, Qt::CaseInsensitive) == 0))
+            continue;
+        Gsf::Ptr<GsfInput> child(gsf.infile_child_by_index(folder, i));
+        if (!child)
+            continue;
+        if (whole) {
+            // A folder is no part.
+            if (!isFolder(child.get()))
+                return child;
+        } else if (GsfInfile *below = gsf.asFolder(child.get())) {
+            if (Gsf::Ptr<GsfInput> part = partBelow(below, steps.sliced(name.size() + 1)))
+                return part;
+        }
     }
     return nullptr;
 }
@@ -107,23 +134,10 @@ qint64 ZipPackage::inflateAllowance(qint64 fileSize)
 
 Gsf::Ptr<GsfInput> ZipPackage::findPart(const QString &name) const
 {
-    const QStringList steps = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString steps = name.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
     if (steps.isEmpty())
         return nullptr;
-    const Gsf::Functions &gsf = Gsf::library();
-    Gsf::Ptr<GsfInput> current;
-    for (const QString &step : steps) {
-        GsfInfile *folder = current ? gsf.asFolder(current.get()) : m_archive.get();
-        if (!folder)
-            return nullptr;
-        current.reset(childNamed(folder, step.toUtf8()));
-        if (!current)
-            return nullptr;
-    }
-    // A folder is no part.
-    if (GsfInfile *folder = gsf.asFolder(current.get()); folder && gsf.infile_num_children(folder) >= 0)
-        return nullptr;
-    return current;
+    return partBelow(m_archive.get(), steps);
 }
 
 bool ZipPackage::hasPart(const QString &name) const

@@ -22,7 +22,7 @@ public:
     ~ZipPackage();
 
     // Part names are paths inside the archive such as "xl/workbook.xml", matched without regard
-    // to case, as Office matches them.
+    // to case, as Office matches them; an entry named "xl\workbook.xml" is that part too.
     bool hasPart(const QString &name) const;
     // The part as a device that inflates it piece by piece as it is read. Fails when the part is
     // missing. A read that finds the part damaged or the allowance spent fails (returns -1) and

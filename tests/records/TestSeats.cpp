@@ -68,7 +68,11 @@ bool restartServer(TestDatabase &database)
         return false;
     QProcess restart;
     restart.start(QStringLiteral("pg_ctlcluster"), {cluster.at(0), cluster.at(1), QStringLiteral("restart")});
-    return restart.waitForFinished(60000) && restart.exitStatus() == QProcess::NormalExit && restart.exitCode() == 0;
+    const bool restarted
+        = restart.waitForFinished(60000) && restart.exitStatus() == QProcess::NormalExit && restart.exitCode() == 0;
+    if (!restarted)
+        qWarning("pg_ctlcluster: %s", restart.readAllStandardError().constData());
+    return restarted;
 }
 
 } // namespace

@@ -22,6 +22,7 @@ private slots:
     void emptyFirstSheetHasNoColumns();
     void sheetAnswersEveryPlaceFromItsCells_data();
     void sheetAnswersEveryPlaceFromItsCells();
+    void unusableCellFailsOnlyWhenRead();
 
 private:
     QString fixture(const QString &name) const { return m_dir.filePath(name); }
@@ -146,6 +147,53 @@ void TestSheetTable::sheetAnswersEveryPlaceFromItsCells()
     for (int row = -1; row <= 11; ++row) {
         for (int column = -1; column <= 9; ++column)
             QCOMPARE(sheet.text(row, column), expected.value({row, column}));
+    }
+}
+
+// A cell the reader could not read fails with its reason where it is read, and nowhere else;
+// one in the header is named when the column it may have named is asked for.
+void TestSheetTable::unusableCellFailsOnlyWhenRead()
+{
+    const QString badDate = QStringLiteral("单元格 B2 的日期“明天”无效");
+    const QString badNumber = QStringLiteral("单元格 C4 的数值“一”无效");
+    const SheetTable table(XlsSheet(QStringLiteral("表"),
+                                    {{0, 0, QStringLiteral("姓名")},
+                                     {0, 1, QStringLiteral("出生日期")},
+                                     {0, 2, QStringLiteral("备注")},
+                                     {1, 0, QStringLiteral("张三")},
+                                     {2, 0, QStringLiteral("李四")}},
+                                    {{3, 2, badNumber}, {1, 1, badDate}}));
+    // The last data row holds nothing but the unusable cell: it is still a row.
+    QCOMPARE(table.rowCount(), 3);
+    QCOMPARE(table.text(0, QStringLiteral("姓名")), QStringLiteral("张三"));
+    QCOMPARE(table.text(0, QStringLiteral("备注")), QString());
+    QCOMPARE(table.text(1, QStringLiteral("出生日期")), QString());
+    const struct
+    {
+        int row;
+        const char *column;
+        QString reason;
+    } unusable[] = {{0, "出生日期", badDate}, {2, "备注", badNumber}};
+    for (const auto &cell : unusable) {
+        try {
+            table.text(cell.row, QString::fromUtf8(cell.column));
+            QFAIL("an unusable cell was read");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), cell.reason);
+        }
+    }
+
+    const SheetTable badHeader(
+        XlsSheet(QStringLiteral("表"), {{0, 0, QStringLiteral("姓名")}, {1, 0, QStringLiteral("张三")}},
+                 {{0, 1, QStringLiteral("单元格 B1 引用了第 9 个共享字符串，但共享字符串只有 2 个")}}));
+    QCOMPARE(badHeader.text(0, QStringLiteral("姓名")), QStringLiteral("张三"));
+    try {
+        badHeader.text(0, QStringLiteral("出生日期"));
+        QFAIL("a column the header lacks was read");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Excel 表的标题行中没有“出生日期”列（标题行中有无法读取的单元格：单元格 B1 "
+                                "引用了第 9 个共享字符串，但共享字符串只有 2 个）。"));
     }
 }
 

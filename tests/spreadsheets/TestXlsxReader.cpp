@@ -35,6 +35,10 @@ private slots:
     void cellTexts_data();
     void cellTexts();
     void sheetsInWorkbookOrder();
+    void unusableCellsKeepTheirReason_data();
+    void unusableCellsKeepTheirReason();
+    void firstSheetWithoutItsPartIsRefused_data();
+    void firstSheetWithoutItsPartIsRefused();
 
     void refusedFiles_data();
     void refusedFiles();
@@ -59,7 +63,8 @@ void TestXlsxReader::writtenWorkbooksMatchOpenpyxl_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name : {"people.xlsx", "ten_thousand.xlsx", "dates_1904.xlsx", "openpyxl_written.xlsx",
-                             "crafted_parts.xlsx", "minimal_1904.xlsx"})
+                             "crafted_parts.xlsx", "minimal_1904.xlsx", "time_in_date_cells.xlsx",
+                             "backslash_names.xlsx", "utf16_parts.xlsx", "sheets_without_parts.xlsx"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -141,6 +146,17 @@ void TestXlsxReader::cellTexts_data()
     row("exponent", "crafted_parts.xlsx", 0, 2, 12, QStringLiteral("0.001"));
     row("negative zero", "crafted_parts.xlsx", 0, 2, 14, QStringLiteral("0"));
 
+    // A time of day alone is the fraction of a day, shown as a number as a time cell is.
+    row("t=d time of day", "time_in_date_cells.xlsx", 0, 0, 0, QStringLiteral("0.4237268518518518"));
+    row("t=d time with milliseconds", "time_in_date_cells.xlsx", 0, 0, 1, QStringLiteral("0.9894895138888888"));
+    row("t=d hours and minutes", "time_in_date_cells.xlsx", 0, 0, 2, QStringLiteral("0.5208333333333334"));
+    row("t=d date-time beside times", "time_in_date_cells.xlsx", 0, 0, 3, QStringLiteral("2024-02-29"));
+    row("entries named with backslashes", "backslash_names.xlsx", 0, 1, 0, QStringLiteral("张三"));
+    row("date style from a backslashed styles part", "backslash_names.xlsx", 0, 1, 2, QStringLiteral("1985-03-03"));
+    row("UTF-16 shared string, four-byte character", "utf16_parts.xlsx", 0, 3, 0, QStringLiteral("王五😀"));
+    row("UTF-16 sheet without a byte order mark", "utf16_parts.xlsx", 1, 3, 2, QStringLiteral("公式结果"));
+    row("UTF-16 styles without a byte order mark", "utf16_parts.xlsx", 1, 0, 1, QStringLiteral("2024-02-29"));
+
     // One cell per number format, holding 45351.75 (2024-02-29 18:00).
     const char *formats[] = {"yyyy/m/d",
                              "[$-804] Chinese date with a text section",
@@ -188,6 +204,82 @@ void TestXlsxReader::sheetsInWorkbookOrder()
              QStringList({QStringLiteral("员工名单"), QStringLiteral("数值与格式"), QStringLiteral("空表")}));
     QCOMPARE(sheetNames(XlsxReader::readFile(fixture(QStringLiteral("crafted_parts.xlsx")))),
              QStringList({QStringLiteral("乱序"), QStringLiteral("格式")}));
+    // Sheets listed without a part are left out: an empty or missing relationship id, one that
+    // names no relationship, a part the archive does not hold.
+    QCOMPARE(sheetNames(XlsxReader::readFile(fixture(QStringLiteral("sheets_without_parts.xlsx")))),
+             QStringList({QStringLiteral("第一"), QStringLiteral("第五")}));
+    QCOMPARE(sheetNames(XlsxReader::readFile(fixture(QStringLiteral("first_sheet_unlisted.xlsx")))),
+             QStringList({QStringLiteral("次")}));
+    QCOMPARE(sheetNames(XlsxReader::readFile(fixture(QStringLiteral("missing_sheet.xlsx")))), QStringList());
+    // The first sheet alone, when it is there.
+    QCOMPARE(sheetNames(XlsxReader::readFirstSheet(fixture(QStringLiteral("sheets_without_parts.xlsx")))),
+             QStringList({QStringLiteral("第一")}));
+    QCOMPARE(sheetNames(XlsxReader::readFirstSheet(fixture(QStringLiteral("people.xlsx")))),
+             QStringList({QStringLiteral("员工名单")}));
+}
+
+// A cell whose value does not suit its type leaves the workbook readable: the cell reads empty
+// and keeps the reason, and the cell beside it reads.
+void TestXlsxReader::unusableCellsKeepTheirReason_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("besideIt");
+    QTest::newRow("number that is none") << "bad_number.xlsx" << 0 << QStringLiteral("单元格 A1 的数值“一”无效")
+                                         << QString();
+    QTest::newRow("shared string out of range")
+        << "bad_shared_index.xlsx" << 0 << QStringLiteral("单元格 A1 引用了第 3 个共享字符串，但共享字符串只有 0 个")
+        << QString();
+    QTest::newRow("date that is none") << "unusable_cells.xlsx" << 1 << QStringLiteral("单元格 B2 的日期“明天”无效")
+                                       << QStringLiteral("日期");
+    QTest::newRow("decimal comma") << "unusable_cells.xlsx" << 2 << QStringLiteral("单元格 B3 的数值“1,5”无效")
+                                   << QStringLiteral("数值");
+    QTest::newRow("unknown type") << "unusable_cells.xlsx" << 3 << QStringLiteral("单元格 B4 的类型“x”未知")
+                                  << QStringLiteral("类型");
+    QTest::newRow("shared string in a workbook without any")
+        << "unusable_cells.xlsx" << 4 << QStringLiteral("单元格 B5 引用了第 9 个共享字符串，但共享字符串只有 0 个")
+        << QStringLiteral("共享字符串");
+}
+
+void TestXlsxReader::unusableCellsKeepTheirReason()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(QString, reason);
+    QFETCH(QString, besideIt);
+    const int column = besideIt.isEmpty() ? 0 : 1;
+    const QList<XlsSheet> sheets = XlsxReader::readFile(fixture(file));
+    QCOMPARE(sheets.size(), 1);
+    const XlsSheet &sheet = sheets.first();
+    QCOMPARE(sheet.unusableReason(row, column), reason);
+    QCOMPARE(sheet.text(row, column), QString());
+    if (column > 0)
+        QCOMPARE(sheet.text(row, 0), besideIt);
+    // The sheet reaches as far as the cell, so that a table read from it does not stop short.
+    QVERIFY(sheet.rowCount() > row);
+}
+
+void TestXlsxReader::firstSheetWithoutItsPartIsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("part not in the archive")
+        << "missing_sheet.xlsx" << QStringLiteral("要读取的第一个工作表“S”的部件“xl/worksheets/gone.xml”不在压缩包中");
+    QTest::newRow("relationship id naming nothing")
+        << "first_sheet_unlisted.xlsx" << QStringLiteral("要读取的第一个工作表“首”在工作簿中没有对应的部件");
+}
+
+void TestXlsxReader::firstSheetWithoutItsPartIsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    try {
+        XlsxReader::readFirstSheet(fixture(file));
+        QFAIL("a first sheet without its part was read");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(), QStringLiteral("“%1”%2：%3。").arg(file, UnreadablePhrase, reason));
+    }
 }
 
 void TestXlsxReader::refusedFiles_data()
@@ -206,12 +298,10 @@ void TestXlsxReader::refusedFiles_data()
                                 << QStringLiteral("“xl/worksheets/sheet1.xml”的 XML 有误（第 1 行");
     QTest::newRow("XML cut short") << "cut_xml.xlsx" << QStringLiteral("“xl/worksheets/sheet1.xml”不完整");
     QTest::newRow("bad cell reference") << "bad_reference.xlsx" << QStringLiteral("单元格位置“A0”无效");
-    QTest::newRow("shared string out of range")
-        << "bad_shared_index.xlsx" << QStringLiteral("单元格 A1 引用了第 3 个共享字符串，但共享字符串只有 0 个");
-    QTest::newRow("number that is none") << "bad_number.xlsx" << QStringLiteral("数值“一”无效");
     QTest::newRow("row past the last") << "row_past_end.xlsx" << QStringLiteral("行号“1048577”超出了工作表的范围");
-    QTest::newRow("worksheet part missing")
-        << "missing_sheet.xlsx" << QStringLiteral("压缩包中缺少“xl/worksheets/gone.xml”");
+    QTest::newRow("part in an encoding not taken")
+        << "gb2312_part.xlsx"
+        << QStringLiteral("“xl/worksheets/sheet1.xml”的字符编码是“GB2312”，只能读取 UTF-8 或 UTF-16 编码的内容");
     QTest::newRow(".xlsb") << "binary.xlsb" << QStringLiteral("Excel 二进制工作簿（.xlsb）");
     QTest::newRow(".ods") << "open_document.ods" << QStringLiteral("OpenDocument");
     QTest::newRow("zip without workbook") << "no_workbook.xlsx" << QStringLiteral("其中没有 Excel 工作簿");
@@ -222,17 +312,20 @@ void TestXlsxReader::refusedFiles_data()
         << "blank_stretch.xlsx" << QStringLiteral("“xl/worksheets/sheet1.xml”中有一段超过 4 MB 的连续内容");
 }
 
+// Reading the first sheet alone refuses these files as reading them whole does.
 void TestXlsxReader::refusedFiles()
 {
     QFETCH(QString, file);
     QFETCH(QString, reason);
-    try {
-        XlsxReader::readFile(fixture(file));
-        QFAIL("a file that is no readable workbook was read");
-    } catch (const AppError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("“%1”").arg(file)), qPrintable(error.message()));
-        QVERIFY2(error.message().contains(UnreadablePhrase) && error.message().contains(reason),
-                 qPrintable(error.message()));
+    for (const auto read : {XlsxReader::readFile, XlsxReader::readFirstSheet}) {
+        try {
+            read(fixture(file));
+            QFAIL("a file that is no readable workbook was read");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("“%1”").arg(file)), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(UnreadablePhrase) && error.message().contains(reason),
+                     qPrintable(error.message()));
+        }
     }
 }
 

@@ -1,11 +1,12 @@
 #include "spreadsheets/XmlScanner.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <QTest>
 
 // The XML reader of the .xlsx parts, on the forms of XML that package writers use and that the
 // workbooks of the reader tests may not: references, CDATA, prefixes, line ends, markup that is
-// skipped; and on what it must refuse. Every document is also read through a device that hands
+// skipped, UTF-16; and on what it must refuse. Every document is also read through a device that hands
 // out one byte at a time, so that no token depends on where a read happens to end.
 class TestXmlScanner : public QObject
 {
@@ -16,6 +17,9 @@ private slots:
     void readsTheTokensAsWritten();
     void refusesWhatIsNotWellFormed_data();
     void refusesWhatIsNotWellFormed();
+    void refusesOtherEncodingsNamingThem_data();
+    void refusesOtherEncodingsNamingThem();
+    void longDocumentReadsAcrossItsPieces_data();
     void longDocumentReadsAcrossItsPieces();
 };
 
@@ -84,6 +88,13 @@ QString trace(QIODevice &device)
     }
 }
 
+// The text in UTF-16, with its byte order mark or without.
+QByteArray utf16(const QString &text, QStringConverter::Encoding encoding, bool byteOrderMark)
+{
+    QStringEncoder encoder(encoding, byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    return encoder.encode(text);
+}
+
 } // namespace
 
 void TestXmlScanner::readsTheTokensAsWritten_data()
@@ -111,6 +122,17 @@ void TestXmlScanner::readsTheTokensAsWritten_data()
         << QByteArray("<a v=\"张三\">李四</a>") << QStringLiteral("<a v=张三>[李四]</a>");
     QTest::newRow("spaces inside tags") << QByteArray("<a  v = \"1\" ><b\n/></a >")
                                         << QStringLiteral("<a v=1><b></b></a>");
+
+    // A four-byte character is two UTF-16 units, which the trickling device hands out apart.
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a v=\"张三\">李四😀</a>");
+    const QString tokens = QStringLiteral("<a v=张三>[李四😀]</a>");
+    QTest::newRow("UTF-16LE with byte order mark") << utf16(declared, QStringConverter::Utf16LE, true) << tokens;
+    QTest::newRow("UTF-16BE with byte order mark") << utf16(declared, QStringConverter::Utf16BE, true) << tokens;
+    QTest::newRow("UTF-16LE told by its declaration") << utf16(declared, QStringConverter::Utf16LE, false) << tokens;
+    QTest::newRow("UTF-16BE told by its declaration") << utf16(declared, QStringConverter::Utf16BE, false) << tokens;
+    QTest::newRow("UTF-16 without a declaration")
+        << utf16(QStringLiteral("<a>李四</a>"), QStringConverter::Utf16LE, false) << QStringLiteral("<a>[李四]</a>");
+    QTest::newRow("UTF-16 named over UTF-8 text") << declared.toUtf8() << tokens;
 }
 
 void TestXmlScanner::readsTheTokensAsWritten()
@@ -146,7 +168,6 @@ void TestXmlScanner::refusesWhatIsNotWellFormed_data()
     QTest::newRow("document type declaration")
         << QByteArray("<!DOCTYPE a [<!ENTITY x \"xxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;\">]><a>&y;</a>") << false
         << QStringLiteral("document type");
-    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE<\0a\0/\0>\0", 10) << false << QStringLiteral("UTF-16");
 }
 
 void TestXmlScanner::refusesWhatIsNotWellFormed()
@@ -165,20 +186,58 @@ void TestXmlScanner::refusesWhatIsNotWellFormed()
         } catch (const XmlScanner::Malformed &problem) {
             QCOMPARE(problem.prematureEnd, prematureEnd);
             QVERIFY2(problem.reason.contains(reason), qPrintable(problem.reason));
+            QVERIFY(problem.encoding.isEmpty());
         }
     }
+}
+
+// Encodings other than UTF-8 and UTF-16 are named, so that the user hears which one it is.
+void TestXmlScanner::refusesOtherEncodingsNamingThem_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-32 with byte order mark")
+        << QByteArray("\xFF\xFE\0\0<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16) << QStringLiteral("UTF-32");
+    QTest::newRow("UTF-32 without") << QByteArray("\0\0\0<\0\0\0a\0\0\0/\0\0\0>", 16) << QStringLiteral("UTF-32");
+    QTest::newRow("declared GB2312") << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><a>\xD5\xC5</a>")
+                                     << QStringLiteral("GB2312");
+    QTest::newRow("declared with single quotes and spaces")
+        << QByteArray("<?xml version='1.0' encoding = 'ISO-8859-1' ?><a/>") << QStringLiteral("ISO-8859-1");
+}
+
+void TestXmlScanner::refusesOtherEncodingsNamingThem()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, encoding);
+    TrickleDevice trickle(xml);
+    try {
+        trace(trickle);
+        QFAIL("read in an encoding the reader does not take");
+    } catch (const XmlScanner::Malformed &problem) {
+        QCOMPARE(problem.encoding, encoding);
+    }
+}
+
+void TestXmlScanner::longDocumentReadsAcrossItsPieces_data()
+{
+    QTest::addColumn<bool>("inUtf16");
+    QTest::newRow("UTF-8") << false;
+    QTest::newRow("UTF-16, made UTF-8 piece by piece") << true;
 }
 
 // A part far longer than one read: elements and text fall across every kind of boundary, and
 // the line number still counts from the document's start.
 void TestXmlScanner::longDocumentReadsAcrossItsPieces()
 {
+    QFETCH(bool, inUtf16);
     QByteArray xml("<sheet>\n");
     constexpr int kRows = 60000;
     for (int row = 1; row <= kRows; ++row)
-        xml += "<row r=\"" + QByteArray::number(row) + "\"><c v=\"&#x5F20;" + QByteArray::number(row) + "\">t"
-            + QByteArray::number(row) + "</c></row>\n";
+        xml += "<row r=\"" + QByteArray::number(row) + "\"><c v=\"&#x5F20;" + QByteArray::number(row)
+            + "\">t\xE6\x9D\x8E" + QByteArray::number(row) + "</c></row>\n";
     xml += "</sheet>";
+    if (inUtf16)
+        xml = utf16(QString::fromUtf8(xml), QStringConverter::Utf16LE, true);
     QBuffer buffer(&xml);
     buffer.open(QIODevice::ReadOnly);
     XmlScanner scanner(&buffer);
@@ -199,7 +258,7 @@ void TestXmlScanner::longDocumentReadsAcrossItsPieces()
     }
     QCOMPARE(rows, kRows);
     QCOMPARE(lastValue, QStringLiteral("张%1").arg(kRows));
-    QCOMPARE(lastText, QStringLiteral("t%1").arg(kRows));
+    QCOMPARE(lastText, QStringLiteral("t李%1").arg(kRows));
 }
 
 QTEST_GUILESS_MAIN(TestXmlScanner)

@@ -13,6 +13,7 @@ import sys
 import xlsxwriter
 import xlwt
 
+from xlsx_fixtures import CT_MAIN, CT_SHEET, MAIN_NS, REL_NS, TYPE_NS, content_types, package, relationships
 from xlwt_fixtures import EMPLOYEE_COLUMNS
 
 DATE = xlwt.easyxf(num_format_str='yyyy-mm-dd')
@@ -105,6 +106,71 @@ def formula_date(path):
     book.close()
 
 
+def column_letter(index):
+    letters = ''
+    index += 1
+    while index:
+        index, rest = divmod(index - 1, 26)
+        letters = chr(ord('A') + rest) + letters
+    return letters
+
+
+def sheet_xml(header, rows):
+    """A worksheet part written by hand, for cells no writer makes: a text is an inline string, a
+    number a number, and ('d', text) or ('n', text) a cell of that type holding the text as it stands."""
+    def cell(reference, value):
+        if isinstance(value, tuple):
+            kind, text = value
+            return '<c r="%s"%s><v>%s</v></c>' % (reference, ' t="d"' if kind == 'd' else '', text)
+        if isinstance(value, str):
+            return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (reference, value)
+        return '<c r="%s"><v>%s</v></c>' % (reference, value)
+
+    lines = [dict(zip(header, header))] + rows
+    xml = ''.join('<row r="%d">%s</row>' % (number, ''.join(
+        cell('%s%d' % (column_letter(index), number), values[name])
+        for index, name in enumerate(header) if name in values)) for number, values in enumerate(lines, start=1))
+    return '<worksheet xmlns="%s"><sheetData>%s</sheetData></worksheet>' % (MAIN_NS, xml)
+
+
+def workbook_of(path, sheets):
+    """A package of (sheet name, relationship id, part name, part text or None) sheets: an empty id
+    lists the sheet without a relationship, a part text of None leaves the part out."""
+    workbook = ''.join('<sheet name="%s" sheetId="%d" r:id="%s"/>' % (name, number, rid)
+                       for number, (name, rid, _, _) in enumerate(sheets, start=1))
+    parts = {
+        '[Content_Types].xml': content_types([('xl/workbook.xml', CT_MAIN)] + [
+            (part, CT_SHEET) for _, rid, part, text in sheets if text is not None]),
+        '_rels/.rels': relationships([('rId1', TYPE_NS, 'officeDocument', 'xl/workbook.xml')]),
+        'xl/workbook.xml': ('<workbook xmlns="%s" xmlns:r="%s"><sheets>%s</sheets></workbook>'
+                            % (MAIN_NS, REL_NS, workbook)),
+        'xl/_rels/workbook.xml.rels': relationships([
+            (rid, TYPE_NS, 'worksheet', part[len('xl/'):]) for _, rid, part, _ in sheets if rid]),
+    }
+    parts.update({part: text for _, rid, part, text in sheets if text is not None})
+    package(path, parts)
+
+
+def unreadable_cells(target):
+    """Workbooks with cells the reader cannot use, and sheets it cannot read, where the import
+    needs them and where it does not."""
+    header = EMPLOYEE_COLUMNS + ['备注']
+    zhang = {'姓名': '张三', '联系方式': 13800138000, '出生日期': ('d', '1985-03-03')}
+    # The note is no column of the import, and a row without a name is passed over before its
+    # birth date is read; the second sheet is broken XML and the third has no part.
+    elsewhere = [dict(zhang, **{'备注': ('n', '一')}), {'联系方式': 13900000000, '出生日期': ('d', '明天')}]
+    workbook_of(os.path.join(target, 'unusable_elsewhere.xlsx'), [
+        ('员工', 'rId2', 'xl/worksheets/sheet1.xml', sheet_xml(header, elsewhere)),
+        ('坏', 'rId3', 'xl/worksheets/sheet2.xml', '<worksheet><sheetData><row>'),
+        ('无', '', 'xl/worksheets/sheet3.xml', None)])
+    needed = [zhang, {'姓名': '李四', '出生日期': ('d', '明天')}]
+    workbook_of(os.path.join(target, 'unusable_birth_date.xlsx'), [
+        ('员工', 'rId2', 'xl/worksheets/sheet1.xml', sheet_xml(header, needed))])
+    workbook_of(os.path.join(target, 'first_sheet_missing.xlsx'), [
+        ('员工', 'rId2', 'xl/worksheets/gone.xml', None),
+        ('其他', 'rId3', 'xl/worksheets/sheet2.xml', sheet_xml(header, [zhang]))])
+
+
 def replaced(header, old, new):
     return [new if name == old else name for name in header]
 
@@ -154,6 +220,7 @@ def main():
         {'身份证号码': '12345', '联系方式': 13700000001},
     ])
     formula_date(path('formula_date.xlsx'))
+    unreadable_cells(target)
 
 
 if __name__ == '__main__':

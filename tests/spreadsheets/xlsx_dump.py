@@ -17,10 +17,16 @@ How openpyxl's values become text:
 - a number whose style names one of the CJK built-in date formats (27-36, 50-58) is a date: xlrd
   and Excel in China treat them so, openpyxl knows no code for them;
 - strings have Office's _xHHHH_ escapes undone (openpyxl.utils.escape.unescape), as Excel shows them.
+
+A package whose entries are named with "\\" for "/" ("xl\\workbook.xml") is handed to openpyxl
+with the names written with "/", as the readers that open such files take them: Python's zipfile
+keeps the names as they stand where the system's separator is "/", and openpyxl then finds no part.
 """
 import datetime
+import io
 import os
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import openpyxl  # noqa: E402
@@ -50,8 +56,22 @@ def cell_text(cell, book):
     return unescape(str(value))
 
 
+def with_slashes(path):
+    try:
+        with zipfile.ZipFile(path) as archive:
+            if not any('\\' in name for name in archive.namelist()):
+                return path
+            copy = io.BytesIO()
+            with zipfile.ZipFile(copy, 'w') as out:
+                for info in archive.infolist():
+                    out.writestr(info.filename.replace('\\', '/'), archive.read(info))
+            return copy
+    except (zipfile.BadZipFile, OSError):
+        return path  # openpyxl says what is wrong with it
+
+
 def open_book(path):
-    return openpyxl.load_workbook(path, data_only=True)
+    return openpyxl.load_workbook(with_slashes(path), data_only=True)
 
 
 def cells_of(sheet):

@@ -235,6 +235,92 @@ def minimal(path, sheet_xml, extra=None, workbook_pr=''):
     package(path, parts)
 
 
+def time_in_date_cells(path):
+    """Cells saved as ISO text (t="d") that hold a time of day alone, beside a date and a
+    date-time, as some report generators write them."""
+    minimal(path, '<worksheet xmlns="%s"><sheetData><row r="1">'
+            '<c r="A1" t="d"><v>10:10:10</v></c><c r="B1" t="d"><v>23:44:51.894</v></c>'
+            '<c r="C1" t="d"><v>12:30</v></c><c r="D1" t="d"><v>2024-02-29T10:00:00</v></c>'
+            '<c r="E1" t="d"><v>1999-01-02</v></c></row></sheetData></worksheet>' % MAIN_NS)
+
+
+def unusable_cells(path):
+    """Cells whose value does not suit their type, each beside a cell that reads: the workbook
+    reads, only these cells cannot be used."""
+    minimal(path, '<worksheet xmlns="%s"><sheetData>'
+            '<row r="1"><c r="A1" t="inlineStr"><is><t>姓名</t></is></c><c r="B1" t="inlineStr"><is><t>值</t></is></c></row>'
+            '<row r="2"><c r="A2" t="inlineStr"><is><t>日期</t></is></c><c r="B2" t="d"><v>明天</v></c></row>'
+            '<row r="3"><c r="A3" t="inlineStr"><is><t>数值</t></is></c><c r="B3"><v>1,5</v></c></row>'
+            '<row r="4"><c r="A4" t="inlineStr"><is><t>类型</t></is></c><c r="B4" t="x"><v>1</v></c></row>'
+            '<row r="5"><c r="A5" t="inlineStr"><is><t>共享字符串</t></is></c><c r="B5" t="s"><v>9</v></c></row>'
+            '</sheetData></worksheet>' % MAIN_NS)
+
+
+def repacked(source, path, rename=lambda name: name, recode=lambda name, data: data):
+    """A copy of the package at source, its entries renamed and their bytes rewritten."""
+    with zipfile.ZipFile(source) as archive:
+        parts = {rename(info.filename): recode(info.filename, archive.read(info.filename))
+                 for info in archive.infolist()}
+    package(path, parts)
+
+
+# Which parts of people.xlsx are written in which form of UTF-16, with a byte order mark or only
+# the "<" to tell it: every form, in every kind of part the reader reads.
+UTF16_PARTS = {
+    '[Content_Types].xml': ('utf-16-le', True),
+    '_rels/.rels': ('utf-16-be', True),
+    'xl/workbook.xml': ('utf-16-le', False),
+    'xl/_rels/workbook.xml.rels': ('utf-16-be', False),
+    'xl/sharedStrings.xml': ('utf-16-le', True),
+    'xl/styles.xml': ('utf-16-be', False),
+    'xl/worksheets/sheet1.xml': ('utf-16-be', True),
+    'xl/worksheets/sheet2.xml': ('utf-16-le', False),
+}
+
+
+def utf16_parts(source, path):
+    def recode(name, data):
+        if name not in UTF16_PARTS:
+            return data
+        codec, mark = UTF16_PARTS[name]
+        text = data.decode('utf-8').replace('encoding="UTF-8"', 'encoding="UTF-16"', 1)
+        return (('\ufeff' if mark else '') + text).encode(codec)
+    repacked(source, path, recode=recode)
+
+
+def sheets_without_parts(path):
+    """Sheets listed with an empty relationship id, with none, and with a part the archive does
+    not hold, between two worksheets that are there."""
+    row = '<worksheet xmlns="%s"><sheetData><row><c t="inlineStr"><is><t>%s</t></is></c></row></sheetData></worksheet>'
+    package(path, {
+        '[Content_Types].xml': content_types([('xl/workbook.xml', CT_MAIN), ('xl/worksheets/sheet1.xml', CT_SHEET),
+                                              ('xl/worksheets/sheet2.xml', CT_SHEET)]),
+        '_rels/.rels': relationships([('rId1', TYPE_NS, 'officeDocument', 'xl/workbook.xml')]),
+        'xl/workbook.xml': ('<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="%s" xmlns:r="%s"><sheets>'
+                            '<sheet name="第一" sheetId="1" r:id="rId1"/><sheet name="空" sheetId="2" r:id=""/>'
+                            '<sheet name="无" sheetId="3"/><sheet name="缺" sheetId="4" r:id="rId3"/>'
+                            '<sheet name="第五" sheetId="5" r:id="rId2"/></sheets></workbook>' % (MAIN_NS, REL_NS)),
+        'xl/_rels/workbook.xml.rels': relationships([('rId1', TYPE_NS, 'worksheet', 'worksheets/sheet1.xml'),
+                                                     ('rId2', TYPE_NS, 'worksheet', 'worksheets/sheet2.xml'),
+                                                     ('rId3', TYPE_NS, 'worksheet', 'worksheets/gone.xml')]),
+        'xl/worksheets/sheet1.xml': row % (MAIN_NS, '一'),
+        'xl/worksheets/sheet2.xml': row % (MAIN_NS, '五'),
+    })
+
+
+def first_sheet_unlisted(path):
+    """The first sheet names a relationship the workbook does not have; the second is there."""
+    package(path, {
+        '[Content_Types].xml': content_types([('xl/workbook.xml', CT_MAIN), ('xl/worksheets/sheet1.xml', CT_SHEET)]),
+        '_rels/.rels': relationships([('rId1', TYPE_NS, 'officeDocument', 'xl/workbook.xml')]),
+        'xl/workbook.xml': ('<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="首" sheetId="1" r:id="rId9"/>'
+                            '<sheet name="次" sheetId="2" r:id="rId1"/></sheets></workbook>' % (MAIN_NS, REL_NS)),
+        'xl/_rels/workbook.xml.rels': relationships([('rId1', TYPE_NS, 'worksheet', 'worksheets/sheet1.xml')]),
+        'xl/worksheets/sheet1.xml': ('<worksheet xmlns="%s"><sheetData><row><c t="inlineStr"><is><t>次</t></is></c>'
+                                     '</row></sheetData></worksheet>' % MAIN_NS),
+    })
+
+
 def refused(folder):
     """Files the reader refuses; the tests name the reason each must give."""
     good = os.path.join(folder, 'people.xlsx')
@@ -262,6 +348,9 @@ def refused(folder):
                             '</sheets></workbook>' % (MAIN_NS, REL_NS)),
         'xl/_rels/workbook.xml.rels': relationships([('rId1', TYPE_NS, 'worksheet', 'worksheets/gone.xml')]),
     })
+    minimal(os.path.join(folder, 'gb2312_part.xlsx'),
+            ('<?xml version="1.0" encoding="GB2312"?><worksheet xmlns="%s"><sheetData><row><c t="inlineStr"><is>'
+             '<t>张三</t></is></c></row></sheetData></worksheet>' % MAIN_NS).encode('gbk'))
     package(os.path.join(folder, 'binary.xlsb'), {
         '[Content_Types].xml': content_types([]),
         '_rels/.rels': relationships([('rId1', TYPE_NS, 'officeDocument', 'xl/workbook.bin')]),
@@ -303,6 +392,13 @@ def main():
     minimal(os.path.join(folder, 'minimal_1904.xlsx'),
             '<worksheet xmlns="%s"><sheetData><row><c s="0"><v>1</v></c></row></sheetData></worksheet>' % MAIN_NS,
             workbook_pr='<workbookPr date1904="true"/>')
+    time_in_date_cells(os.path.join(folder, 'time_in_date_cells.xlsx'))
+    unusable_cells(os.path.join(folder, 'unusable_cells.xlsx'))
+    written = os.path.join(folder, 'people.xlsx')
+    repacked(written, os.path.join(folder, 'backslash_names.xlsx'), rename=lambda name: name.replace('/', '\\'))
+    utf16_parts(written, os.path.join(folder, 'utf16_parts.xlsx'))
+    sheets_without_parts(os.path.join(folder, 'sheets_without_parts.xlsx'))
+    first_sheet_unlisted(os.path.join(folder, 'first_sheet_unlisted.xlsx'))
     refused(folder)
 
 

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "data/SqliteEngine.h"
+
 #include "accounts/Des.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
@@ -142,6 +144,19 @@ TestDatabase::TestDatabase(Engine engine) : m_connectionName(QStringLiteral("tes
     }
     if (!db.open())
         qFatal("cannot open the test database: %s", qPrintable(db.lastError().text()));
+    if (engine == Engine::Sqlite) {
+        // Every copy is a database of its own, as two databases a program made would be; the
+        // file holds its identity before the program opens it.
+        QSqlQuery query(db);
+        for (const QString &statement : SqliteEngine(m_settings.path).identityStatements())
+            query.exec(statement);
+        // Closed and opened again: the last connection to leave takes the -wal and -shm files
+        // with it, so that a test finds the folder as the creation left it.
+        query.finish();
+        db.close();
+        if (!db.open())
+            qFatal("cannot open the test database: %s", qPrintable(db.lastError().text()));
+    }
 }
 
 TestDatabase::~TestDatabase()

@@ -30,13 +30,16 @@ QString whom(const QList<int> &ids)
     return ids.size() == 1 ? QStringLiteral("所选员工") : QStringLiteral("所选的%1名员工").arg(ids.size());
 }
 
-// Stores through `store`; whatever happens, the list is read again before the user is told.
+// Stores through `store`; stored or refused, the list is read again before the user is told.
 template <typename Store>
 void storeThenRefresh(Store &&store, const std::function<void()> &refresh)
 {
     try {
         store();
-    } catch (const AppError &) {
+    } catch (const Refusal &) {
+        refresh();
+        throw;
+    } catch (const RecordGoneError &) {
         refresh();
         throw;
     }

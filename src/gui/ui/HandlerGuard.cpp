@@ -8,6 +8,12 @@ std::function<void()> &movedHandler()
     static std::function<void()> handler;
     return handler;
 }
+
+bool &ending()
+{
+    static bool ending = false;
+    return ending;
+}
 } // namespace
 
 void setDatabaseMovedHandler(std::function<void()> handler)
@@ -17,8 +23,20 @@ void setDatabaseMovedHandler(std::function<void()> handler)
 
 void databaseMoved()
 {
-    if (movedHandler())
-        movedHandler()();
+    if (!movedHandler())
+        return;
+    ending() = true;
+    movedHandler()();
+}
+
+bool sessionEnding()
+{
+    return ending();
+}
+
+void sessionRestarted()
+{
+    ending() = false;
 }
 
 } // namespace HandlerGuard

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "LoginDriver.h"
 #include "ReadOnlyFolder.h"
 #include "RecordingMessages.h"
 #include "StatementLog.h"
@@ -44,63 +45,6 @@ void verifyConnectionRefused(const QStringList &log, const QString &location, co
     QVERIFY2(log.last().mid(expectedStart.size()).contains(reasonPart), qPrintable(log.last()));
 }
 const QString kWrongCredentials = QStringLiteral("请输入的用户名和密码错误，请重新输入");
-
-QString objectNameOf(QWidget *widget)
-{
-    return widget ? widget->objectName() : QStringLiteral("<none>");
-}
-
-// The login window of a whole application on a test database, shown and active so that
-// the keyboard focus is real.
-class LoginWindow
-{
-public:
-    LoginWindow()
-        : login(fixture.app().loginFrm()), number(login.findChild<QLineEdit *>(QStringLiteral("TeEditMobile"))),
-          password(login.findChild<QLineEdit *>(QStringLiteral("TeEditPassword"))),
-          button(login.findChild<QPushButton *>(QStringLiteral("TeButton2")))
-    {
-        // What the user sees when a box comes up: the focus and both fields.
-        messages.onShow = [this](const RecordingMessages::Entry &) {
-            focusAtBox << objectNameOf(QApplication::focusWidget());
-            fieldsAtBox << (number->text() + QLatin1Char('|') + password->text());
-        };
-    }
-
-    bool show()
-    {
-        fixture.app().start();
-        QApplication::setActiveWindow(&login);
-        return QTest::qWaitForWindowActive(&login);
-    }
-
-    void type(const QString &typedNumber, const QString &typedPassword)
-    {
-        number->setText(typedNumber);
-        password->setText(typedPassword);
-    }
-
-    void clickLogin() { QTest::mouseClick(button, Qt::LeftButton); }
-
-    void attempt(const QString &typedNumber, const QString &typedPassword)
-    {
-        type(typedNumber, typedPassword);
-        clickLogin();
-    }
-
-    QString focused() const { return objectNameOf(QApplication::focusWidget()); }
-    TMainFrm &mainFrm() { return fixture.mainFrm(); }
-    TDataModuleSMS &data() { return fixture.app().dataModule(); }
-
-    AppFixture fixture;
-    RecordingMessages messages;
-    TLoginFrm &login;
-    QLineEdit *number;
-    QLineEdit *password;
-    QPushButton *button;
-    QStringList focusAtBox;
-    QStringList fieldsAtBox;
-};
 
 // A database of some other program: no AppSettings, no UserInfo.
 void writeForeignSqlite(const QString &path, bool wal)

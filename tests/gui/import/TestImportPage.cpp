@@ -336,6 +336,7 @@ private slots:
     void storesNamedRowsAsRead();
     void formulaDateIsStored_data();
     void formulaDateIsStored();
+    void whatTheImportDoesNotReadCannotStopIt();
     void reorderedHeaderImportsTheSameRows_data();
     void reorderedHeaderImportsTheSameRows();
     void headerOnlySheetStoresNothing_data();
@@ -684,6 +685,28 @@ void TestImportPage::formulaDateIsStored()
             company.research));
 }
 
+// The first sheet holds an unusable number in a column the import has no field for and an
+// unusable date in a row without a name; the second sheet is broken XML and the third has no
+// part. None of them is read, and the named row is stored.
+void TestImportPage::whatTheImportDoesNotReadCannotStopIt()
+{
+    AppFixture f;
+    const Company company = seed(f.database());
+    f.loginAsAdmin();
+    ImportDriver d(f);
+    d.open();
+    RecordingMessages messages;
+    d.importFile(fixture(QStringLiteral("unusable_elsewhere.xlsx")), QStringLiteral("研发部"));
+    QCOMPARE(messages.log(), kFinishedLog);
+    const QList<int> imported = d.idsAbove(company.veteran);
+    QCOMPARE(imported.size(), 1);
+    QCOMPARE(
+        d.storedRow(imported.first()),
+        expectedRow(
+            {{col("姓名"), col("张三")}, {col("联系方式"), col("13800138000")}, {col("出生日期"), col("1985-03-03")}},
+            company.research));
+}
+
 void TestImportPage::reorderedHeaderImportsTheSameRows_data()
 {
     addFormatRows();
@@ -755,6 +778,9 @@ void TestImportPage::rowLoopFailureStoresNothing_data()
             QTest::addRow("%s %s", qPrintable(format), c.tag)
                 << format << QLatin1String(c.fixture) + QLatin1Char('.') + format << c.statusStart << c.reasonMentions;
     }
+    // A date cell the reader could not read: the workbook opens, and the row that needs it fails.
+    QTest::newRow("xlsx unusable date cell") << QStringLiteral("xlsx") << QStringLiteral("unusable_birth_date.xlsx")
+                                             << col("第3行“出生日期”列有误：") << col("单元格 E3 的日期“明天”无效");
 }
 
 void TestImportPage::rowLoopFailureStoresNothing()
@@ -808,6 +834,9 @@ void TestImportPage::unreadableWorkbookReachesDefaultErrorBox_data()
     QTest::newRow("truncated .xls") << "xls" << QStringLiteral("truncated.xls") << xls << QString();
     QTest::newRow("text file renamed .xlsx") << "xlsx" << QStringLiteral("renamed.xlsx") << xlsx << col("改了扩展名");
     QTest::newRow("truncated .xlsx") << "xlsx" << QStringLiteral("truncated.xlsx") << xlsx << col("已损坏或不完整");
+    QTest::newRow("first sheet without its part")
+        << "xlsx" << QStringLiteral("first_sheet_missing.xlsx") << xlsx
+        << col("要读取的第一个工作表“员工”的部件“xl/worksheets/gone.xml”不在压缩包中");
     QTest::newRow("binary data named .csv")
         << "csv" << QStringLiteral("binary.csv") << QStringLiteral("CSV 文件（.csv）") << col("二进制数据");
 }
