@@ -1,6 +1,7 @@
 #include "ImportCheck.h"
 
 #include "DuplicateFinder.h"
+#include "data/AppError.h"
 #include "data/PersonFields.h"
 #include "data/ResidentIdNumber.h"
 #include "data/TextHelpers.h"
@@ -39,18 +40,27 @@ ImportCheck ImportCheck::ofSheet(const SheetTable &sheet, Database &database, co
     if (nameAt < 0 || (numberAt < 0 && mobileAt < 0))
         return check;
 
+    // A cell the reader could not use is not checked: the import refuses it where it reads it,
+    // naming its row and column.
+    auto cell = [&sheet](int row, int column) -> QString {
+        if (column < 0)
+            return {};
+        try {
+            return sheet.textAt(row, column);
+        } catch (const AppError &) {
+            return {};
+        }
+    };
     const int firstSheetRow = sheet.headerRow() + 2;
     QList<SheetRow> rows;
     rows.reserve(sheet.rowCount());
     for (int row = 0; row < sheet.rowCount(); ++row) {
-        if (Text::trimmed(sheet.textAt(row, nameAt)).isEmpty())
+        if (Text::trimmed(cell(row, nameAt)).isEmpty())
             continue;
         SheetRow read;
         read.sheetRow = firstSheetRow + row;
-        if (numberAt >= 0)
-            read.number = ResidentIdNumber::check(sheet.textAt(row, numberAt), today);
-        if (mobileAt >= 0)
-            read.mobile = Text::trimmed(sheet.textAt(row, mobileAt));
+        read.number = ResidentIdNumber::check(cell(row, numberAt), today);
+        read.mobile = Text::trimmed(cell(row, mobileAt));
         rows.append(read);
     }
 

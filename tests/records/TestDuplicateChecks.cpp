@@ -382,6 +382,21 @@ void TestDuplicateChecks::sheetCheckListsEveryKindOfProblem()
     QCOMPARE(check.sheetRows(), (QSet<int>{3, 4, 5, 6, 8, 10}));
     QCOMPARE(check.rowCount(), 8);
 
+    // Cells the reader could not use are left to the import, which names them where it reads them.
+    const QStringList header = PersonFields::businessColumns();
+    QList<XlsSheet::Cell> cells;
+    for (int column = 0; column < header.size(); ++column)
+        cells.append({0, quint16(column), header.at(column)});
+    cells.append({1, quint16(header.indexOf(PersonFields::nameColumn())), QStringLiteral("赵六")});
+    cells.append({2, quint16(header.indexOf(PersonFields::nameColumn())), QStringLiteral("钱七")});
+    const QList<XlsSheet::UnusableCell> unusable{
+        {1, quint16(header.indexOf(PersonFields::idNumberColumn())), QStringLiteral("数值“一”无效")},
+        {2, quint16(header.indexOf(PersonFields::mobileColumn())), QStringLiteral("数值“二”无效")}};
+    const ImportCheck unread
+        = ImportCheck::ofSheet(SheetTable(XlsSheet(QStringLiteral("员工"), cells, unusable)), db(), kToday);
+    QVERIFY(unread.isEmpty());
+    QCOMPARE(unread.rowCount(), 2);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("清单.csv"));
     check.writeCsv(path);
