@@ -4,6 +4,10 @@
 // inserts of 1,000 rows each, so that the round trips do not count against the bare load). The
 // import may take at most twice as long as the bare insert.
 //
+// Then the check before an import (ImportCheck: the sheet's ID numbers and mobiles looked up among
+// the employees on record) against 100,000 employees, beside the import of the same workbook into
+// that table: the check may add at most a fifth to the import.
+//
 //   bench-import [rows] [runs] [--postgresql]
 
 #include "BenchTools.h"
@@ -13,6 +17,7 @@
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
+#include "records/ImportCheck.h"
 #include "records/PersonImporter.h"
 #include "spreadsheets/SheetTable.h"
 #include "gui/ui/EventPacer.h"
@@ -200,6 +205,8 @@ private:
 };
 
 constexpr double RatioLimit = 2.0;
+constexpr double CheckLimit = 0.20;
+constexpr int EmployeesOnRecord = 100000;
 
 struct Workbook
 {
@@ -276,6 +283,35 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     return stored == rows.size();
 }
 
+// The check of the workbook's rows against the employees on record, and the import of the same
+// workbook into that table (its rows removed again after every run, untimed), best of `runs`.
+void benchmarkCheck(const QString &workbook, int runs, TDataModuleSMS &data, int departmentId)
+{
+    const SheetTable sheet = SheetTable::ofFirstSheet(workbook);
+    PersonImporter importer(data.AC_SMS);
+    double checkMs = std::numeric_limits<double>::max();
+    double importMs = std::numeric_limits<double>::max();
+    qsizetype problems = 0;
+    int stored = 0;
+    for (int run = 0; run < runs; ++run) {
+        checkMs = std::min(checkMs, BenchTools::bestMilliseconds(1, [&] {
+                               problems = ImportCheck::ofSheet(sheet, data.AC_SMS).issues().size();
+                           }));
+        ImportOutcome outcome;
+        importMs = std::min(
+            importMs, BenchTools::bestMilliseconds(1, [&] { outcome = importer.importFile(workbook, departmentId); }));
+        stored = outcome.rows.count();
+        outcome.rows.remove(data.AC_SMS);
+    }
+    std::printf("  with %d employees on record, best of %d runs:\n", EmployeesOnRecord, runs);
+    std::printf("  check of the sheet before the import (ImportCheck::ofSheet)   %8.1f ms   (%d problems listed)\n",
+                checkMs, int(problems));
+    std::printf("  import of the workbook into that table (importFile)          %8.1f ms   (%d rows)\n", importMs,
+                stored);
+    std::printf("  ratio check / import                                         %8.2f   limit %.2f %s\n\n",
+                checkMs / importMs, CheckLimit, BenchTools::verdict(checkMs / importMs <= CheckLimit));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -296,6 +332,16 @@ int main(int argc, char **argv)
     data.setDatabase(records.settings());
     data.reconnect();
 
+    // The employees on record the check looks the sheet's numbers up among.
+    DataGenerator::Shape onRecord;
+    onRecord.employees = EmployeesOnRecord;
+    const QString recordsPath = dir.filePath(QStringLiteral("Employee-100000.mdb"));
+    const int recordsDepartment = DataGenerator(7).createDatabase(recordsPath, onRecord).first();
+    const BenchDatabase fullRecords(recordsPath, onServer);
+    TDataModuleSMS fullData;
+    fullData.setDatabase(fullRecords.settings());
+    fullData.reconnect();
+
     const QDir benchDir(QStringLiteral(EMPLOYEE_BENCH_DIR));
     bool allStored = true;
     for (const Workbook &kind : {Workbook{"xls", "make_employee_workbook.py", "xlwt"},
@@ -307,6 +353,7 @@ int main(int argc, char **argv)
                                    &output))
             return 1;
         allStored = benchmark(kind, workbook, rowCount, runs, data, departmentId, records) && allStored;
+        benchmarkCheck(workbook, runs, fullData, recordsDepartment);
     }
     return allStored ? BenchTools::exitCode() : 1;
 }

@@ -4,6 +4,7 @@
 #include "setup/DatabaseCreator.h"
 #include "data/DefaultSettings.h"
 #include "data/PersonFields.h"
+#include "data/ResidentIdNumber.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -96,6 +97,14 @@ QString DataGenerator::mobileNumber()
     return pick(prefixes) + QStringLiteral("%1").arg(m_random.bounded(100000000), 8, 10, QLatin1Char('0'));
 }
 
+QString DataGenerator::idNumber()
+{
+    const QString first17 = QStringLiteral("110101%1%2")
+                                .arg(dateBetween(1960, 1999).remove(QLatin1Char('-')))
+                                .arg(m_random.bounded(1000), 3, 10, QLatin1Char('0'));
+    return first17 + ResidentIdNumber::checkCharacter(first17);
+}
+
 QString DataGenerator::dateBetween(int firstYear, int lastYear)
 {
     const QDate first(firstYear, 1, 1);
@@ -124,9 +133,7 @@ QVector<QVariant> DataGenerator::person(int deptId)
             values.append(pick(provinces()) + pick(streets()) + QString::number(m_random.bounded(1, 300))
                           + QStringLiteral("号"));
         else if (column == QStringLiteral("身份证号码"))
-            values.append(QStringLiteral("11010119%1%2")
-                              .arg(m_random.bounded(60, 100))
-                              .arg(m_random.bounded(100000000), 8, 10, QLatin1Char('0')));
+            values.append(idNumber());
         else if (field.kind == Kind::Date)
             values.append(column == QStringLiteral("出生日期") ? dateBetween(1960, 2000) : dateBetween(2000, 2020));
         else if (!field.choices.isEmpty())

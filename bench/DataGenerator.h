@@ -15,6 +15,8 @@ public:
 
     QString personName();
     QString mobileNumber();
+    // A valid 18-character ID number, born between 1960 and 1999.
+    QString idNumber();
     QString dateBetween(int firstYear, int lastYear);
 
     // One value per PersonFields::all() entry, for an employee of the given department.

@@ -30,6 +30,12 @@ public:
         std::fprintf(stderr, "question answered No: %s\n", qPrintable(text));
         return false;
     }
+    int choose(const QString &text, const QStringList &buttons) override
+    {
+        std::fprintf(stderr, "question answered %s: %s\n", qPrintable(buttons.value(buttons.size() - 1)),
+                     qPrintable(text));
+        return int(buttons.size()) - 1;
+    }
     void beep() override { }
 };
 

@@ -15,6 +15,13 @@ GIVEN = "伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英"
 DATE = xlwt.easyxf(num_format_str='yyyy-mm-dd')
 
 
+def resident_id(born, sequence):
+    """A valid 18-character ID number of the born: its check character by ISO 7064 MOD 11-2."""
+    first17 = '110101%s%03d' % (born.strftime('%Y%m%d'), sequence)
+    total = sum(int(digit) * (2 ** (17 - position) % 11) for position, digit in enumerate(first17))
+    return first17 + '10X98765432'[total % 11]
+
+
 def employee_rows(rows):
     """ROWS employees, the same every time: lists of texts, numbers (the mobile) and dates."""
     rng = random.Random(5150)
@@ -24,7 +31,7 @@ def employee_rows(rows):
             rng.choice(SURNAMES) + rng.choice(GIVEN) + rng.choice(GIVEN),
             rng.choice("男女"), rng.choice(["汉族", "回族", "满族", "壮族"]), rng.choice(["群众", "中共党员", "共青团员"]),
             born, rng.choice(["本科", "硕士", "大专", "博士"]), "北京市海淀区中关村大街%d号" % rng.randrange(1, 300),
-            rng.choice(["河北保定", "山东济南", "江苏南京"]), "11010119%06d%04d" % (rng.randrange(10**6), rng.randrange(10**4)),
+            rng.choice(["河北保定", "山东济南", "江苏南京"]), resident_id(born, rng.randrange(1000)),
             "北京市朝阳区建国路%d号院%d号楼" % (rng.randrange(1, 100), rng.randrange(1, 30)),
             13800000000 + rng.randrange(10**8), "010-%08d" % rng.randrange(10**8),
             "配偶：某某，工程师；子女：某某，学生", rng.choice(["工程师", "技术员", "经理"]), "%d级" % rng.randrange(1, 10),

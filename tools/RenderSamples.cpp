@@ -1,7 +1,9 @@
 // employee-samples FOLDER: writes what a person checks by eye after changing how the program
 // looks, from a sample employee in a throwaway database: the record sheet and the leaving
 // certificate as PDFs, and the first-start window, the login window, the main window with its
-// employee list (staff and former staff), the leaving dialog and the detail window as PNG pictures.
+// employee list (staff and former staff), the leaving dialog, the detail window, the editor with
+// a mistyped ID number and the questions on saving it, and the check before an import as PNG
+// pictures.
 
 #include "app/EmployeeApplication.h"
 #include "gui/main/MainUnt.h"
@@ -10,6 +12,11 @@
 #include "data/DefaultSettings.h"
 #include "data/PersonFields.h"
 #include "gui/employees/DisUnt.h"
+#include "gui/employees/PersonEditorPage.h"
+#include "gui/employees/PersonForm.h"
+#include "gui/import/ImportCheckDialog.h"
+#include "records/ImportCheck.h"
+#include "spreadsheets/SheetTable.h"
 #include "gui/setup/FirstStartDialog.h"
 #include "gui/printing/PrintUnt.h"
 #include "gui/employees/LeaveDialogs.h"
@@ -25,8 +32,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -46,7 +56,7 @@ QHash<QString, QString> sampleEmployee()
         {QStringLiteral("最高学历"), QStringLiteral("本科")},
         {QStringLiteral("户口所在地"), QStringLiteral("北京市海淀区")},
         {QStringLiteral("籍贯"), QStringLiteral("山东济南")},
-        {QStringLiteral("身份证号码"), QStringLiteral("11010819850307002X")},
+        {QStringLiteral("身份证号码"), QStringLiteral("110108198503070026")},
         {QStringLiteral("现居住地址"), QStringLiteral("朝阳区建国路88号")},
         {QStringLiteral("联系方式"), QStringLiteral("13800138000")},
         {QStringLiteral("第二联系方式"), QStringLiteral("010-65001234")},
@@ -94,6 +104,46 @@ bool save(QWidget &window, const QString &path)
     const bool saved = window.grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
+}
+
+// Presses the editor's save button and writes the question it asks, as the message box shows it;
+// the box is then closed, which stores nothing.
+bool saveQuestion(TMainFrm &main, const QString &path)
+{
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        saved = box->grab().save(path);
+        box->close();
+    });
+    main.findChild<QPushButton *>(QStringLiteral("TBMyLXCommit"))->click();
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+// A sheet whose rows show every problem the check before an import lists.
+SheetTable sheetToCheck()
+{
+    const QStringList header = PersonFields::businessColumns();
+    const QList<QStringList> rows{
+        {QStringLiteral("刘洋"), QStringLiteral("110105198805120034"), QStringLiteral("13912345601")},
+        {QStringLiteral("孙丽"), QStringLiteral("110105198805120035"), QStringLiteral("13912345602")},
+        {QStringLiteral("周杰"), QStringLiteral("110105 19880512 0034"), QStringLiteral("13912345603")},
+        {QStringLiteral("吴敏"), QStringLiteral("110108198503070026"), QStringLiteral("13912345604")},
+        {QStringLiteral("郑强"), QStringLiteral("110105198802300031"), QStringLiteral("13900000001")},
+        {QStringLiteral("冯静"), QStringLiteral("见复印件"), QStringLiteral("13912345606")},
+    };
+    const QStringList columns{PersonFields::nameColumn(), PersonFields::idNumberColumn(), PersonFields::mobileColumn()};
+    QList<XlsSheet::Cell> cells;
+    for (int column = 0; column < header.size(); ++column)
+        cells.append({0, quint16(column), header.at(column)});
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int i = 0; i < columns.size(); ++i)
+            cells.append({quint32(row + 1), quint16(header.indexOf(columns.at(i))), rows.at(row).at(i)});
+    }
+    return SheetTable(XlsSheet(QStringLiteral("员工"), cells));
 }
 
 } // namespace
@@ -150,6 +200,28 @@ int main(int argc, char *argv[])
 
     employees.disFrm().loadPerson(personId);
     ok = save(employees.disFrm(), out.filePath(QStringLiteral("detail-window.png"))) && ok;
+
+    // A new employee whose ID number has a wrong check character: the message beside the field,
+    // then the questions on saving it, and on saving the sample employee's number again.
+    TMainFrm &main = employees.mainFrm();
+    main.editorPage()->prepareAdd(department, QStringLiteral("生产一组"));
+    main.showPage(main.editorPage());
+    PersonForm &form = *main.editorPage()->form();
+    form.findChild<QLineEdit *>(QStringLiteral("TEName"))->setText(QStringLiteral("刘洋"));
+    form.findChild<QLineEdit *>(QStringLiteral("TeMobile"))->setText(QStringLiteral("13912345601"));
+    QTest::keyClicks(form.idNumberEdit(), QStringLiteral("110105198805120035"));
+    QTest::keyClick(form.idNumberEdit(), Qt::Key_Return);
+    ok = save(main, out.filePath(QStringLiteral("editor-id-check.png"))) && ok;
+    ok = saveQuestion(main, out.filePath(QStringLiteral("editor-invalid-question.png"))) && ok;
+    form.idNumberEdit()->clear();
+    QTest::keyClicks(form.idNumberEdit(), QStringLiteral("110108198503070026"));
+    QTest::keyClick(form.idNumberEdit(), Qt::Key_Return);
+    ok = saveQuestion(main, out.filePath(QStringLiteral("editor-duplicate-question.png"))) && ok;
+
+    const ImportCheck check = ImportCheck::ofSheet(sheetToCheck(), data.AC_SMS);
+    TImportCheckFrm checkDialog(check, check.rowCount());
+    ok = save(checkDialog, out.filePath(QStringLiteral("import-check-dialog.png"))) && ok;
+    checkDialog.hide();
 
     const std::optional<PersonRecord> person = PersonStore(data.AC_SMS).loadForSheet(personId);
     TPrintFrm &sheet = employees.printFrm();

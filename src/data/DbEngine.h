@@ -48,6 +48,12 @@ public:
     virtual QString keepRowClause() const = 0;
     // What follows `like :pattern` so that only % and _ are special, as on every engine.
     virtual QString likeEscapeClause() const = 0;
+    // A text column compared as it is spelled, for columns whose values have one spelling (ID
+    // numbers and mobile numbers, digits and an upper-case X): what a lookup of many values at once
+    // compares and what its index is made on. Where texts compare without regard to case by
+    // folding every value (citext), an exact comparison is several times quicker; the column
+    // itself where the case-blind comparison costs no more.
+    virtual QString exactTextKey(const QString &column) const = 0;
 
     // The schema's vocabulary.
     // The id column: a primary key numbered by the engine, strictly increasing, never reused.

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// A list of ids as `in(...)` takes it: one bound value each, named :id0, :id1, …
+// A list of ids (or of texts) as `in(...)` takes it: one bound value each, named :id0, :id1, …
 namespace DbIdList {
 
 inline QString marks(qsizetype count)
@@ -24,6 +24,16 @@ inline DbParams params(const QList<int> &ids)
     params.reserve(ids.size());
     for (qsizetype i = 0; i < ids.size(); ++i)
         params.append({QStringLiteral("id%1").arg(i), ids.at(i)});
+    return params;
+}
+
+// The same for texts (ID numbers, mobile numbers looked up in a batch).
+inline DbParams params(const QStringList &values)
+{
+    DbParams params;
+    params.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        params.append({QStringLiteral("id%1").arg(i), values.at(i)});
     return params;
 }
 

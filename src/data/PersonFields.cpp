@@ -197,6 +197,21 @@ QString mobileColumn()
     return QStringLiteral("联系方式");
 }
 
+QString idNumberColumn()
+{
+    return s("身份证号码");
+}
+
+QString birthDateColumn()
+{
+    return s("出生日期");
+}
+
+QString sexColumn()
+{
+    return s("性别");
+}
+
 QString hireDateColumn()
 {
     return QStringLiteral("入职日期");

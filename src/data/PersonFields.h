@@ -75,6 +75,9 @@ QString idColumn();
 QString departmentColumn(); // BMID
 QString nameColumn(); // 姓名, required
 QString mobileColumn(); // 联系方式, the validated mobile number
+QString idNumberColumn(); // 身份证号码
+QString birthDateColumn(); // 出生日期
+QString sexColumn(); // 性别
 
 // Two columns of Person that are not fields of the table above: the current employment period's
 // hire date (入职日期, which the editor and the import also write) and leaving date (离职日期,

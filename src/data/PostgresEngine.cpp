@@ -123,6 +123,12 @@ QString PostgresEngine::likeEscapeClause() const
     return QStringLiteral(" escape ''");
 }
 
+QString PostgresEngine::exactTextKey(const QString &column) const
+{
+    // citext lowers both sides of every comparison; as text the index compares bytes.
+    return QStringLiteral("(%1::text)").arg(column);
+}
+
 QString PostgresEngine::idColumn() const
 {
     // "by default": rows moved from a file database keep their ids.

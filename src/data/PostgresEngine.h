@@ -24,6 +24,7 @@ public:
     bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const override;
     QString keepRowClause() const override;
     QString likeEscapeClause() const override;
+    QString exactTextKey(const QString &column) const override;
     QString idColumn() const override;
     QString textType() const override;
     QString dateType() const override;

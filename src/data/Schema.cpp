@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbSettings.h"
 #include "PersonFields.h"
+#include "ResidentIdNumber.h"
 
 #include <QStringList>
 
@@ -136,10 +137,37 @@ void keepFormerStaff(Database &database, QStringList &)
         database.execute(statement);
 }
 
+// The editor and the import look an ID number up among every employee before they store one, so
+// the column gets an index, on the number as spelled (DbEngine::exactTextKey). Numbers are compared in one form (no blanks, the check character in
+// upper case); those stored before are brought into it, so that a number typed with blanks years
+// ago is found by the same number typed today.
+void indexIdNumbers(Database &database, QStringList &)
+{
+    const QString column = PersonFields::idNumberColumn();
+    const DbRows stored = database.queryAll(
+        QStringLiteral("select id, %1 as number from Person where %1 is not null order by id").arg(column));
+    for (int row = 0; row < stored.size(); ++row) {
+        const QString number = stored.text(row, QStringLiteral("number"));
+        const QString normalized = ResidentIdNumber::normalized(number);
+        if (normalized != number && !normalized.isEmpty())
+            database.execute(QStringLiteral("update Person set %1 = :number where id = :id").arg(column),
+                             {{QStringLiteral("number"), normalized},
+                              {QStringLiteral("id"), stored.integer(row, QStringLiteral("id"))}});
+    }
+    const DbEngine &engine = database.engine();
+    database.execute(QStringLiteral("create index PersonIdNumber on Person(%1)").arg(engine.exactTextKey(column)));
+    // Mobile numbers are looked up the same way; where the key is the column itself, the index
+    // the search uses serves.
+    const QString mobile = PersonFields::mobileColumn();
+    if (engine.exactTextKey(mobile) != mobile)
+        database.execute(QStringLiteral("create index PersonMobileKey on Person(%1)").arg(engine.exactTextKey(mobile)));
+}
+
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
-    static const QList<Upgrade> steps{{2, addLoginFailures}, {6, makeUserNumbersUnique}, {7, keepFormerStaff}};
+    static const QList<Upgrade> steps{
+        {2, addLoginFailures}, {6, makeUserNumbersUnique}, {7, keepFormerStaff}, {8, indexIdNumbers}};
     return steps;
 }
 

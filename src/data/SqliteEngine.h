@@ -28,6 +28,8 @@ public:
     bool connectionLost(const QSqlDatabase &, const QSqlError &) const override { return false; }
     QString keepRowClause() const override { return {}; }
     QString likeEscapeClause() const override { return {}; }
+    // NOCASE folds ASCII letters as it compares, at no cost worth an index of its own.
+    QString exactTextKey(const QString &column) const override { return column; }
     QString idColumn() const override;
     QString textType() const override;
     QString dateType() const override;

@@ -5,6 +5,7 @@
 #include "data/AppError.h"
 #include "data/Database.h"
 #include "data/PersonFields.h"
+#include "data/ResidentIdNumber.h"
 #include "data/TextHelpers.h"
 #include "spreadsheets/SheetTable.h"
 
@@ -50,7 +51,8 @@ ImportOutcome PersonImporter::importFile(const QString &path, int departmentId, 
     return importSheet(SheetTable::ofFirstSheet(path), departmentId, progress);
 }
 
-ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmentId, ImportProgress *progress)
+ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmentId, ImportProgress *progress,
+                                          const QSet<int> &skippedSheetRows)
 {
     ImportOutcome outcome;
     if (!sheet.hasDataRows())
@@ -62,7 +64,7 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
         m_database.writeTransaction([&] {
             // The department stays while the rows go in: a seat deleting it meanwhile waits.
             PersonStore(m_database).requireDepartment(departmentId);
-            storeRows(sheet, departmentId, progress, at, outcome.rows);
+            storeRows(sheet, departmentId, progress, skippedSheetRows, at, outcome.rows);
             // Every employee imported starts at work, with the sheet's hire date when it has one.
             EmploymentStore(m_database).startPeriodsFromPerson(outcome.rows.ids());
         });
@@ -77,8 +79,8 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
     return outcome;
 }
 
-void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress, Position &at,
-                               ImportedRows &rows)
+void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress,
+                               const QSet<int> &skippedSheetRows, Position &at, ImportedRows &rows)
 {
     PersonStore people(m_database);
     const QVector<PersonFields::Field> &fields = PersonFields::all();
@@ -88,6 +90,7 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
     const int nameAt = PersonFields::indexOf(PersonFields::nameColumn());
     const int mobileAt = PersonFields::indexOf(PersonFields::mobileColumn());
     const int departmentAt = PersonFields::indexOf(PersonFields::departmentColumn());
+    const int idNumberAt = PersonFields::indexOf(PersonFields::idNumberColumn());
     // Sheets made before hire dates were kept lack the column; it is read only where it stands.
     const PersonFields::Field &hireDate = PersonFields::hireDateField();
     const bool hasHireDates = sheet.columnPosition(hireDate.column) >= 0;
@@ -102,7 +105,7 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
         const QString mobile = cells.at(mobileAt).text(row);
         at.column = PersonFields::nameColumn();
         const QString name = Text::trimmed(cells.at(nameAt).text(row));
-        if (!name.isEmpty()) {
+        if (!name.isEmpty() && !skippedSheetRows.contains(at.sheetRow)) {
             // The columns are read in the order the import always set them: name, mobile number,
             // department, then the others in field order.
             values[nameAt] = name;
@@ -112,7 +115,8 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
                 if (i == nameAt || i == mobileAt || i == departmentAt)
                     continue;
                 at.column = fields.at(i).column;
-                values[i] = PersonFields::storedValue(fields.at(i), cells.at(i).text(row));
+                values[i] = i == idNumberAt ? ResidentIdNumber::normalized(cells.at(i).text(row))
+                                            : PersonFields::storedValue(fields.at(i), cells.at(i).text(row));
             }
             QVariant hired;
             if (hasHireDates) {

@@ -2,6 +2,7 @@
 
 #include "ImportedRows.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +44,10 @@ struct ImportOutcome
 
 // Stores the employees of a workbook's first sheet under one department: every row with a
 // name becomes a Person row at work, in an open employment period that starts on the sheet's
-// 入职日期 when it has that column. The rows land together or not at all.
+// 入职日期 when it has that column. The rows land together or not at all. ID numbers are stored
+// in the form they are compared in (ResidentIdNumber::normalized). What the sheet repeats or gets
+// wrong about ID and mobile numbers is found beforehand by ImportCheck; the rows it names may be
+// skipped.
 class PersonImporter
 {
 public:
@@ -54,7 +58,9 @@ public:
     // a cell that does not suit its column) comes back as the outcome's failure; an error of the
     // database goes on to the caller as the DbError it is. Nothing is stored in either case.
     ImportOutcome importFile(const QString &path, int departmentId, ImportProgress *progress = nullptr);
-    ImportOutcome importSheet(const SheetTable &sheet, int departmentId, ImportProgress *progress = nullptr);
+    // The rows at the sheet rows in skippedSheetRows (numbered as Excel numbers them) are left out.
+    ImportOutcome importSheet(const SheetTable &sheet, int departmentId, ImportProgress *progress = nullptr,
+                              const QSet<int> &skippedSheetRows = {});
 
 private:
     struct Position
@@ -62,8 +68,8 @@ private:
         int sheetRow = 0;
         QString column;
     };
-    void storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress, Position &at,
-                   ImportedRows &rows);
+    void storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress,
+                   const QSet<int> &skippedSheetRows, Position &at, ImportedRows &rows);
 
     Database &m_database;
 };

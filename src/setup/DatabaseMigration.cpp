@@ -146,6 +146,10 @@ QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSetti
             Schema::bringUpToDate(server);
         });
     });
+    // The tables were filled in one go: the server learns what they hold now, not when its
+    // autovacuum comes round. Until then it takes a lookup of a sheet's ID numbers, 500 at a time,
+    // for one that matches every employee, and reads the whole table for each chunk.
+    server.execute(QStringLiteral("analyze"));
     server.close();
     source.close();
     return moved;

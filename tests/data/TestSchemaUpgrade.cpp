@@ -14,9 +14,24 @@
 
 namespace {
 
+// Takes away what the ID number checks added: a database of version 7 or before.
+void dropIdNumberIndex(TestDatabase &database)
+{
+    database.exec(QStringLiteral("drop index PersonIdNumber"));
+    database.exec(QStringLiteral("drop index if exists PersonMobileKey"));
+}
+
+// A database of version 7: employment periods, no index on the ID numbers yet.
+void makeVersionSeven(TestDatabase &database)
+{
+    dropIdNumberIndex(database);
+    database.exec(QStringLiteral("update AppSettings set value = '7' where key = 'schema_version'"));
+}
+
 // Takes away what keeping former staff added: a database of version 6 or before.
 void dropEmploymentPeriods(TestDatabase &database)
 {
+    dropIdNumberIndex(database);
     database.exec(QStringLiteral("drop index PersonDeptLeft"));
     database.exec(QStringLiteral("alter table Person drop column 离职日期"));
     database.exec(QStringLiteral("alter table Person drop column 入职日期"));
@@ -116,6 +131,7 @@ private slots:
     void failureHalfwayLeavesVersionOne();
     void sharedUserNumbersBecomeNumbersOfTheirOwn();
     void everyEmployeeGetsOneOpenPeriod();
+    void storedIdNumbersTakeTheComparedForm();
     void fileThatCannotBeWrittenStaysAsItWas();
 };
 
@@ -255,6 +271,49 @@ void TestSchemaUpgrade::everyEmployeeGetsOneOpenPeriod()
              2);
     QCOMPARE(database.count(QStringLiteral("Person"), QStringLiteral("离职日期 is null and 入职日期 is null")), 2);
     QCOMPARE(database.count(QStringLiteral("LeaveType")), 7);
+}
+
+// ID numbers stored before are brought into the form they are compared in, and nothing else of
+// them changes: a number that is no ID number keeps its text but for the blanks.
+void TestSchemaUpgrade::storedIdNumbersTakeTheComparedForm()
+{
+    TestDatabase database;
+    const int research = database.addDepartment(1, QStringLiteral("研发部"));
+    makeVersionSeven(database);
+    const QList<std::pair<QVariant, QVariant>> stored{
+        {QStringLiteral("110105 19491231 002x"), QStringLiteral("11010519491231002X")},
+        {QStringLiteral("11010519491231002X"), QStringLiteral("11010519491231002X")},
+        {QStringLiteral(" 440524800101001\t"), QStringLiteral("440524800101001")},
+        {QStringLiteral("见复印件 x"), QStringLiteral("见复印件x")},
+        {QStringLiteral("12345678901234567x"), QStringLiteral("12345678901234567X")},
+        {QStringLiteral("   "), QStringLiteral("   ")},
+        {QVariant(), QVariant()},
+    };
+    QList<int> ids;
+    for (const auto &[before, after] : stored)
+        ids.append(database.addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")},
+                                       {QStringLiteral("BMID"), research},
+                                       {QStringLiteral("身份证号码"), before}}));
+
+    TDataModuleSMS data;
+    data.setDatabase(database.settings());
+    StatementLog statements(data.AC_SMS);
+    data.reconnect();
+
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    for (int i = 0; i < ids.size(); ++i) {
+        const QVariant now = database.scalar(QStringLiteral("select 身份证号码 from Person where id = ?"), {ids.at(i)});
+        QCOMPARE(now.isNull(), stored.at(i).second.isNull());
+        QCOMPARE(now.toString(), stored.at(i).second.toString());
+    }
+    const QList<ExecutedStatement> index = statements.starting(QStringLiteral("create index PersonIdNumber"));
+    QCOMPARE(index.size(), 1);
+    QVERIFY(index.first().inTransaction);
+    // A server compares the numbers as spelled, by an index of their own.
+    QCOMPARE(statements.starting(QStringLiteral("create index PersonMobileKey")).size(),
+             TestDatabase::onServer() ? 1 : 0);
+    // Only the rows whose form changed are written.
+    QCOMPARE(statements.starting(QStringLiteral("update Person")).size(), 4);
 }
 
 void TestSchemaUpgrade::fileThatCannotBeWrittenStaysAsItWas()

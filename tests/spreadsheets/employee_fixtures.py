@@ -205,6 +205,20 @@ def main():
     write_sheet(path('late_header'), EMPLOYEE_COLUMNS, late, first_row=1)
 
     write_sheet(path('header_only'), EMPLOYEE_COLUMNS, [])
+
+    # What the check before an import lists, against a database that holds 11010519491231002X
+    # and the mobile 13700000002: a number whose check character is wrong, a number repeated
+    # within the sheet (in the other case of its X), a number and a mobile on record; and a row
+    # without a name, which is not imported and not checked.
+    write_sheet(path('duplicates'), EMPLOYEE_COLUMNS, [
+        {'姓名': '赵一', '身份证号码': '11010119900307029X', '联系方式': 13500000001},
+        {'姓名': '钱二', '身份证号码': '110105194912310098', '联系方式': 13500000002},
+        {'姓名': '孙三', '身份证号码': '11010119900307029x', '联系方式': 13500000003},
+        {'姓名': '李四', '身份证号码': '11010519491231002x', '联系方式': 13500000004},
+        {'姓名': '周五', '身份证号码': '110105197005050045', '联系方式': 13700000002},
+        {'姓名': '吴六', '身份证号码': '110101 19900307 0118', '联系方式': 13500000006},
+        {'身份证号码': '12345', '联系方式': 13700000001},
+    ])
     formula_date(path('formula_date.xlsx'))
     unreadable_cells(target)
 

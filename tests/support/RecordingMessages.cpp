@@ -25,6 +25,21 @@ bool RecordingMessages::ask(const QString &text)
     return m_answers.isEmpty() ? false : m_answers.takeFirst();
 }
 
+int RecordingMessages::choose(const QString &text, const QStringList &buttons)
+{
+    m_entries.append({Messages::Kind::Choice, text + QStringLiteral(" | ") + buttons.join(QLatin1Char('/'))});
+    m_lastButtons = buttons;
+    if (onShow)
+        onShow(m_entries.last());
+    if (m_choices.isEmpty())
+        return int(buttons.size()) - 1;
+    const QString wanted = m_choices.takeFirst();
+    const int index = int(buttons.indexOf(wanted));
+    // A script naming a button the question does not offer is the test's fault: the last button
+    // stores nothing.
+    return index >= 0 ? index : int(buttons.size()) - 1;
+}
+
 void RecordingMessages::beep()
 {
     m_entries.append({Messages::Kind::Beep, QString()});
@@ -46,6 +61,9 @@ QStringList RecordingMessages::log() const
             break;
         case Messages::Kind::Confirmation:
             lines << QStringLiteral("confirm:") + entry.text;
+            break;
+        case Messages::Kind::Choice:
+            lines << QStringLiteral("choose:") + entry.text;
             break;
         case Messages::Kind::SystemPrompt:
             lines << QStringLiteral("prompt:") + entry.text;

@@ -6,6 +6,7 @@
 #include "gui/ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
+#include "data/ResidentIdNumber.h"
 #include "records/PersonRecord.h"
 #include "data/TextHelpers.h"
 #include "gui/departments/DeptTrees.h"
@@ -100,6 +101,7 @@ void PersonEditorPage::setMode(Mode mode)
 void PersonEditorPage::prepareAdd(int deptId, const QString &deptName)
 {
     m_form->setDepartment(deptId, deptName);
+    m_loaded.reset();
     setMode(Mode::Add);
 }
 
@@ -116,6 +118,7 @@ bool PersonEditorPage::prepareUpdate(int personId)
     // Whichever list asked, the long texts come exactly as stored, so that loading and saving
     // an unchanged record leaves it unchanged.
     m_form->load(*person);
+    m_loaded = m_form->identity();
     setMode(Mode::Update);
     return true;
 }
@@ -142,9 +145,42 @@ bool PersonEditorPage::validate()
     return false;
 }
 
+bool PersonEditorPage::confirmConcerns()
+{
+    const QList<SaveConcern> concerns
+        = PersonSaveCheck(m_data.AC_SMS)
+              .concerns(m_form->identity(), isAddMode() ? 0 : m_personId, isAddMode() ? std::nullopt : m_loaded);
+    const QString keep = QStringLiteral("仍然保存");
+    const QString change = QStringLiteral("返回修改");
+    const QString aboutNumber = idNumberQuestion(concerns);
+    if (!aboutNumber.isEmpty() && Messages::choose(aboutNumber, {keep, change}) != 0) {
+        m_form->idNumberEdit()->setFocus();
+        return false;
+    }
+    const QString aboutDuplicates = duplicateQuestion(concerns);
+    if (aboutDuplicates.isEmpty())
+        return true;
+    switch (Messages::choose(aboutDuplicates, {QStringLiteral("打开已有记录"), keep, change})) {
+    case 0:
+        for (const SaveConcern &concern : concerns) {
+            if (concern.isDuplicate()) {
+                emit detailRequested(concern.employees.first().id);
+                break;
+            }
+        }
+        return false;
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PersonEditorPage::TBMyLXCommitClick()
 {
     if (!validate())
+        return;
+    if (!confirmConcerns())
         return;
     if (isAddMode())
         insertPerson();
@@ -158,6 +194,8 @@ PersonValues PersonEditorPage::formValues() const
     for (const Field &field : PersonFields::all()) {
         if (isDepartment(field))
             values.append(m_form->departmentId());
+        else if (field.column == PersonFields::idNumberColumn())
+            values.append(ResidentIdNumber::normalized(m_form->text(field.column)));
         else if (field.kind == PersonFields::Kind::Date)
             values.append(DbValues::dateText(m_form->date(field.column)));
         else

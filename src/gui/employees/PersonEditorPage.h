@@ -1,7 +1,10 @@
 #pragma once
 
+#include "records/PersonSaveCheck.h"
 #include "records/PersonStore.h"
 #include "gui/ui/TitledPage.h"
+
+#include <optional>
 
 class PersonForm;
 class QLineEdit;
@@ -36,6 +39,9 @@ signals:
     // "返回", and an update that was saved: back to the employee list.
     void backRequested();
     void message(const QString &text);
+    // "打开已有记录": the employee the one being saved repeats, shown in the detail window while
+    // the editor keeps what was typed.
+    void detailRequested(int personId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +55,8 @@ private:
     };
 
     bool validate();
+    // Asks about what the checks before saving found; true when the clerk chose to save.
+    bool confirmConcerns();
     void insertPerson();
     void updatePerson();
     // The form's values in the order the columns are written, as typed.
@@ -62,6 +70,8 @@ private:
     Mode m_mode = Mode::Add;
     // The employee update mode writes to; TEMyLXID shows it.
     int m_personId = 0;
+    // What update mode showed when it opened the record: only changes since are questioned.
+    std::optional<PersonIdentity> m_loaded;
     PersonForm *m_form;
     QLineEdit *TEMyLXID;
     QTreeWidget *TTVLB;

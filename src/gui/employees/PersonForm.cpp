@@ -4,8 +4,9 @@
 #include "gui/ui/RecordFormStyle.h"
 
 #include "data/AppError.h"
-#include "records/PersonRecord.h"
 #include "data/DbValues.h"
+#include "data/ResidentIdNumber.h"
+#include "records/PersonRecord.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -83,6 +84,8 @@ PersonForm::PersonForm(QWidget *parent) : QWidget(parent)
             }
             grid->addWidget(RecordFormStyle::fieldLabel(field.label, box), row, 2 * slot);
             grid->addWidget(editor, row, 2 * slot + 1, Qt::AlignLeft);
+            if (field.column == PersonFields::idNumberColumn())
+                addIdNumberCheck(grid, row);
             if (++slot == kFieldsPerRow) {
                 ++row;
                 slot = 0;
@@ -90,6 +93,18 @@ PersonForm::PersonForm(QWidget *parent) : QWidget(parent)
         }
         grid->setRowStretch(slot > 0 ? row + 1 : row, 1);
         groups->addWidget(box, group == Group::Career ? 1 : 0);
+    }
+
+    // While typing, a number is judged once it is as long as a number gets or holds what no number
+    // holds; an 18-digit number typed digit by digit passes through 15 digits that are no number.
+    connect(TeID, &QLineEdit::textEdited, this, [this] { checkIdNumber(false); });
+    connect(TeID, &QLineEdit::editingFinished, this, [this] { checkIdNumber(true); });
+    auto *birthDate = static_cast<QDateEdit *>(control(PersonFields::birthDateColumn()));
+    connect(birthDate, &QDateEdit::dateChanged, this, [this] { m_birthDateSet = m_birthDateSet || !m_filling; });
+    // A click on the sex already shown is a choice too, though it toggles nothing.
+    for (QRadioButton *sex : {TBYes, TBNo}) {
+        connect(sex, &QRadioButton::toggled, this, [this] { m_sexSet = m_sexSet || !m_filling; });
+        connect(sex, &QRadioButton::clicked, this, [this] { m_sexSet = true; });
     }
 }
 
@@ -152,6 +167,8 @@ QWidget *PersonForm::createEditor(const Field &field, QWidget *owner)
     case Editor::Line: {
         auto *edit = new QLineEdit(owner);
         edit->setFixedWidth(RecordFormStyle::kFieldWidth);
+        if (field.column == PersonFields::idNumberColumn())
+            TeID = edit;
         editor = edit;
         break;
     }
@@ -249,15 +266,21 @@ void PersonForm::setValue(const Field &field, const QString &text, const QDate &
 
 void PersonForm::reset()
 {
+    m_filling = true;
     for (const Field &field : PersonFields::all()) {
         const QDate date = field.kind == Kind::Date ? DbValues::parseDate(field.defaultValue) : QDate();
         setValue(field, field.defaultValue, date);
     }
     DTPHireDate->setValue(QDate());
+    m_filling = false;
+    m_birthDateSet = false;
+    m_sexSet = false;
+    showIdNumberProblem(ResidentIdNumber());
 }
 
 void PersonForm::load(const PersonRecord &record)
 {
+    m_filling = true;
     for (const Field &field : PersonFields::all()) {
         if (editorOf(field) == Editor::Department)
             setDepartment(DbValues::toInt(record.value(field.column)), record.departmentName());
@@ -269,12 +292,70 @@ void PersonForm::load(const PersonRecord &record)
     const QVariant hired = record.value(PersonFields::hireDateColumn());
     DTPHireDate->setValue(hired.isNull() || hired.toString().isEmpty() ? QDate()
                                                                        : record.date(PersonFields::hireDateColumn()));
+    m_filling = false;
+    // A stored value that is not the default was set by someone; an ID number corrected later
+    // fills only what still holds the default or nothing.
+    const QDate born = date(PersonFields::birthDateColumn());
+    m_birthDateSet = born != DbValues::parseDate(PersonFields::find(PersonFields::birthDateColumn())->defaultValue)
+        && born != QDate(1899, 12, 30);
+    m_sexSet = sexText() != PersonFields::find(PersonFields::sexColumn())->defaultValue;
+    showIdNumberProblem(ResidentIdNumber::check(TeID->text()));
 }
 
 QVariant PersonForm::hireDate() const
 {
     const QDate hired = DTPHireDate->value();
     return hired.isValid() ? QVariant(DbValues::dateText(hired)) : QVariant();
+}
+
+void PersonForm::addIdNumberCheck(QGridLayout *grid, int row)
+{
+    // In the margin right of the fields, from the ID number's row down: showing or hiding it
+    // moves no field.
+    TLIDCheck = new QLabel(grid->parentWidget());
+    TLIDCheck->setObjectName(QStringLiteral("TLIDCheck"));
+    TLIDCheck->setStyleSheet(QStringLiteral("QLabel { color: #c00000; }"));
+    TLIDCheck->setWordWrap(true);
+    TLIDCheck->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    TLIDCheck->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    TLIDCheck->hide();
+    grid->addWidget(TLIDCheck, row, 2 * kFieldsPerRow, -1, 1);
+}
+
+PersonIdentity PersonForm::identity() const
+{
+    return {text(PersonFields::nameColumn()), TeID->text(), text(PersonFields::mobileColumn()),
+            date(PersonFields::birthDateColumn()), sexText()};
+}
+
+void PersonForm::checkIdNumber(bool complete)
+{
+    const ResidentIdNumber number = ResidentIdNumber::check(TeID->text());
+    using Fault = ResidentIdNumber::Fault;
+    const bool judged = complete || number.fault() == Fault::Characters || number.fault() == Fault::FullWidthDigits
+        || number.number().size() >= 18;
+    showIdNumberProblem(judged ? number : ResidentIdNumber());
+    // Leaving the field without typing in it fills nothing: a record only opened stays as stored.
+    if (number.isValid() && TeID->isModified())
+        fillFromIdNumber(number);
+}
+
+void PersonForm::showIdNumberProblem(const ResidentIdNumber &number)
+{
+    // The margin holds a few words; the whole sentence is the tooltip, and the question on saving.
+    TLIDCheck->setText(number.briefProblem());
+    TLIDCheck->setToolTip(number.problem());
+    TLIDCheck->setVisible(!number.problem().isEmpty());
+}
+
+void PersonForm::fillFromIdNumber(const ResidentIdNumber &number)
+{
+    m_filling = true;
+    if (!m_birthDateSet)
+        static_cast<QDateEdit *>(control(PersonFields::birthDateColumn()))->setDate(number.birthDate());
+    if (!m_sexSet)
+        (number.sex() == QStringLiteral("女") ? TBNo : TBYes)->setChecked(true);
+    m_filling = false;
 }
 
 QString PersonForm::text(const QString &column) const

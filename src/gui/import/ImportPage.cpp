@@ -1,5 +1,6 @@
 #include "ImportPage.h"
 
+#include "ImportCheckDialog.h"
 #include "gui/ui/RowsTableModel.h"
 #include "gui/ui/FileDialog.h"
 #include "gui/ui/HandlerGuard.h"
@@ -7,7 +8,9 @@
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "gui/departments/DeptTrees.h"
+#include "records/ImportCheck.h"
 #include "records/PersonExporter.h"
+#include "spreadsheets/SheetTable.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -274,25 +277,46 @@ void ImportPage::tbImportClick()
     resetImportedCount();
     // An error of the database goes on to the default error box; only what the workbook got
     // wrong is a format error.
-    const ImportOutcome outcome = ImportExcel(m_workbookPath, m_departmentId);
-    if (outcome.failure) {
-        emit message(outcome.failure->describe());
+    const std::optional<ImportOutcome> outcome = ImportExcel(m_workbookPath, m_departmentId);
+    if (!outcome) {
+        emit message(QStringLiteral("导入已取消，没有导入任何数据。"));
+        return;
+    }
+    if (outcome->failure) {
+        emit message(outcome->failure->describe());
         Messages::refuse(QStringLiteral("Excel格式有误，请确保标题栏中没有空数据和空格！"));
         return;
     }
-    m_imported = outcome.rows;
+    m_imported = outcome->rows;
     ShowImportedRows(m_imported);
     Messages::beep();
     Messages::information(importFinished());
     emit message(importFinished());
 }
 
-ImportOutcome ImportPage::ImportExcel(const QString &path, int departmentId)
+std::optional<ImportOutcome> ImportPage::ImportExcel(const QString &path, int departmentId)
 {
     setImporting(true);
     const auto ended = qScopeGuard([this] { setImporting(false); });
     m_progress->reset();
-    return m_importer.importFile(path, departmentId, this);
+    const SheetTable sheet = SheetTable::ofFirstSheet(path);
+    // What the sheet repeats or gets wrong about ID and mobile numbers is shown before anything
+    // is stored; the clerk decides what goes in.
+    const ImportCheck check = ImportCheck::ofSheet(sheet, m_data.AC_SMS);
+    QSet<int> skipped;
+    if (!check.isEmpty()) {
+        TImportCheckFrm dialog(check, check.rowCount(), this);
+        switch (m_checkRunner ? m_checkRunner(dialog) : dialog.exec()) {
+        case TImportCheckFrm::SkipRows:
+            skipped = check.sheetRows();
+            break;
+        case TImportCheckFrm::ImportAll:
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return m_importer.importSheet(sheet, departmentId, this, skipped);
 }
 
 void ImportPage::setImporting(bool importing)

@@ -5,6 +5,9 @@
 #include "gui/ui/EventPacer.h"
 #include "gui/ui/TitledPage.h"
 
+#include <functional>
+#include <optional>
+
 class QGroupBox;
 class RowsTableModel;
 class QLineEdit;
@@ -14,6 +17,7 @@ class QPushButton;
 class QTableView;
 class QTreeWidget;
 class TDataModuleSMS;
+class TImportCheckFrm;
 
 // "批量倒入": imports the employees of a worksheet (.xls, .xlsx) or CSV file into one department,
 // with undo, and writes the template such a sheet follows.
@@ -36,6 +40,10 @@ public:
 
     void pageHidden() override;
 
+    // Shows the check's dialog and returns its choice; by default the dialog's exec(). Tests
+    // answer it through the dialog's own buttons.
+    void setCheckRunner(std::function<int(TImportCheckFrm &)> runner) { m_checkRunner = std::move(runner); }
+
 signals:
     void message(const QString &text);
     // An import started (true) or ended (false).
@@ -53,7 +61,8 @@ private:
     void tbImportClick();
     void TBCancelImportClick();
 
-    ImportOutcome ImportExcel(const QString &path, int departmentId);
+    // Nothing when the clerk cancelled at the check's dialog.
+    std::optional<ImportOutcome> ImportExcel(const QString &path, int departmentId);
     void ShowImportedRows(const ImportedRows &rows);
     void setImporting(bool importing);
     void hidePicker();
@@ -76,6 +85,7 @@ private:
     ImportedRows m_imported;
     bool m_importing = false;
     EventPacer m_eventPacer;
+    std::function<int(TImportCheckFrm &)> m_checkRunner;
     // What the user chose; TeExcel and TSEBM/TSEBMID show it.
     QString m_workbookPath;
     int m_departmentId = 0;

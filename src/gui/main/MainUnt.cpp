@@ -169,6 +169,7 @@ void TMainFrm::connectPages()
     // The detail window shows the highlighted row of either list.
     connect(m_listPage, &EmployeeListPage::detailRequested, this, &TMainFrm::showPersonDetail);
     connect(m_searchPage, &SearchPage::detailRequested, this, &TMainFrm::showPersonDetail);
+    connect(m_editorPage, &PersonEditorPage::detailRequested, this, &TMainFrm::showPersonDetail);
 
     // After a department change the employee list follows the trees.
     connect(m_deptEditor, &DepartmentEditor::departmentRenamed, m_listPage,

@@ -33,6 +33,7 @@ public:
             QMessageBox::critical(QApplication::activeWindow(), applicationTitle(), text, QMessageBox::Ok);
             break;
         case Kind::Confirmation:
+        case Kind::Choice:
         case Kind::Beep:
             break;
         }
@@ -48,6 +49,22 @@ public:
         box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == yes;
+    }
+
+    int choose(const QString &text, const QStringList &buttons) override
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("系统提示"), text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        QList<QPushButton *> pushButtons;
+        for (const QString &caption : buttons)
+            pushButtons.append(box.addButton(caption, QMessageBox::ActionRole));
+        if (!pushButtons.isEmpty()) {
+            box.setDefaultButton(pushButtons.last());
+            box.setEscapeButton(pushButtons.last());
+        }
+        box.exec();
+        const int chosen = int(pushButtons.indexOf(static_cast<QPushButton *>(box.clickedButton())));
+        return chosen >= 0 ? chosen : int(buttons.size()) - 1;
     }
 
     void beep() override { QApplication::beep(); }
@@ -84,6 +101,11 @@ void information(const QString &text)
 bool confirm(const QString &text)
 {
     return g_presenter->ask(text);
+}
+
+int choose(const QString &text, const QStringList &buttons)
+{
+    return g_presenter->choose(text, buttons);
 }
 
 void systemPrompt(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -12,6 +13,7 @@ enum class Kind
     Error,
     Information,
     Confirmation,
+    Choice,
     SystemPrompt,
     ApplicationError,
     Beep
@@ -25,6 +27,8 @@ public:
     virtual void show(Kind kind, const QString &text) = 0;
     // true only for Yes
     virtual bool ask(const QString &text) = 0;
+    // The index of the button chosen; closing the box chooses the last one.
+    virtual int choose(const QString &text, const QStringList &buttons) = 0;
     virtual void beep() = 0;
 };
 
@@ -36,6 +40,10 @@ void error(const QString &text);
 void information(const QString &text);
 // Caption "Confirm", buttons Yes and No; true only when Yes was chosen.
 bool confirm(const QString &text);
+// A question with buttons of its own (such as "仍然保存" and "返回修改"): caption "系统提示",
+// the last button the default and what closing the box chooses, so that a stray Enter or Escape
+// never stores. Returns the index of the button chosen.
+int choose(const QString &text, const QStringList &buttons);
 // The plain system box: caption "系统提示", OK, exclamation icon.
 void systemPrompt(const QString &text);
 // The application's default error box for an error that ended an action.

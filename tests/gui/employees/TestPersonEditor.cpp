@@ -465,7 +465,11 @@ void TestPersonEditor::savingTwiceAddsTwoRows()
     editor.set(column("联系方式"), QStringLiteral("13812345678"));
     RecordingMessages messages;
     editor.save();
+    // The second time the employee repeats the first; the clerk saves it all the same.
+    messages.chooseNext(QStringLiteral("仍然保存"));
     editor.save();
+    QCOMPARE(messages.lastButtons(),
+             (QStringList{QStringLiteral("打开已有记录"), QStringLiteral("仍然保存"), QStringLiteral("返回修改")}));
     QCOMPARE(f.database().count(QStringLiteral("Person")), 2);
     QCOMPARE(editor.storedRow(1), editor.storedRow(2));
 }
@@ -496,12 +500,16 @@ void TestPersonEditor::quotesRoundTrip()
     for (const Field &field : PersonFields::all()) {
         if (!isTextField(field))
             continue;
+        // An ID number is stored without blanks.
         const QString value = field.column == column("联系方式") ? QStringLiteral("138'4567890")
+            : field.column == PersonFields::idNumberColumn()     ? QStringLiteral("O'Neil's") + field.column
                                                                  : QStringLiteral("O'Neil's ") + field.column;
         editor.set(field.column, value);
         typed.insert(field.column, value);
     }
     RecordingMessages messages;
+    // What the papers say is kept, however wrong a number it is.
+    messages.chooseNext(QStringLiteral("仍然保存"));
     editor.save();
     const int id = f.database().scalar(QStringLiteral("select max(id) from Person")).toInt();
     for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)

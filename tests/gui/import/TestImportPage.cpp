@@ -13,6 +13,7 @@
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "gui/employees/EmployeeListPage.h"
+#include "gui/import/ImportCheckDialog.h"
 #include "gui/import/ImportPage.h"
 
 #include <QAbstractButton>
@@ -23,13 +24,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 using namespace PageHelpers;
 using PersonFields::Field;
@@ -122,7 +127,34 @@ QList<QStringList> employeesRows(int departmentId)
 class ImportDriver
 {
 public:
-    explicit ImportDriver(AppFixture &f) : m_f(f) { }
+    // The check's dialog is answered by its own buttons: "取消" unless a test says otherwise.
+    explicit ImportDriver(AppFixture &f) : m_f(f)
+    {
+        page()->setCheckRunner([this](TImportCheckFrm &dialog) {
+            auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("TLVImportCheck"));
+            QStringList lines;
+            for (int row = 0; list && row < list->topLevelItemCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < list->columnCount(); ++column)
+                    cells.append(list->topLevelItem(row)->text(column));
+                lines.append(cells.join(QLatin1Char('|')));
+            }
+            m_checks.append(lines);
+            if (onCheck)
+                onCheck(dialog);
+            auto *button = dialog.findChild<QPushButton *>(m_answer);
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            return dialog.result();
+        });
+    }
+
+    // The button the next check dialogs are answered with: "TBSkipRows", "TBImportAll" or "TBCancelCheck".
+    void answerChecksWith(const QString &button) { m_answer = button; }
+    // Each dialog shown so far, as its list's rows ("行|列|问题|已有员工").
+    const QList<QStringList> &checksShown() const { return m_checks; }
+    // Runs while a dialog is shown, before it is answered.
+    std::function<void(TImportCheckFrm &)> onCheck;
 
     TestDatabase &db() { return m_f.database(); }
     TDataModuleSMS &data() { return m_f.app().dataModule(); }
@@ -231,6 +263,8 @@ public:
 
 private:
     AppFixture &m_f;
+    QString m_answer = QStringLiteral("TBCancelCheck");
+    QList<QStringList> m_checks;
 };
 
 struct Company
@@ -315,6 +349,10 @@ private slots:
     void firstImportWaitsForAnotherProcessesLock();
     void databaseFailureIsNoFormatError_data();
     void databaseFailureIsNoFormatError();
+
+    void checkComesBeforeAnythingIsStored_data();
+    void checkComesBeforeAnythingIsStored();
+    void checkDialogSavesItsList();
 
     void undoRemovesExactlyTheImport_data();
     void undoRemovesExactlyTheImport();
@@ -750,6 +788,8 @@ void TestImportPage::rowLoopFailureStoresNothing()
     d.importFile(inFormat("employees"), QStringLiteral("研发部"));
     const QList<int> before = d.personIds();
     messages.clear();
+    // The workbooks repeat the employees just imported; the clerk imports them all the same.
+    d.answerChecksWith(QStringLiteral("TBImportAll"));
     d.chooseWorkbook(fixture(workbook));
     d.import();
     QCOMPARE(messages.log(), kBadFormatLog);
@@ -892,6 +932,157 @@ void TestImportPage::databaseFailureIsNoFormatError()
     QCOMPARE(d.idsAbove(company.veteran).size(), 3);
 }
 
+namespace {
+
+// What the duplicates fixture finds against a database holding 老张 and 老李 (who left).
+const QStringList kDuplicatesCheck = {
+    QStringLiteral("3|身份证号码|身份证号码的校验码不符：按前17位计算，最后一位应为“7”，请核对号码。|"),
+    QStringLiteral("4|身份证号码|与第2行的身份证号码相同。|"),
+    QStringLiteral("5|身份证号码|身份证号码已是已有员工的号码。|老张（研发部）"),
+    QStringLiteral("6|联系方式|联系方式与已有员工相同。|老李（研发部，已离职）"),
+};
+
+// 老张 holds the number 11010519491231002X, 老李 (who left) the mobile 13700000002.
+void addEmployeesOnRecord(TestDatabase &db, int departmentId)
+{
+    db.addPerson({{col("姓名"), col("老张")},
+                  {QStringLiteral("BMID"), departmentId},
+                  {col("身份证号码"), QStringLiteral("11010519491231002X")},
+                  {col("联系方式"), QStringLiteral("13700000001")}});
+    const int li = db.addPerson({{col("姓名"), col("老李")},
+                                 {QStringLiteral("BMID"), departmentId},
+                                 {col("身份证号码"), QStringLiteral("110105194912310011")},
+                                 {col("联系方式"), QStringLiteral("13700000002")}});
+    db.exec(QStringLiteral("update Person set 离职日期 = '2024-03-31' where id = ?"), {li});
+}
+
+} // namespace
+
+void TestImportPage::checkComesBeforeAnythingIsStored_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList all{col("赵一"), col("钱二"), col("孙三"), col("李四"), col("周五"), col("吴六")};
+    for (const QString &format : kFormats) {
+        QTest::addRow("%s skip these rows", qPrintable(format))
+            << format << QStringLiteral("TBSkipRows") << QStringList{col("赵一"), col("吴六")};
+        QTest::addRow("%s import all", qPrintable(format)) << format << QStringLiteral("TBImportAll") << all;
+        QTest::addRow("%s cancel", qPrintable(format)) << format << QStringLiteral("TBCancelCheck") << QStringList();
+    }
+}
+
+// The sheet's problems are listed before anything of it is stored; each answer stores what it
+// says, all in one go, and the undo after a partial import removes exactly what it stored.
+void TestImportPage::checkComesBeforeAnythingIsStored()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, stored);
+    AppFixture f;
+    const Company company = seed(f.database());
+    addEmployeesOnRecord(f.database(), company.research);
+    f.loginAsAdmin();
+    ImportDriver d(f);
+    d.open();
+    const QList<int> before = d.personIds();
+    int countWhileAsked = -1;
+    d.onCheck = [&](TImportCheckFrm &) { countWhileAsked = f.database().count(QStringLiteral("Person")); };
+    d.answerChecksWith(answer);
+    RecordingMessages messages;
+    d.importFile(inFormat("duplicates"), QStringLiteral("研发部"));
+
+    QCOMPARE(d.checksShown(), QList<QStringList>{kDuplicatesCheck});
+    QCOMPARE(countWhileAsked, before.size());
+    const QList<int> added = d.idsAbove(before.last());
+    QStringList names;
+    for (int id : added)
+        names.append(f.database().scalar(QStringLiteral("select 姓名 from Person where id = ?"), {id}).toString());
+    QCOMPARE(names, stored);
+    QCOMPARE(d.page()->importedCount(), stored.size());
+    if (stored.isEmpty()) {
+        QCOMPARE(messages.log(), QStringList());
+        QCOMPARE(d.status(), QStringLiteral("导入已取消，没有导入任何数据。"));
+        messages.clear();
+        d.undo();
+        QCOMPARE(messages.log(), kNothingToUndoLog);
+        QCOMPARE(d.personIds(), before);
+        return;
+    }
+    QCOMPARE(messages.log(), kFinishedLog);
+    QCOMPARE(d.gridColumn(col("姓名")), stored);
+    // Numbers are stored in the form they are compared in.
+    QCOMPARE(
+        f.database().scalar(QStringLiteral("select 身份证号码 from Person where 姓名 = ?"), {col("吴六")}).toString(),
+        QStringLiteral("110101199003070118"));
+    QCOMPARE(f.database().count(QStringLiteral("EmploymentPeriod"),
+                                QStringLiteral("personId > ? and leaveDate is null"), {before.last()}),
+             stored.size());
+
+    messages.clear();
+    d.undo();
+    QCOMPARE(messages.log(), kUndoneLog);
+    QCOMPARE(d.personIds(), before);
+    QCOMPARE(f.database().count(QStringLiteral("EmploymentPeriod"), QStringLiteral("personId > ?"), {before.last()}),
+             0);
+}
+
+// The dialog's names, texts and list; the list saved as CSV while the dialog stays open.
+void TestImportPage::checkDialogSavesItsList()
+{
+    AppFixture f;
+    const Company company = seed(f.database());
+    addEmployeesOnRecord(f.database(), company.research);
+    f.loginAsAdmin();
+    ImportDriver d(f);
+    d.open();
+    const QString path = fixture(QStringLiteral("check-list.csv"));
+    RecordingMessages messages;
+    QStringList captions;
+    QStringList buttons;
+    QString summary;
+    bool cancelIsDefault = false;
+    bool openAfterSaving = false;
+    d.onCheck = [&](TImportCheckFrm &dialog) {
+        QCOMPARE(dialog.objectName(), QStringLiteral("TImportCheckFrm"));
+        auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("TLVImportCheck"));
+        for (int column = 0; column < list->columnCount(); ++column)
+            captions.append(list->headerItem()->text(column));
+        for (const char *name : {"TBSkipRows", "TBImportAll", "TBCancelCheck", "TBSaveCheck"})
+            buttons.append(dialog.findChild<QPushButton *>(QString::fromLatin1(name))->text());
+        summary = dialog.findChild<QLabel *>(QStringLiteral("TLImportCheckSummary"))->text();
+        cancelIsDefault = dialog.findChild<QPushButton *>(QStringLiteral("TBCancelCheck"))->isDefault();
+        FileDialog::setNextFileName(path);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("TBSaveCheck")), Qt::LeftButton);
+        openAfterSaving = dialog.result() == 0 && !FileDialog::nextFileNamePending();
+    };
+    d.importFile(fixture(QStringLiteral("duplicates.xlsx")), QStringLiteral("研发部"));
+
+    QCOMPARE(captions, (QStringList{col("行"), col("列"), col("问题"), col("已有员工")}));
+    QCOMPARE(buttons, (QStringList{col("跳过这些行"), col("全部导入"), col("取消"), col("保存清单")}));
+    QCOMPARE(summary,
+             col("工作表中有4行需要核对（共4处），表中的数据还没有导入。\n"
+                 "“跳过这些行”只导入其余的2行；“全部导入”按原样导入全部6行；“取消”什么也不导入。"));
+    QVERIFY(cancelIsDefault);
+    QVERIFY(openAfterSaving);
+    QCOMPARE(messages.log(), QStringList{col("info:清单已经保存到“check-list.csv”！")});
+    // The saved list read back by Python's csv module: the header and the dialog's rows.
+    QString problem;
+    const QStringList cells = XlsOracle::csvDump(path, QStringLiteral("utf-8-sig"), QLatin1Char(','), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QList<QStringList> fields(5, QStringList(4));
+    for (const QString &cell : cells) {
+        const QStringList parts = cell.split(QLatin1Char('\t'));
+        QVERIFY(parts.at(0).toInt() < 5 && parts.at(1).toInt() < 4);
+        fields[parts.at(0).toInt()][parts.at(1).toInt()] = parts.mid(2).join(QLatin1Char('\t'));
+    }
+    QStringList rows;
+    for (const QStringList &row : fields)
+        rows.append(row.join(QLatin1Char('|')));
+    QCOMPARE(rows, QStringList{col("行|列|问题|已有员工")} + kDuplicatesCheck);
+    // Cancelled: nothing stored.
+    QCOMPARE(d.page()->importedCount(), 0);
+}
+
 void TestImportPage::undoRemovesExactlyTheImport_data()
 {
     addFormatRows();
@@ -951,7 +1142,11 @@ void TestImportPage::secondImportIsUndoneAlone()
     RecordingMessages messages;
     d.importFile(inFormat("employees"), QStringLiteral("研发部"));
     const QList<int> first = d.idsAbove(company.veteran);
+    // The second import repeats the first one's number and mobile; imported all the same.
+    d.answerChecksWith(QStringLiteral("TBImportAll"));
     d.importFile(inFormat("employees"), QStringLiteral("总公司"));
+    QCOMPARE(d.checksShown().size(), 1);
+    QCOMPARE(d.checksShown().first().size(), 2);
     const QList<int> second = d.idsAbove(first.last());
     QCOMPARE(d.storedRows(second), employeesRows(1));
     QCOMPARE(d.page()->importedCount(), 3);
@@ -1007,8 +1202,9 @@ void TestImportPage::leavingForgetsTheImport()
     QCOMPARE(messages.log(), kNothingToUndoLog);
     QCOMPARE(d.personIds(), stored);
 
-    // Importing again needs no new choices.
+    // Importing again needs no new choices but the check's.
     messages.clear();
+    d.answerChecksWith(QStringLiteral("TBImportAll"));
     d.import();
     QCOMPARE(messages.log(), kFinishedLog);
     QCOMPARE(d.personIds().size(), stored.size() + 3);

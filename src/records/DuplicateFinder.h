@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// An employee on record that a new or changed one may repeat.
+struct ExistingEmployee
+{
+    int id = 0;
+    QString name;
+    QString department;
+    bool former = false;
+
+    // "张三（研发部）", "张三（研发部，已离职）".
+    QString describe() const;
+};
+
+// The employees already on record, former staff included, that hold an ID number or a mobile
+// number, or a name and birth date. Numbers come in batches (a whole sheet's) and are looked up a
+// chunk at a time by the columns' indexes on the numbers as spelled (DbEngine::exactTextKey),
+// every value bound.
+class DuplicateFinder
+{
+public:
+    explicit DuplicateFinder(Database &database);
+
+    // By ID number, looked up in its stored form (ResidentIdNumber::normalized); the keys are the
+    // numbers as asked for that someone holds. Empty numbers are not looked up.
+    QHash<QString, QList<ExistingEmployee>> byIdNumber(const QStringList &numbers, int exceptPersonId = 0);
+    // By mobile number, trimmed; the keys are the trimmed numbers asked for.
+    QHash<QString, QList<ExistingEmployee>> byMobile(const QStringList &mobiles, int exceptPersonId = 0);
+    // By trimmed name and birth date (yyyy-mm-dd).
+    QList<ExistingEmployee> byNameAndBirthDate(const QString &name, const QDate &birthDate, int exceptPersonId = 0);
+
+private:
+    QHash<QString, QList<ExistingEmployee>> byColumn(const QString &column, const QStringList &values,
+                                                     int exceptPersonId);
+
+    Database &m_database;
+};
