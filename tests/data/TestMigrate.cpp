@@ -188,7 +188,7 @@ void TestMigrate::refusalsLeaveTheServerDatabaseAsItWas_data()
         << QString() << QStringLiteral("create table payroll(id int)") << QStringLiteral("已经有数据表（payroll）");
     QTest::newRow("a row the server refuses")
         << QStringLiteral("insert into Person(姓名, BMID, 出生日期) values('孙八', 1, '去年')") << QString()
-        << QStringLiteral("Person id 1 could not be moved");
+        << QStringLiteral("Person表中编号为1的行无法迁移");
     QTest::newRow("file from a newer program")
         << QStringLiteral("update AppSettings set value = '99' where key = '%1'").arg(DbSettings::schemaVersionKey())
         << QString() << QStringLiteral("结构版本99");
