@@ -138,7 +138,7 @@ void TestDuplicateChecks::cleanup()
     m_database.reset();
 }
 
-// A sheet's worth of numbers goes in chunks the engines take, each value bound; the holders come
+// A sheet's worth of numbers goes in chunks the engine takes, each value bound; the holders come
 // back under the number as asked, however the case of its X, and the employee itself is left out.
 void TestDuplicateChecks::numbersAreLookedUpInChunksOfBoundValues()
 {
@@ -160,10 +160,12 @@ void TestDuplicateChecks::numbersAreLookedUpInChunksOfBoundValues()
     QCOMPARE(holders.value(numbers.at(700)).first().describe(), QStringLiteral("李四（市场部，已离职）"));
     QCOMPARE(holders.value(numbers.at(1150)).first().id, m_wang);
 
+    // As many a statement as the engine takes well: a file 500, a server all of them at once.
+    const int perStatement = db().engine().idsPerStatement();
     const QList<ExecutedStatement> selects = statements.starting(QStringLiteral("select"));
-    QCOMPARE(selects.size(), 3);
+    QCOMPARE(selects.size(), int((1200 + perStatement - 1) / perStatement));
     for (const ExecutedStatement &select : selects) {
-        QVERIFY(select.params.size() <= 500);
+        QVERIFY(select.params.size() <= perStatement + 1);
         QVERIFY2(!select.sql.contains(QStringLiteral("1101")), qPrintable(select.sql.left(200)));
     }
 

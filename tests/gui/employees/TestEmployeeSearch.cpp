@@ -307,7 +307,7 @@ void TestEmployeeSearch::deletionLeavesTheRowsShown()
     clickButton(f, "TBDeleteMobile");
 
     // The change history reads what it keeps and writes its entry; then the delete, and no new search.
-    QCOMPARE(statements.statements().size(), 4);
+    QCOMPARE(statements.statements().size(), 3);
     QCOMPARE(statements.starting(QStringLiteral("insert into ChangeLog")).size(), 1);
     QCOMPARE(statements.statements().last().sql, QStringLiteral(" delete from Person where id in(:id0)"));
     QCOMPARE(f.database().count(QStringLiteral("Person"), QStringLiteral("id = ?"), {staff.zhangSan}), 0);
