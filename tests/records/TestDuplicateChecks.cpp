@@ -166,7 +166,9 @@ void TestDuplicateChecks::numbersAreLookedUpInChunksOfBoundValues()
     QCOMPARE(selects.size(), int((1200 + perStatement - 1) / perStatement));
     for (const ExecutedStatement &select : selects) {
         QVERIFY(select.params.size() <= perStatement + 1);
-        QVERIFY2(!select.sql.contains(QStringLiteral("1101")), qPrintable(select.sql.left(200)));
+        // Bound, never written into the statement.
+        for (const QString &number : {numbers.at(0), numbers.at(5), numbers.at(700)})
+            QVERIFY2(!select.sql.contains(number, Qt::CaseInsensitive), qPrintable(select.sql.left(200)));
     }
 
     QVERIFY(finder.byIdNumber({QStringLiteral("11010519491231002X")}, m_zhang).isEmpty());
