@@ -317,10 +317,17 @@ ChangeLogEntry ChangeLog::entry(qint64 id)
 
 QStringList ChangeLog::writers()
 {
+    // A handful of writers among a million entries: one seek per writer along ChangeLogUser, where
+    // a distinct over the whole index reads every entry.
     const DbRows rows = m_database.queryAll(
-        QStringLiteral("select distinct userNum from ChangeLog where userNum is not null order by userNum"));
+        QStringLiteral("with recursive writer(num) as ("
+                       "select min(userNum) from ChangeLog "
+                       "union all "
+                       "select (select min(userNum) from ChangeLog where userNum > writer.num) from writer "
+                       "where writer.num is not null) "
+                       "select num from writer where num is not null"));
     QStringList numbers;
     for (int row = 0; row < rows.size(); ++row)
-        numbers.append(rows.text(row, QStringLiteral("userNum")));
+        numbers.append(rows.text(row, QStringLiteral("num")));
     return numbers;
 }
