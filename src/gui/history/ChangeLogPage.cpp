@@ -230,10 +230,9 @@ void ChangeLogPage::TBRestorePersonClick()
     if (!Messages::confirm(QStringLiteral("确认恢复员工“%1”吗?").arg(deleted.objectName)))
         return;
     try {
-        const qint64 personId = restore.restore(entryId, department);
+        restore.restore(entryId, department);
         Messages::information(QStringLiteral("员工“%1”已经恢复。").arg(deleted.objectName));
         emit message(QStringLiteral("已恢复员工“%1”").arg(deleted.objectName));
-        emit personRestored(personId);
     } catch (const Refusal &refusal) {
         Messages::refuse(refusal.message());
     }

@@ -36,8 +36,6 @@ public:
 
 signals:
     void message(const QString &text);
-    // An employee came back: the employee lists may show it.
-    void personRestored(qint64 personId);
 
 private:
     void buildFilters();
