@@ -179,6 +179,7 @@ private slots:
     void historyWindowListsTheEmployeesChangesNewestFirst();
     void logPageFilters_data();
     void logPageFilters();
+    void logPageRefusesAnEndBeforeTheStart();
     void logPagePagesOn();
     void exportWritesEveryFilteredEntry_data();
     void exportWritesEveryFilteredEntry();
@@ -313,6 +314,20 @@ void TestChangeLogViews::logPageFilters()
     query->click();
     QCOMPARE(shownEntries(logList(f)), expected);
     QVERIFY(messages.log().isEmpty());
+}
+
+// The list stays as it was: a range that ends before it starts finds nothing worth showing.
+void TestChangeLogViews::logPageRefusesAnEndBeforeTheStart()
+{
+    AppFixture f;
+    seed(f);
+    openLogPage(f);
+    f.find<OptionalDateEdit>(QStringLiteral("DTPLogFrom"))->setValue(QDate(2026, 3, 2));
+    f.find<OptionalDateEdit>(QStringLiteral("DTPLogTo"))->setValue(QDate(2026, 3, 1));
+    RecordingMessages messages;
+    clickButton(f, "TBLogQuery");
+    QCOMPARE(messages.log(), QStringList({QStringLiteral("beep"), QStringLiteral("error:开始日期不能晚于结束日期！")}));
+    QCOMPARE(shownEntries(logList(f)).size(), 5);
 }
 
 // A page of 200 entries at a time: the next when the list is scrolled to its end or "更多" is
