@@ -3,7 +3,7 @@
 // certificate as PDFs, and the first-start window, the login window, the main window with its
 // employee list (staff and former staff), the leaving dialog, the detail window, the editor with
 // a mistyped ID number and the questions on saving it, and the check before an import as PNG
-// pictures.
+// pictures; and the change history: an employee's "变更记录" and the page "操作日志".
 
 #include "app/EmployeeApplication.h"
 #include "gui/main/MainUnt.h"
@@ -13,7 +13,11 @@
 #include "data/PersonFields.h"
 #include "gui/employees/DisUnt.h"
 #include "gui/employees/PersonEditorPage.h"
+#include "gui/employees/EmployeeListPage.h"
 #include "gui/employees/PersonForm.h"
+#include "gui/history/ChangeLogList.h"
+#include "gui/history/ChangeLogPage.h"
+#include "gui/history/HistoryUnt.h"
 #include "gui/import/ImportCheckDialog.h"
 #include "records/ImportCheck.h"
 #include "spreadsheets/SheetTable.h"
@@ -93,6 +97,35 @@ int addSampleEmployees(Database &database, int departmentId)
         people.insert(values);
     }
     return id;
+}
+
+// A few days' work of two clerks on the sample employees, through the stores as the pages do it.
+void changeSampleEmployees(Database &database, int personId, int department)
+{
+    PersonStore people(database);
+    const auto changed = [&](int id, const QString &user, const QHash<QString, QString> &values) {
+        database.setSessionUser(user);
+        const std::optional<PersonRecord> person = people.load(id);
+        PersonValues after;
+        for (const PersonFields::Field &field : PersonFields::all()) {
+            if (values.contains(field.column))
+                after.append(PersonFields::storedValue(field, values.value(field.column)));
+            else if (field.column == PersonFields::departmentColumn())
+                after.append(department);
+            else
+                after.append(PersonFields::storedValue(field, person->text(field.column)));
+        }
+        const QString hired = person->text(PersonFields::hireDateColumn());
+        people.update(id, after, hired.isEmpty() ? QVariant() : QVariant(hired.left(10)));
+    };
+    changed(personId, QStringLiteral("hr01"),
+            {{QStringLiteral("联系方式"), QStringLiteral("13911112222")},
+             {QStringLiteral("现居住地址"), QStringLiteral("朝阳区建国路88号院3号楼1单元502室")}});
+    changed(personId, QStringLiteral("hr02"),
+            {{QStringLiteral("职位"), QStringLiteral("人事主管")}, {QStringLiteral("职级"), QStringLiteral("四级")}});
+    changed(personId + 2, QStringLiteral("hr01"), {{QStringLiteral("民族"), QStringLiteral("回族")}});
+    database.setSessionUser(kAdmin);
+    people.remove({personId + 3});
 }
 
 bool save(QWidget &window, const QString &path)
@@ -176,6 +209,8 @@ int main(int argc, char *argv[])
     employees.loginFrm().hide();
 
     data.reconnect();
+    // The history names who did what, as after a login.
+    data.AC_SMS.setSessionUser(kAdmin);
     const int department = int(data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
                                                   {{QStringLiteral("name"), QStringLiteral("生产一组")}}));
     data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
@@ -197,6 +232,18 @@ int main(int argc, char *argv[])
                       [] { return QList<LeaveType>(); });
     ok = save(leaving, out.filePath(QStringLiteral("leave-dialog.png"))) && ok;
     leaving.hide();
+
+    changeSampleEmployees(data.AC_SMS, personId, department);
+    THistoryFrm history(data.AC_SMS);
+    history.loadPerson(personId, QStringLiteral("张伟"));
+    ok = save(history, out.filePath(QStringLiteral("history-window.png"))) && ok;
+    history.hide();
+    employees.mainFrm().showPage(employees.mainFrm().changeLogPage());
+    // The newest entry is the deletion: highlighted, it offers "恢复此员工".
+    ChangeLogList *log = employees.mainFrm().changeLogPage()->list();
+    log->setCurrentItem(log->topLevelItem(0));
+    ok = save(employees.mainFrm(), out.filePath(QStringLiteral("change-log-page.png"))) && ok;
+    employees.mainFrm().showPage(employees.mainFrm().listPage());
 
     employees.disFrm().loadPerson(personId);
     ok = save(employees.disFrm(), out.filePath(QStringLiteral("detail-window.png"))) && ok;

@@ -2,14 +2,17 @@
 
 #include "AppError.h"
 #include "Database.h"
+#include "DbCursor.h"
 #include "DbValues.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
 
 #include <cassert>
+#include <optional>
 
 namespace ChangeActions {
 
@@ -68,13 +71,18 @@ QString code(ChangeAction action)
 
 bool fromCode(const QString &code, ChangeAction &action)
 {
-    for (const ActionName &name : names()) {
-        if (code == QLatin1String(name.code)) {
-            action = name.action;
-            return true;
-        }
-    }
-    return false;
+    // Every entry read names its action: one look-up, not a walk through the table.
+    static const QHash<QString, ChangeAction> byCode = [] {
+        QHash<QString, ChangeAction> made;
+        for (const ActionName &name : names())
+            made.insert(QString::fromLatin1(name.code), name.action);
+        return made;
+    }();
+    const auto found = byCode.constFind(code);
+    if (found == byCode.cend())
+        return false;
+    action = *found;
+    return true;
 }
 
 QString caption(ChangeAction action)
@@ -127,11 +135,115 @@ QString fieldsText(const QList<FieldChange> &fields)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-QList<FieldChange> fieldsFrom(const QString &text)
+// Reads one JSON string at `at` (just past its opening quote) as the compact form writes it;
+// false on anything else.
+bool readJsonString(const QChar *&at, const QChar *end, QString &out)
+{
+    out.clear();
+    const QChar *runStart = at;
+    while (at < end) {
+        const char16_t c = at->unicode();
+        if (c == u'"') {
+            // Mostly a text without escapes: made in one piece.
+            if (out.isEmpty())
+                out = QString(runStart, at - runStart);
+            else
+                out.append(runStart, at - runStart);
+            ++at;
+            return true;
+        }
+        if (c != u'\\') {
+            ++at;
+            continue;
+        }
+        out.append(runStart, at - runStart);
+        if (++at >= end)
+            return false;
+        switch (at->unicode()) {
+        case u'"': out.append(u'"'); break;
+        case u'\\': out.append(u'\\'); break;
+        case u'/': out.append(u'/'); break;
+        case u'b': out.append(u'\b'); break;
+        case u'f': out.append(u'\f'); break;
+        case u'n': out.append(u'\n'); break;
+        case u'r': out.append(u'\r'); break;
+        case u't': out.append(u'\t'); break;
+        case u'u': {
+            if (end - at < 5)
+                return false;
+            bool ok = false;
+            const ushort code = QStringView(at + 1, 4).toUShort(&ok, 16);
+            if (!ok)
+                return false;
+            out.append(QChar(code));
+            at += 4;
+            break;
+        }
+        default:
+            return false;
+        }
+        runStart = ++at;
+    }
+    return false;
+}
+
+// A field's name, shared with the entries read before it: a page names the same few fields over
+// and over, and each copy would cost an allocation.
+QString sharedName(const QString &name)
+{
+    thread_local QStringList known;
+    for (const QString &seen : std::as_const(known)) {
+        if (seen == name)
+            return seen;
+    }
+    if (known.size() < 64)
+        known.append(name);
+    return name;
+}
+
+// The fields as record() writes them, [["field","old","new"],...], read without building a JSON
+// document: a page of a million-entry history is read in the time of its query. Nothing when the
+// text has another shape.
+std::optional<QList<FieldChange>> fastFieldsFrom(const QString &text)
 {
     QList<FieldChange> fields;
+    const QChar *at = text.constData();
+    const QChar *end = at + text.size();
+    const auto expect = [&](char16_t c) {
+        if (at < end && at->unicode() == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+    if (!expect(u'['))
+        return std::nullopt;
+    // Each field opens a bracket of its own: enough room without growing.
+    fields.reserve(text.count(u'[') - 1);
+    if (expect(u']'))
+        return at == end ? std::optional(fields) : std::nullopt;
+    do {
+        FieldChange change;
+        if (!expect(u'[') || !expect(u'"') || !readJsonString(at, end, change.field) || !expect(u',')
+            || !expect(u'"') || !readJsonString(at, end, change.oldText) || !expect(u',') || !expect(u'"')
+            || !readJsonString(at, end, change.newText) || !expect(u']'))
+            return std::nullopt;
+        change.field = sharedName(change.field);
+        fields.append(std::move(change));
+    } while (expect(u','));
+    if (!expect(u']') || at != end)
+        return std::nullopt;
+    return fields;
+}
+
+QList<FieldChange> fieldsFrom(const QString &text)
+{
     if (text.isEmpty())
-        return fields;
+        return {};
+    if (std::optional<QList<FieldChange>> fast = fastFieldsFrom(text))
+        return *fast;
+    // Another writer's spacing or layout: the general reader.
+    QList<FieldChange> fields;
     const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
     for (const QJsonValue &value : array) {
         const QJsonArray triple = value.toArray();
@@ -157,25 +269,51 @@ QVariant textOrNull(const QString &text)
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
 
-ChangeLogEntry entryFrom(const DbRows &rows, int row)
+// Where each column stands in a result of "select *", found once for all its rows.
+struct EntryColumns
 {
+    explicit EntryColumns(const DbCursor &cursor)
+        : id(cursor.column(QStringLiteral("id"))), at(cursor.column(QStringLiteral("at"))),
+          userNum(cursor.column(QStringLiteral("userNum"))), computer(cursor.column(QStringLiteral("computer"))),
+          action(cursor.column(QStringLiteral("action"))), objectId(cursor.column(QStringLiteral("objectId"))),
+          objectName(cursor.column(QStringLiteral("objectName"))), deptId(cursor.column(QStringLiteral("deptId"))),
+          summary(cursor.column(QStringLiteral("summary"))), changes(cursor.column(QStringLiteral("changes"))),
+          extra(cursor.column(QStringLiteral("extra")))
+    {
+    }
+    int id, at, userNum, computer, action, objectId, objectName, deptId, summary, changes, extra;
+};
+
+ChangeLogEntry entryFrom(const DbCursor &cursor, const EntryColumns &columns)
+{
+    const auto text = [&](int column) { return DbValues::toText(cursor.value(column)); };
     ChangeLogEntry entry;
-    entry.id = rows.value(row, QStringLiteral("id")).toLongLong();
-    entry.at = rows.text(row, QStringLiteral("at"));
-    entry.userNum = rows.text(row, QStringLiteral("userNum"));
-    entry.computer = rows.text(row, QStringLiteral("computer"));
+    entry.id = cursor.value(columns.id).toLongLong();
+    entry.at = text(columns.at);
+    entry.userNum = text(columns.userNum);
+    entry.computer = text(columns.computer);
     // An entry of an action this program does not know (a newer one wrote it) still shows.
-    if (!ChangeActions::fromCode(rows.text(row, QStringLiteral("action")), entry.action))
+    if (!ChangeActions::fromCode(text(columns.action), entry.action))
         entry.action = ChangeAction::PersonChanged;
-    entry.objectId = rows.value(row, QStringLiteral("objectId")).toLongLong();
-    entry.objectName = rows.text(row, QStringLiteral("objectName"));
-    entry.departmentId = rows.integer(row, QStringLiteral("deptId"));
-    entry.summary = rows.text(row, QStringLiteral("summary"));
-    entry.fields = fieldsFrom(rows.text(row, QStringLiteral("changes")));
-    const QString extra = rows.text(row, QStringLiteral("extra"));
+    entry.objectId = cursor.value(columns.objectId).toLongLong();
+    entry.objectName = text(columns.objectName);
+    entry.departmentId = DbValues::toInt(cursor.value(columns.deptId));
+    entry.summary = text(columns.summary);
+    entry.fields = fieldsFrom(text(columns.changes));
+    const QString extra = text(columns.extra);
     if (!extra.isEmpty())
         entry.extra = QJsonDocument::fromJson(extra.toUtf8()).object();
     return entry;
+}
+
+QList<ChangeLogEntry> entriesOf(DbCursor cursor, int expected)
+{
+    QList<ChangeLogEntry> found;
+    found.reserve(expected);
+    const EntryColumns columns(cursor);
+    while (cursor.next())
+        found.append(entryFrom(cursor, columns));
+    return found;
 }
 
 QString marksFor(int entry)
@@ -298,29 +436,29 @@ QList<ChangeLogEntry> ChangeLog::entries(const ChangeLogFilter &filter, qint64 b
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     sql += QStringLiteral(" order by id desc limit %1").arg(qMax(1, limit));
-    const DbRows rows = m_database.queryAll(sql, params);
-    QList<ChangeLogEntry> found;
-    found.reserve(rows.size());
-    for (int row = 0; row < rows.size(); ++row)
-        found.append(entryFrom(rows, row));
-    return found;
+    return entriesOf(m_database.query(sql, params), qMax(1, limit));
 }
 
 ChangeLogEntry ChangeLog::entry(qint64 id)
 {
-    const DbRows rows =
-        m_database.queryAll(QStringLiteral("select * from ChangeLog where id = :id"), {{QStringLiteral("id"), id}});
-    if (rows.isEmpty())
-        return {};
-    return entryFrom(rows, 0);
+    const QList<ChangeLogEntry> found = entriesOf(
+        m_database.query(QStringLiteral("select * from ChangeLog where id = :id"), {{QStringLiteral("id"), id}}), 1);
+    return found.isEmpty() ? ChangeLogEntry() : found.first();
 }
 
 QStringList ChangeLog::writers()
 {
+    // A handful of writers among a million entries: one seek per writer along ChangeLogUser, where
+    // a distinct over the whole index reads every entry.
     const DbRows rows = m_database.queryAll(
-        QStringLiteral("select distinct userNum from ChangeLog where userNum is not null order by userNum"));
+        QStringLiteral("with recursive writer(num) as ("
+                       "select min(userNum) from ChangeLog "
+                       "union all "
+                       "select (select min(userNum) from ChangeLog where userNum > writer.num) from writer "
+                       "where writer.num is not null) "
+                       "select num from writer where num is not null"));
     QStringList numbers;
     for (int row = 0; row < rows.size(); ++row)
-        numbers.append(rows.text(row, QStringLiteral("userNum")));
+        numbers.append(rows.text(row, QStringLiteral("num")));
     return numbers;
 }

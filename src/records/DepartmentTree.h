@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -24,6 +26,21 @@ public:
     // False when the database holds no root department (no row with pid 0).
     bool hasRoot() const { return !m_nodes.isEmpty(); }
     const QVector<DepartmentNode> &nodes() const { return m_nodes; }
+
+    // The department and every department below it, in tree order; nothing when it is not in
+    // the tree. Children always follow their parent, so one pass finds them.
+    QList<int> subtreeOf(int id) const
+    {
+        QList<int> found;
+        QSet<int> inside;
+        for (const DepartmentNode &node : m_nodes) {
+            if (node.id == id || inside.contains(node.pid)) {
+                found.append(node.id);
+                inside.insert(node.id);
+            }
+        }
+        return found;
+    }
 
 private:
     QVector<DepartmentNode> m_nodes;

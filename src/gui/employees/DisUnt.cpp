@@ -8,6 +8,7 @@
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "gui/history/HistoryUnt.h"
 #include "gui/printing/LeavingCertificatePreview.h"
 #include "records/EmploymentStore.h"
 #include "records/LeavingCertificate.h"
@@ -128,6 +129,13 @@ TDisFrm::TDisFrm(TDataModuleSMS &data, QWidget *parent) : QDialog(parent), m_dat
     TBLeaveCert->setAutoDefault(false);
     TBLeaveCert->setToolTip(QStringLiteral("为已离职的员工开具离职证明"));
 
+    TBHistory = new QPushButton(QStringLiteral("变更记录"), this);
+    TBHistory->setObjectName(QStringLiteral("TBHistory"));
+    TBHistory->setGeometry(closeX - 3 * (12 + buttonWidth), buttonY, buttonWidth, buttonHeight);
+    TBHistory->setAutoDefault(false);
+    TBHistory->setToolTip(QStringLiteral("该员工的新增、修改、离职、复职等记录"));
+
+    connect(TBHistory, &QPushButton::clicked, this, guarded([this] { TBHistoryClick(); }));
     connect(tefxButton1, &QPushButton::clicked, this, guarded([this] { tefxButton1Click(); }));
     connect(TBLeaveCert, &QPushButton::clicked, this, guarded([this] { TBLeaveCertClick(); }));
     connect(TBMyLXCommit, &QPushButton::clicked, this, guarded([this] { TBMyLXCommitClick(); }));
@@ -273,6 +281,17 @@ void TDisFrm::TBLeaveCertClick()
     preview.setRunner(m_certificateRunner);
     preview.onPdfSaveFailed([this](const QString &path) { showPdfSaveFailure(path); });
     preview.show(this);
+}
+
+void TDisFrm::TBHistoryClick()
+{
+    if (!m_history)
+        m_history = new THistoryFrm(m_data.AC_SMS, this);
+    m_history->loadPerson(m_personId, m_lineFields.value(PersonFields::nameColumn())->text());
+    if (m_historyRunner)
+        m_historyRunner(*m_history);
+    else
+        m_history->exec();
 }
 
 void TDisFrm::tefxButton1Click()

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace PersonFields {
 struct Field;
 }
@@ -17,6 +19,7 @@ class QPushButton;
 class QRect;
 class QWidget;
 class TDataModuleSMS;
+class THistoryFrm;
 class TPrintFrm;
 
 // "员工详细信息": a read-only view of one employee with the department's name, from which
@@ -45,6 +48,10 @@ public:
     void TBLeaveCertClick();
     // Lets a test look at the certificate's preview without a modal loop.
     void setCertificateRunner(PagePreview::Runner runner) { m_certificateRunner = std::move(runner); }
+    // "变更记录": the employee's own change history, in THistoryFrm.
+    void TBHistoryClick();
+    // Shows the history window; by default its exec(). Tests look at it without a modal loop.
+    void setHistoryRunner(std::function<void(THistoryFrm &)> runner) { m_historyRunner = std::move(runner); }
 
 private:
     void buildGroups();
@@ -68,6 +75,9 @@ private:
     QPushButton *tefxButton1;
     QPushButton *TBMyLXCommit;
     QPushButton *TBLeaveCert;
+    QPushButton *TBHistory;
+    THistoryFrm *m_history = nullptr;
+    std::function<void(THistoryFrm &)> m_historyRunner;
     QLineEdit *TEHireDate;
     QLineEdit *TESeniority;
     QTreeWidget *TLVPeriods;

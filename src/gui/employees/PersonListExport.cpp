@@ -1,50 +1,11 @@
 #include "PersonListExport.h"
 
 #include "PersonListView.h"
-#include "records/PersonExporter.h"
-#include "gui/ui/FileDialog.h"
 #include "gui/ui/Messages.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QProgressDialog>
-
-#include <memory>
+#include "gui/ui/TableExport.h"
+#include "records/PersonExporter.h"
 
 namespace PersonListExport {
-
-namespace {
-
-QString fileFilter()
-{
-    return QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件（UTF-8，逗号分隔） (*.csv)");
-}
-
-bool isExportName(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
-}
-
-// The dialog of a long export: the rows written so far, and a button that stops the export.
-// While it is up the window beneath takes no input, but keeps painting.
-std::unique_ptr<QProgressDialog> progressDialog(QWidget *page, int rowCount)
-{
-    auto dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在导出%1条记录，请稍候．．．").arg(rowCount),
-                                                    QStringLiteral("停止导出"), 0, rowCount, page);
-    dialog->setObjectName(QStringLiteral("exportProgress"));
-    dialog->setWindowTitle(QStringLiteral("导出"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumDuration(0);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->show();
-    QCoreApplication::processEvents();
-    return dialog;
-}
-
-} // namespace
 
 QString exportShown(QWidget *page, const PersonListView &list, Database &database)
 {
@@ -53,34 +14,11 @@ QString exportShown(QWidget *page, const PersonListView &list, Database &databas
         Messages::refuse(QStringLiteral("没有可以导出的记录！"));
         return {};
     }
-    const QString path = FileDialog::getSaveFileName(page, fileFilter(), QStringLiteral("员工名单.xlsx"));
-    if (path.isEmpty())
-        return {};
-    if (!isExportName(path)) {
-        Messages::refuse(QStringLiteral("只能导出为Excel工作簿（.xlsx）或CSV文件（.csv），请重新输入文件名！"));
-        return {};
-    }
-
-    std::unique_ptr<QProgressDialog> dialog;
-    TableWriteProgress progress;
-    std::function<bool()> stopRequested;
-    if (ids.size() >= ProgressFrom) {
-        dialog = progressDialog(page, int(ids.size()));
-        progress.every = ProgressStep;
-        progress.report = [&dialog](qint64 rowsWritten) {
-            dialog->setValue(int(rowsWritten));
-            QCoreApplication::processEvents();
-        };
-        stopRequested = [&dialog] { return dialog->wasCanceled(); };
-    }
-    const std::optional<qint64> written = PersonExporter(database).write(path, ids, progress, stopRequested);
-    dialog.reset();
-    if (!written)
-        return QStringLiteral("导出已停止，没有保存任何文件");
-    Messages::beep();
-    Messages::information(QStringLiteral("已经导出%1条记录！").arg(*written));
-    // The panel is narrow: the file's name, not its folder.
-    return QStringLiteral("已经导出%1条记录到“%2”").arg(*written).arg(QFileInfo(path).fileName());
+    return TableExport::run(page, ids.size(), QStringLiteral("员工名单.xlsx"),
+                            [&](const QString &path, const TableWriteProgress &progress,
+                                const std::function<bool()> &stopRequested) {
+                                return PersonExporter(database).write(path, ids, progress, stopRequested);
+                            });
 }
 
 } // namespace PersonListExport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/ui/TableExport.h"
+
 #include <QString>
 
 class Database;
@@ -12,9 +14,9 @@ namespace PersonListExport {
 
 // A list this long or longer is written under a progress dialog that can stop the export;
 // a shorter one is written at once.
-constexpr int ProgressFrom = 1000;
+constexpr int ProgressFrom = TableExport::ProgressFrom;
 // The progress dialog moves on after this many rows.
-constexpr int ProgressStep = 200;
+constexpr int ProgressStep = TableExport::ProgressStep;
 
 // Asks for the file and writes it. Returns what the message panel says afterwards; nothing when
 // the user cancelled the dialog or a box told why nothing was written. A failed write is the

@@ -11,6 +11,7 @@
 #include "gui/employees/EmployeeListPage.h"
 #include "gui/employees/PersonEditorPage.h"
 #include "gui/employees/SearchPage.h"
+#include "gui/history/ChangeLogPage.h"
 #include "gui/import/ImportPage.h"
 #include "accounts/CurrentUser.h"
 #include "gui/accounts/PasswordPage.h"
@@ -49,9 +50,11 @@ TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent) : QMainWindow(parent),
     m_importPage = new ImportPage(data, TePC_Main);
     m_userPage = new UserManagePage(data, TePC_Main);
     m_passwordPage = new PasswordPage(data, TePC_Main);
+    m_changeLogPage = new ChangeLogPage(data, TePC_Main);
     for (TitledPage *page : {static_cast<TitledPage *>(m_listPage), static_cast<TitledPage *>(m_editorPage),
                              static_cast<TitledPage *>(m_searchPage), static_cast<TitledPage *>(m_importPage),
-                             static_cast<TitledPage *>(m_userPage), static_cast<TitledPage *>(m_passwordPage)})
+                             static_cast<TitledPage *>(m_userPage), static_cast<TitledPage *>(m_passwordPage),
+                             static_cast<TitledPage *>(m_changeLogPage)})
         TePC_Main->addWidget(page);
     layout->addWidget(TePC_Main, 1);
     setCentralWidget(central);
@@ -103,6 +106,7 @@ QFrame *TMainFrm::buildNavigation()
     user->setObjectName(QStringLiteral("TeHP_User"));
     user->setLayout(new QVBoxLayout);
     TeBtn_UserInfo = addNavButton(user, "TeBtn_UserInfo", QStringLiteral("用户管理(&G)"));
+    TeBtn_ChangeLog = addNavButton(user, "TeBtn_ChangeLog", QStringLiteral("操作日志"));
     TeBtn_UserPwd = addNavButton(user, "TeBtn_UserPwd", QStringLiteral("修改密码(&X)"));
     TeBtn_Backup = addNavButton(user, "TeBtn_Backup", QStringLiteral("备份数据(&B)"));
     TeBtn_Restore = addNavButton(user, "TeBtn_Restore", QStringLiteral("恢复数据(&R)"));
@@ -111,7 +115,8 @@ QFrame *TMainFrm::buildNavigation()
     layout->addWidget(user);
     layout->addStretch();
 
-    for (QPushButton *button : {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_UserInfo, TeBtn_UserPwd, TeBtn_Help})
+    for (QPushButton *button :
+         {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_UserInfo, TeBtn_ChangeLog, TeBtn_UserPwd, TeBtn_Help})
         connect(button, &QPushButton::clicked, this, guarded([this, button] { SelFunction(button); }));
     m_backup = new BackupCommands(m_data, this);
     connect(TeBtn_Backup, &QPushButton::clicked, this, guarded([this] { m_backup->backUp(); }));
@@ -180,6 +185,7 @@ void TMainFrm::connectPages()
     connect(m_editorPage, &PersonEditorPage::message, this, &TMainFrm::setMessage);
     connect(m_searchPage, &SearchPage::message, this, &TMainFrm::setMessage);
     connect(m_importPage, &ImportPage::message, this, &TMainFrm::setMessage);
+    connect(m_changeLogPage, &ChangeLogPage::message, this, &TMainFrm::setMessage);
     // An import keeps the window alive to paint its progress; nothing may lead away from it.
     connect(m_importPage, &ImportPage::importRunning, m_navigation, &QWidget::setDisabled);
 }
@@ -222,6 +228,8 @@ void TMainFrm::SelFunction(QObject *sender)
         showPage(m_passwordPage);
     else if (sender == TeBtn_UserInfo)
         showPage(m_userPage);
+    else if (sender == TeBtn_ChangeLog)
+        showPage(m_changeLogPage);
     else if (sender == TeBtn_Help)
         Messages::information(
             QStringLiteral("员工档案管理系统\n\n"
@@ -229,6 +237,7 @@ void TMainFrm::SelFunction(QObject *sender)
                            "批量导入：把Excel表中的员工导入到一个班组。\n"
                            "员工查询：按手机号码或姓名的开头查找员工。\n"
                            "用户管理：管理登录用户及其可查看的班组。\n"
+                           "操作日志：查看谁在何时修改了哪些记录，导出日志，恢复被删除的员工（只有系统管理员可以）。\n"
                            "修改密码：修改自己的登录密码。\n"
                            "备份数据：把全部数据另存为一个备份文件，程序不必关闭。\n"
                            "恢复数据：用备份文件替换现在的全部数据（只有系统管理员可以）。"));
@@ -246,6 +255,9 @@ void TMainFrm::ApplyAuthority(int authority)
         return;
     TeBtn_IMMy->setEnabled(false);
     TeBtn_UserInfo->setEnabled(false);
+    // Who changed what is for administrators only: an ordinary user is not shown the command.
+    TeBtn_ChangeLog->setEnabled(false);
+    TeBtn_ChangeLog->hide();
     TeBtn_Restore->setEnabled(false);
     m_listPage->disableEditing();
     m_searchPage->disableEditing();

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class BackupCommands;
+class ChangeLogPage;
 class DepartmentEditor;
 class DepartmentMenu;
 class DeptTrees;
@@ -29,7 +30,8 @@ public:
     explicit TMainFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
     ~TMainFrm() override;
 
-    // Disables the ten editing commands and the restore unless the authority is 1.
+    // Disables the ten editing commands and the restore, and hides the change log, unless the
+    // authority is 1.
     void ApplyAuthority(int authority);
     // Shared click handler of the six navigation buttons other than "退出系统".
     void SelFunction(QObject *sender);
@@ -52,6 +54,7 @@ public:
     ImportPage *importPage() const { return m_importPage; }
     UserManagePage *userPage() const { return m_userPage; }
     PasswordPage *passwordPage() const { return m_passwordPage; }
+    ChangeLogPage *changeLogPage() const { return m_changeLogPage; }
 
     // The employee detail window, created after this window. Not owned.
     void setDetailWindow(TDisFrm *window) { m_detailWindow = window; }
@@ -88,6 +91,7 @@ private:
     QPushButton *TeBtn_IMMy;
     QPushButton *TeBtn_QueryEmp;
     QPushButton *TeBtn_UserInfo;
+    QPushButton *TeBtn_ChangeLog;
     QPushButton *TeBtn_UserPwd;
     QPushButton *TeBtn_Backup;
     QPushButton *TeBtn_Restore;
@@ -100,6 +104,7 @@ private:
     ImportPage *m_importPage;
     UserManagePage *m_userPage;
     PasswordPage *m_passwordPage;
+    ChangeLogPage *m_changeLogPage;
 
     QList<QLabel *> m_statusPanels;
     DeptTrees *m_trees;

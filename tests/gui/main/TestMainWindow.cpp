@@ -73,7 +73,8 @@ void TestMainWindow::frameMatchesTheLayout()
     QVERIFY(pages);
     const QStringList expectedPages{QStringLiteral("TeTS_LMMy"),        QStringLiteral("TeTS_AddMyLX"),
                                     QStringLiteral("TETS_QueryMobile"), QStringLiteral("TeTS_Import"),
-                                    QStringLiteral("TeTSUserManage"),   QStringLiteral("TeTS_UserPwd")};
+                                    QStringLiteral("TeTSUserManage"),   QStringLiteral("TeTS_UserPwd"),
+                                    QStringLiteral("TeTS_ChangeLog")};
     QStringList pageNames;
     for (int i = 0; i < pages->count(); ++i)
         pageNames << pages->widget(i)->objectName();
@@ -123,6 +124,7 @@ void TestMainWindow::navigationButtonsShowTheirPages_data()
     QTest::newRow("search") << QStringLiteral("TeBtn_QueryEmp") << QStringLiteral("TETS_QueryMobile");
     QTest::newRow("users") << QStringLiteral("TeBtn_UserInfo") << QStringLiteral("TeTSUserManage");
     QTest::newRow("password") << QStringLiteral("TeBtn_UserPwd") << QStringLiteral("TeTS_UserPwd");
+    QTest::newRow("change log") << QStringLiteral("TeBtn_ChangeLog") << QStringLiteral("TeTS_ChangeLog");
     QTest::newRow("home") << QStringLiteral("TeBtn_LMMy") << QStringLiteral("TeTS_LMMy");
 }
 
