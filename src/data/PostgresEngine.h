@@ -25,6 +25,7 @@ public:
     QString keepRowClause() const override;
     QString likeEscapeClause() const override;
     QString exactTextKey(const QString &column) const override;
+    QString daysBetween(const QString &from, const QString &to) const override;
     QString idColumn() const override;
     QString textType() const override;
     QString dateType() const override;
