@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Breakdown.h"
+
+#include "data/DbCursor.h"
+
+class Database;
+
+// Counts the staff of a scope in every breakdown and lists the employees behind a category. Each
+// breakdown is one grouped statement that the database runs; here only its few rows are named,
+// ordered and shared out.
+class StatisticsCounter
+{
+public:
+    explicit StatisticsCounter(Database &database);
+
+    StatisticsResult countAll(const StatisticsScope &scope);
+    BreakdownTable count(const StatisticsScope &scope, Breakdown kind);
+    MonthlyTable monthly(const StatisticsScope &scope);
+
+    // The employees of one category, as the employee lists read them.
+    DbCursor people(const StatisticsScope &scope, Breakdown kind, const StatisticsCategory &category);
+    // The employees who joined or left in a month of the scope's year.
+    DbCursor monthPeople(const StatisticsScope &scope, int month);
+
+private:
+    QList<StatisticsCategory> departmentCategories(const StatisticsScope &scope, const QHash<QString, int> &counts);
+
+    Database &m_database;
+};
