@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class SearchPage;
+class StatisticsPage;
 class TDataModuleSMS;
 class TDisFrm;
 class TitledPage;
@@ -52,6 +53,7 @@ public:
     ImportPage *importPage() const { return m_importPage; }
     UserManagePage *userPage() const { return m_userPage; }
     PasswordPage *passwordPage() const { return m_passwordPage; }
+    StatisticsPage *statisticsPage() const { return m_statisticsPage; }
 
     // The employee detail window, created after this window. Not owned.
     void setDetailWindow(TDisFrm *window) { m_detailWindow = window; }
@@ -87,6 +89,7 @@ private:
     QPushButton *TeBtn_LMMy;
     QPushButton *TeBtn_IMMy;
     QPushButton *TeBtn_QueryEmp;
+    QPushButton *TeBtn_Statistics;
     QPushButton *TeBtn_UserInfo;
     QPushButton *TeBtn_UserPwd;
     QPushButton *TeBtn_Backup;
@@ -100,6 +103,7 @@ private:
     ImportPage *m_importPage;
     UserManagePage *m_userPage;
     PasswordPage *m_passwordPage;
+    StatisticsPage *m_statisticsPage;
 
     QList<QLabel *> m_statusPanels;
     DeptTrees *m_trees;
