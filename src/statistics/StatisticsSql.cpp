@@ -100,10 +100,19 @@ QString StatisticsSql::employedCondition(BoundStatement &bound) const
         .arg(bound.bind(asOf), bound.bind(asOf));
 }
 
+QString StatisticsSql::byDepartment()
+{
+    // "+" keeps the department's index out of the plan: the employees are read in the order they
+    // are stored, not department by department through the index, which on a file visits the
+    // pages of a large table at random (several times slower).
+    return QStringLiteral("+p.BMID");
+}
+
 QString StatisticsSql::inScope(BoundStatement &bound) const
 {
     // The chosen department itself may be the root, shown to everyone but granted to few.
-    return QStringLiteral("Person p join scope s on s.id = p.BMID where ") + grantedCondition(QStringLiteral("p.BMID"), bound);
+    return QStringLiteral("Person p join scope s on s.id = %1 where ").arg(byDepartment())
+        + grantedCondition(byDepartment(), bound);
 }
 
 QString StatisticsSql::rawValue(Breakdown kind, BoundStatement &bound) const
@@ -195,8 +204,8 @@ QString StatisticsSql::periodsOfYear(const QString &dateColumn, BoundStatement &
     const QString month = monthOf(dateColumn, bound);
     return scope
         + QStringLiteral("select %1 as k, count(*) as n from EmploymentPeriod e join Person p on p.id = e.personId "
-                         "join scope s on s.id = p.BMID where %2 and %3 >= %4 and %3 <= %5 group by k")
-              .arg(month, grantedCondition(QStringLiteral("p.BMID"), bound), dateColumn,
+                         "join scope s on s.id = +p.BMID where %2 and %3 >= %4 and %3 <= %5 group by k")
+              .arg(month, grantedCondition(byDepartment(), bound), dateColumn,
                    bound.bind(dateValue(QDate(m_scope.year, 1, 1))), bound.bind(dateValue(QDate(m_scope.year, 12, 31))));
 }
 
@@ -225,8 +234,8 @@ QString StatisticsSql::headcountStatement(BoundStatement &bound) const
     }
     return scope
         + QStringLiteral("select %1 from EmploymentPeriod e join Person p on p.id = e.personId join scope s on s.id = "
-                         "p.BMID where %2")
-              .arg(counts.join(QStringLiteral(", ")), grantedCondition(QStringLiteral("p.BMID"), bound));
+                         "+p.BMID where %2")
+              .arg(counts.join(QStringLiteral(", ")), grantedCondition(byDepartment(), bound));
 }
 
 QString StatisticsSql::monthPeopleStatement(int month, BoundStatement &bound) const

@@ -57,6 +57,7 @@ public:
     static int seniorityBand(qint64 days);
 
 private:
+    static QString byDepartment();
     QString scopeClause(BoundStatement &bound) const;
     QString grantedCondition(const QString &department, BoundStatement &bound) const;
     QString employedCondition(BoundStatement &bound) const;

@@ -49,9 +49,9 @@ QChart *pieOf(const BreakdownTable &table, const std::function<void(int)> &chose
         if (chosen)
             QObject::connect(slice, &QPieSlice::clicked, chart, [chosen, i] { chosen(i); });
     }
-    series->setPieSize(0.62);
+    series->setPieSize(0.6);
     chart->addSeries(series);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }
 
@@ -71,6 +71,7 @@ QChart *barsOf(const BreakdownTable &table, const std::function<void(int)> &chos
         largest = qMax(largest, category.count);
     }
     set->setLabelFont(chartFont(8));
+    set->setLabelColor(Qt::black);
     series->append(set);
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
@@ -83,10 +84,12 @@ QChart *barsOf(const BreakdownTable &table, const std::function<void(int)> &chos
     auto *categories = new QBarCategoryAxis;
     categories->append(labels);
     categories->setLabelsFont(chartFont(9));
+    categories->setTruncateLabels(false);
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     auto *counts = new QValueAxis;
-    counts->setRange(0, qMax(1.0, largest * 1.15));
+    counts->setRange(0, qMax(4.0, largest * 1.15));
+    counts->applyNiceNumbers();
     counts->setLabelFormat(QStringLiteral("%d"));
     counts->setLabelsFont(chartFont(8));
     chart->addAxis(counts, Qt::AlignBottom);
@@ -118,7 +121,8 @@ QChart *makeMonthly(const MonthlyTable &table, const std::function<void(int)> &c
     for (const MonthFigures &month : table.months) {
         joiners->append(month.joiners);
         leavers->append(month.leavers);
-        months.append(QStringLiteral("%1月").arg(month.month));
+        // Numbers alone fit under twelve narrow groups of bars; the axis says they are months.
+        months.append(QString::number(month.month));
         largest = qMax(largest, qMax(month.joiners, month.leavers));
     }
     series->append(joiners);
@@ -128,11 +132,15 @@ QChart *makeMonthly(const MonthlyTable &table, const std::function<void(int)> &c
     chart->addSeries(series);
     auto *axis = new QBarCategoryAxis;
     axis->append(months);
+    axis->setTitleText(QStringLiteral("月份"));
+    axis->setTitleFont(chartFont(8));
     axis->setLabelsFont(chartFont(8));
+    axis->setTruncateLabels(false);
     chart->addAxis(axis, Qt::AlignBottom);
     series->attachAxis(axis);
     auto *counts = new QValueAxis;
-    counts->setRange(0, qMax(1.0, largest * 1.15));
+    counts->setRange(0, qMax(4.0, largest * 1.15));
+    counts->applyNiceNumbers();
     counts->setLabelFormat(QStringLiteral("%d"));
     counts->setLabelsFont(chartFont(8));
     chart->addAxis(counts, Qt::AlignLeft);

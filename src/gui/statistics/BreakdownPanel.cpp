@@ -25,13 +25,15 @@ BreakdownPanel::BreakdownPanel(const QString &key, const QStringList &header, QW
     m_table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < header.size(); ++column)
         m_table->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    m_table->setMinimumWidth(header.size() > 3 ? 360 : 280);
+    // Table and chart share what the page leaves beside the department tree at the main window's
+    // first size.
+    m_table->setMinimumWidth(header.size() > 3 ? 290 : 220);
     layout->addWidget(m_table, 2);
 
     m_chartView = new QChartView(this);
     m_chartView->setObjectName(QStringLiteral("TCHStat_") + key);
     m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setMinimumSize(360, 240);
+    m_chartView->setMinimumSize(290, 240);
     layout->addWidget(m_chartView, 3);
 
     connect(m_table, &QTreeWidget::itemClicked, this,

@@ -57,11 +57,11 @@ StatisticsPage::StatisticsPage(TDataModuleSMS &data, QWidget *parent)
     controls->addSpacing(12);
     controls->addWidget(new QLabel(QStringLiteral("入离职年份"), this));
     controls->addWidget(TSEStatYear);
-    controls->addSpacing(12);
-    controls->addWidget(m_status, 1);
+    controls->addStretch(1);
     controls->addWidget(TBStatExport);
     controls->addWidget(TBStatPrint);
     right->addLayout(controls);
+    right->addWidget(m_status);
 
     auto *split = new QSplitter(Qt::Vertical, this);
     m_tabs = new QTabWidget(split);
@@ -118,6 +118,7 @@ void StatisticsPage::buildControls()
     DTPAsOf->setObjectName(QStringLiteral("DTPAsOf"));
     DTPAsOf->setCalendarPopup(true);
     DTPAsOf->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DTPAsOf->setMinimumWidth(DTPAsOf->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 40);
     TSEStatYear = new QSpinBox(this);
     TSEStatYear->setObjectName(QStringLiteral("TSEStatYear"));
     TSEStatYear->setRange(1900, 2999);
