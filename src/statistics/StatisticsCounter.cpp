@@ -6,19 +6,28 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QMap>
 
 #include <algorithm>
 
 namespace {
 
-QHash<QString, int> countsByKey(Database &database, const QString &sql, const BoundStatement &bound)
+using KeyCounts = QHash<QString, int>;
+
+// The counts by key of each breakdown, from one statement that groups by all of them.
+QList<KeyCounts> countsByKeys(Database &database, const QString &sql, const BoundStatement &bound, qsizetype kinds)
 {
-    QHash<QString, int> counts;
+    QList<KeyCounts> counts(kinds);
     DbCursor rows = database.query(sql, bound.params());
-    const int key = rows.column(QStringLiteral("k"));
+    QList<int> keys;
+    for (qsizetype i = 0; i < kinds; ++i)
+        keys.append(rows.column(QStringLiteral("k%1").arg(i)));
     const int count = rows.column(QStringLiteral("n"));
-    while (rows.next())
-        counts[rows.value(key).toString()] += rows.value(count).toInt();
+    while (rows.next()) {
+        const int n = rows.value(count).toInt();
+        for (qsizetype i = 0; i < kinds; ++i)
+            counts[i][rows.value(keys.at(i)).toString()] += n;
+    }
     return counts;
 }
 
@@ -82,11 +91,23 @@ StatisticsCounter::StatisticsCounter(Database &database) : m_database(database) 
 
 BreakdownTable StatisticsCounter::count(const StatisticsScope &scope, Breakdown kind)
 {
+    return countTogether(scope, {kind}).first();
+}
+
+QList<BreakdownTable> StatisticsCounter::countTogether(const StatisticsScope &scope, const QList<Breakdown> &kinds)
+{
     const StatisticsSql sql(m_database.engine(), scope);
     BoundStatement bound;
-    const QString statement = sql.countStatement(kind, bound);
-    const QHash<QString, int> counts = countsByKey(m_database, statement, bound);
+    const QString statement = sql.countStatement(kinds, bound);
+    const QList<KeyCounts> counts = countsByKeys(m_database, statement, bound, kinds.size());
+    QList<BreakdownTable> tables;
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        tables.append(tableOf(scope, kinds.at(i), counts.at(i)));
+    return tables;
+}
 
+BreakdownTable StatisticsCounter::tableOf(const StatisticsScope &scope, Breakdown kind, const QHash<QString, int> &counts)
+{
     BreakdownTable table;
     table.kind = kind;
     switch (kind) {
@@ -138,12 +159,17 @@ QList<StatisticsCategory> StatisticsCounter::departmentCategories(const Statisti
 MonthlyTable StatisticsCounter::monthly(const StatisticsScope &scope)
 {
     const StatisticsSql sql(m_database.engine(), scope);
-    BoundStatement joinersBound;
-    const QString joinersStatement = sql.joinersStatement(joinersBound);
-    const QHash<QString, int> joiners = countsByKey(m_database, joinersStatement, joinersBound);
-    BoundStatement leaversBound;
-    const QString leaversStatement = sql.leaversStatement(leaversBound);
-    const QHash<QString, int> leavers = countsByKey(m_database, leaversStatement, leaversBound);
+    BoundStatement periodsBound;
+    const QString periodsStatement = sql.joinersAndLeaversStatement(periodsBound);
+    const QList<KeyCounts> periods = countsByKeys(m_database, periodsStatement, periodsBound, 2);
+    auto inMonth = [](const KeyCounts &counts, int month) {
+        int n = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.key().toInt() == month)
+                n += it.value();
+        }
+        return n;
+    };
     BoundStatement headcountBound;
     const QString headcountStatement = sql.headcountStatement(headcountBound);
     const DbRows headcounts = m_database.queryAll(headcountStatement, headcountBound.params());
@@ -161,8 +187,8 @@ MonthlyTable StatisticsCounter::monthly(const StatisticsScope &scope)
     for (int month = 1; month <= 12; ++month) {
         MonthFigures figures;
         figures.month = month;
-        figures.joiners = joiners.value(QString::number(month));
-        figures.leavers = leavers.value(QString::number(month));
+        figures.joiners = inMonth(periods.at(0), month);
+        figures.leavers = inMonth(periods.at(1), month);
         figures.headcountAtEnd = headcountAt(month);
         figures.turnover = turnover(figures.leavers, headcountAt(month - 1), figures.headcountAtEnd);
         table.joiners += figures.joiners;
@@ -177,8 +203,18 @@ StatisticsResult StatisticsCounter::countAll(const StatisticsScope &scope)
 {
     StatisticsResult result;
     result.scope = scope;
+    // The breakdowns of few categories each are read together: their combinations stay few. The
+    // departments and positions, of many categories, each have their own statement.
+    const QList<Breakdown> together{Breakdown::Gender,    Breakdown::Ethnicity, Breakdown::Political,
+                                    Breakdown::Education, Breakdown::Age,       Breakdown::Seniority};
+    QMap<Breakdown, BreakdownTable> tables;
+    const QList<BreakdownTable> counted = countTogether(scope, together);
+    for (qsizetype i = 0; i < together.size(); ++i)
+        tables.insert(together.at(i), counted.at(i));
+    tables.insert(Breakdown::Dept, count(scope, Breakdown::Dept));
+    tables.insert(Breakdown::Position, count(scope, Breakdown::Position));
     for (Breakdown kind : Breakdowns::all())
-        result.breakdowns.append(count(scope, kind));
+        result.breakdowns.append(tables.value(kind));
     result.total = result.breakdowns.isEmpty() ? 0 : result.breakdowns.first().total;
     result.monthly = monthly(scope);
     return result;

@@ -4,11 +4,12 @@
 
 #include "data/DbCursor.h"
 
+#include <QHash>
+
 class Database;
 
-// Counts the staff of a scope in every breakdown and lists the employees behind a category. Each
-// breakdown is one grouped statement that the database runs; here only its few rows are named,
-// ordered and shared out.
+// Counts the staff of a scope in every breakdown and lists the employees behind a category. The
+// database groups and counts; here only the few rows it returns are named, ordered and shared out.
 class StatisticsCounter
 {
 public:
@@ -24,6 +25,9 @@ public:
     DbCursor monthPeople(const StatisticsScope &scope, int month);
 
 private:
+    // Several breakdowns from one reading of the staff.
+    QList<BreakdownTable> countTogether(const StatisticsScope &scope, const QList<Breakdown> &kinds);
+    BreakdownTable tableOf(const StatisticsScope &scope, Breakdown kind, const QHash<QString, int> &counts);
     QList<StatisticsCategory> departmentCategories(const StatisticsScope &scope, const QHash<QString, int> &counts);
 
     Database &m_database;

@@ -130,50 +130,60 @@ QString StatisticsSql::rawValue(Breakdown kind, BoundStatement &bound) const
         .arg(m_engine.daysBetween(QStringLiteral("w.hireDate"), end), bound.bind(asOf));
 }
 
-QString StatisticsSql::keyOf(Breakdown kind, BoundStatement &bound) const
+QString StatisticsSql::keyOf(Breakdown kind, const QString &value, BoundStatement &bound) const
 {
     switch (kind) {
     case Breakdown::Dept:
-        return QStringLiteral("cast(t.v as varchar(20))");
+        return QStringLiteral("cast(%1 as varchar(20))").arg(value);
     case Breakdown::Age: {
-        QString bands = QStringLiteral("case when t.v is null then ''");
+        QString bands = QStringLiteral("case when %1 is null then ''").arg(value);
         int band = 1;
         for (int age : kAgeBands)
-            bands += QStringLiteral(" when t.v > %1 then '%2'").arg(bound.bind(dateValue(m_scope.asOf.addYears(-age)))).arg(band++);
+            bands += QStringLiteral(" when %1 > %2 then '%3'").arg(value).arg(bound.bind(dateValue(m_scope.asOf.addYears(-age)))).arg(band++);
         return bands + QStringLiteral(" else '%1' end").arg(band);
     }
     case Breakdown::Seniority: {
-        QString bands = QStringLiteral("case when t.v is null then ''");
+        QString bands = QStringLiteral("case when %1 is null then ''").arg(value);
         int band = 1;
         for (int days : seniorityThresholds())
-            bands += QStringLiteral(" when t.v < %1 then '%2'").arg(days).arg(band++);
+            bands += QStringLiteral(" when %1 < %2 then '%3'").arg(value).arg(days).arg(band++);
         return bands + QStringLiteral(" else '%1' end").arg(band);
     }
     default:
         // Blanks around a value make no other value; a value of blanks alone is 未填.
-        return QStringLiteral("coalesce(trim(t.v), '')");
+        return QStringLiteral("coalesce(trim(%1), '')").arg(value);
     }
 }
 
-QString StatisticsSql::valuesOfCounted(Breakdown kind, BoundStatement &bound) const
+QString StatisticsSql::valuesOfCounted(const QList<Breakdown> &kinds, BoundStatement &bound) const
 {
-    const QString value = rawValue(kind, bound);
+    QString values;
+    for (int i = 0; i < kinds.size(); ++i)
+        values += QStringLiteral(", %1 as v%2").arg(rawValue(kinds.at(i), bound)).arg(i);
     const QString from = inScope(bound);
-    return QStringLiteral("(select p.id as id, %1 as v from %2 and %3) t").arg(value, from, employedCondition(bound));
+    return QStringLiteral("(select p.id as id%1 from %2 and %3) t").arg(values, from, employedCondition(bound));
 }
 
-QString StatisticsSql::countStatement(Breakdown kind, BoundStatement &bound) const
+QString StatisticsSql::countStatement(const QList<Breakdown> &kinds, BoundStatement &bound) const
 {
     const QString scope = scopeClause(bound);
-    const QString values = valuesOfCounted(kind, bound);
-    return scope + QStringLiteral("select %1 as k, count(*) as n from %2 group by k").arg(keyOf(kind, bound), values);
+    const QString values = valuesOfCounted(kinds, bound);
+    QStringList keys;
+    QStringList names;
+    for (int i = 0; i < kinds.size(); ++i) {
+        keys.append(QStringLiteral("%1 as k%2").arg(keyOf(kinds.at(i), QStringLiteral("t.v%1").arg(i), bound)).arg(i));
+        names.append(QStringLiteral("k%1").arg(i));
+    }
+    return scope
+        + QStringLiteral("select %1, count(*) as n from %2 group by %3")
+              .arg(keys.join(QStringLiteral(", ")), values, names.join(QStringLiteral(", ")));
 }
 
 QString StatisticsSql::peopleStatement(Breakdown kind, const StatisticsCategory &category, BoundStatement &bound) const
 {
     const QString scope = scopeClause(bound);
-    const QString values = valuesOfCounted(kind, bound);
-    const QString key = keyOf(kind, bound);
+    const QString values = valuesOfCounted({kind}, bound);
+    const QString key = keyOf(kind, QStringLiteral("t.v0"), bound);
     QString condition;
     if (category.keys.isEmpty()) {
         condition = category.rest ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
@@ -198,25 +208,25 @@ QString StatisticsSql::monthOf(const QString &dateColumn, BoundStatement &bound)
     return months + QStringLiteral(" else 12 end");
 }
 
-QString StatisticsSql::periodsOfYear(const QString &dateColumn, BoundStatement &bound) const
+QString StatisticsSql::inYear(const QString &dateColumn, BoundStatement &bound) const
+{
+    return QStringLiteral("(%1 >= %2 and %1 <= %3)")
+        .arg(dateColumn, bound.bind(dateValue(QDate(m_scope.year, 1, 1))),
+             bound.bind(dateValue(QDate(m_scope.year, 12, 31))));
+}
+
+QString StatisticsSql::joinersAndLeaversStatement(BoundStatement &bound) const
 {
     const QString scope = scopeClause(bound);
-    const QString month = monthOf(dateColumn, bound);
+    const QString hire = QStringLiteral("e.hireDate");
+    const QString leave = QStringLiteral("e.leaveDate");
+    const QString joined = QStringLiteral("case when %1 then %2 else 0 end").arg(inYear(hire, bound), monthOf(hire, bound));
+    const QString left = QStringLiteral("case when %1 then %2 else 0 end").arg(inYear(leave, bound), monthOf(leave, bound));
     return scope
-        + QStringLiteral("select %1 as k, count(*) as n from EmploymentPeriod e join Person p on p.id = e.personId "
-                         "join scope s on s.id = +p.BMID where %2 and %3 >= %4 and %3 <= %5 group by k")
-              .arg(month, grantedCondition(byDepartment(), bound), dateColumn,
-                   bound.bind(dateValue(QDate(m_scope.year, 1, 1))), bound.bind(dateValue(QDate(m_scope.year, 12, 31))));
-}
-
-QString StatisticsSql::joinersStatement(BoundStatement &bound) const
-{
-    return periodsOfYear(QStringLiteral("e.hireDate"), bound);
-}
-
-QString StatisticsSql::leaversStatement(BoundStatement &bound) const
-{
-    return periodsOfYear(QStringLiteral("e.leaveDate"), bound);
+        + QStringLiteral("select %1 as k0, %2 as k1, count(*) as n from EmploymentPeriod e join Person p on p.id = "
+                         "e.personId join scope s on s.id = %3 where %4 and (%5 or %6) group by k0, k1")
+              .arg(joined, left, byDepartment(), grantedCondition(byDepartment(), bound), inYear(hire, bound),
+                   inYear(leave, bound));
 }
 
 QString StatisticsSql::headcountStatement(BoundStatement &bound) const

@@ -33,15 +33,16 @@ class StatisticsSql
 public:
     StatisticsSql(const DbEngine &engine, StatisticsScope scope);
 
-    // Each employee's category key and the number of employees: columns k and n.
-    QString countStatement(Breakdown kind, BoundStatement &bound) const;
+    // The number of employees (column n) of each combination of categories of the breakdowns (key
+    // columns k0, k1, ... in the order given). Several breakdowns in one statement read the staff
+    // once for all of them.
+    QString countStatement(const QList<Breakdown> &kinds, BoundStatement &bound) const;
     // The employees of the category, every Person column.
     QString peopleStatement(Breakdown kind, const StatisticsCategory &category, BoundStatement &bound) const;
 
-    // The periods of the year's months that began (joiners) or ended (leavers): columns k (the month,
-    // 1..12) and n.
-    QString joinersStatement(BoundStatement &bound) const;
-    QString leaversStatement(BoundStatement &bound) const;
+    // The periods that began (joiners) or ended (leavers) in the year: the month each began in (k0)
+    // and ended in (k1), 1..12, 0 for outside the year, and their number n.
+    QString joinersAndLeaversStatement(BoundStatement &bound) const;
     // The staff at the last day of the year before (h0) and of each month (h1..h12).
     QString headcountStatement(BoundStatement &bound) const;
     // The employees who joined or left in the month, every Person column.
@@ -63,13 +64,13 @@ private:
     QString employedCondition(BoundStatement &bound) const;
     // Person p of the departments in scope, with its department's branch as s.top.
     QString inScope(BoundStatement &bound) const;
-    // Per employee counted: its id and the value the breakdown divides by, as t.id and t.v.
-    QString valuesOfCounted(Breakdown kind, BoundStatement &bound) const;
+    // Per employee counted: its id and the values the breakdowns divide by, as t.id and t.v0, t.v1, ...
+    QString valuesOfCounted(const QList<Breakdown> &kinds, BoundStatement &bound) const;
     QString rawValue(Breakdown kind, BoundStatement &bound) const;
-    // The category key of the value t.v: a text, '' when the value is missing.
-    QString keyOf(Breakdown kind, BoundStatement &bound) const;
+    // The category key of the value: a text, '' when the value is missing.
+    QString keyOf(Breakdown kind, const QString &value, BoundStatement &bound) const;
     QString monthOf(const QString &dateColumn, BoundStatement &bound) const;
-    QString periodsOfYear(const QString &dateColumn, BoundStatement &bound) const;
+    QString inYear(const QString &dateColumn, BoundStatement &bound) const;
 
     const DbEngine &m_engine;
     StatisticsScope m_scope;

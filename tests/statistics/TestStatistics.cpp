@@ -252,9 +252,11 @@ void TestStatistics::everyBreakdownMatchesTheHandCount()
 {
     QFETCH(Breakdown, kind);
     QFETCH(Counts, expected);
-    const BreakdownTable table = counter().count(scopeOf(1), kind);
+    // Read together with the others, and alone.
+    const BreakdownTable table = counter().countAll(scopeOf(1)).breakdowns.at(int(kind));
     QCOMPARE(describe(countsOf(table)), describe(expected));
     QCOMPARE(table.total, 7);
+    QCOMPARE(describe(countsOf(counter().count(scopeOf(1), kind))), describe(expected));
 }
 
 void TestStatistics::departmentsRollUpThroughGrantedBranchesOnly_data()
