@@ -28,8 +28,6 @@ struct DatabaseSettings
 
     static DatabaseSettings sqliteFile(const QString &path);
 
-    bool operator==(const DatabaseSettings &) const = default;
-
     // Reads [Database] of an INI file. A relative Path is taken from baseFolder. Raises AppError
     // naming the file for an engine it does not know, a file database without a path, a server
     // database without a name, host or service, and for a password written in the file.

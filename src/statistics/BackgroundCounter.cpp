@@ -7,32 +7,24 @@
 #include "data/Schema.h"
 
 #include <atomic>
-#include <memory>
 #include <optional>
 
 namespace {
 std::atomic<int> g_connectionSerial{0};
 } // namespace
 
-// Lives on the counting thread; the connection is made, used and closed there.
+// Lives on the counting thread; each count opens a connection there and closes it when done, so
+// that no idle connection holds the database while a backup is restored over it or a server restarts.
 class BackgroundCounter::Worker : public QObject
 {
 public:
-    StatisticsResult count(const DatabaseSettings &settings, const StatisticsScope &scope)
+    static StatisticsResult count(const DatabaseSettings &settings, const StatisticsScope &scope)
     {
-        if (!m_database || !(m_settings == settings)) {
-            m_database.reset();
-            m_database = std::make_unique<Database>(QStringLiteral("Statistics_%1").arg(++g_connectionSerial));
-            m_database->setEngine(settings.makeEngine());
-            m_database->open(Schema::checkIsOurs);
-            m_settings = settings;
-        }
-        return StatisticsCounter(*m_database).countAll(scope);
+        Database database(QStringLiteral("Statistics_%1").arg(++g_connectionSerial));
+        database.setEngine(settings.makeEngine());
+        database.open(Schema::checkIsOurs);
+        return StatisticsCounter(database).countAll(scope);
     }
-
-private:
-    std::unique_ptr<Database> m_database;
-    DatabaseSettings m_settings;
 };
 
 BackgroundCounter::BackgroundCounter(QObject *parent) : QObject(parent), m_worker(new Worker)

@@ -11,7 +11,7 @@
 
 // Counts the statistics away from the windows, so that a page stays responsive while a hundred
 // thousand employees are counted. The counting runs on a thread with a connection of its own to
-// the same database (a connection serves one thread only), opened at the first count and kept.
+// the same database (a connection serves one thread only), opened for each count.
 class BackgroundCounter : public QObject
 {
     Q_OBJECT
