@@ -4,6 +4,7 @@
 #include "LoginThrottle.h"
 #include "PasswordHash.h"
 #include "data/AppError.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
 #include "data/TextHelpers.h"
@@ -81,8 +82,13 @@ std::optional<int> AccountStore::authenticate(const QString &userNum, const QStr
 LoginOutcome AccountStore::login(const QString &userNum, const QString &password)
 {
     LoginThrottle throttle(m_database);
-    if (const qint64 wait = throttle.remainingWaitMs(userNum); wait > 0)
+    if (const qint64 wait = throttle.remainingWaitMs(userNum); wait > 0) {
+        m_database.writeTransaction([&] {
+            ChangeLog(m_database).record({ChangeAction::LoginThrottled, 0, userNum, 0,
+                                          QStringLiteral("登录失败的次数太多，本次登录被拒绝"), {}, {}});
+        });
         return {LoginOutcome::Result::Throttled, 0, wait};
+    }
     const std::optional<int> authority = authenticate(userNum, password);
     if (!authority) {
         throttle.recordFailure(userNum);
@@ -118,8 +124,14 @@ std::optional<QString> AccountStore::changeOwnPassword(const QString &userNum, c
         return QStringLiteral("新密码和确认密码不一致，请重新输入");
     if (!authenticate(userNum, oldTyped))
         return QStringLiteral("请输入的原密码错误，修改密码失败");
-    m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
-                       {{QStringLiteral("pass"), PasswordHash::hash(newTyped)}, {QStringLiteral("num"), userNum}});
+    const QString stored = PasswordHash::hash(newTyped);
+    m_database.writeTransaction([&] {
+        m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
+                           {{QStringLiteral("pass"), stored}, {QStringLiteral("num"), userNum}});
+        // That it happened, never the password or its hash.
+        ChangeLog(m_database).record(
+            {ChangeAction::PasswordChanged, 0, userNum, 0, QStringLiteral("用户修改了自己的密码"), {}, {}});
+    });
     return std::nullopt;
 }
 

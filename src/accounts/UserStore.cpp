@@ -3,7 +3,12 @@
 #include "AccountStore.h"
 #include "LoginThrottle.h"
 #include "PasswordHash.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
+#include "data/DbIdList.h"
+
+#include <QHash>
+#include <QSet>
 
 UserStore::UserStore(Database &database) : m_database(database) { }
 
@@ -101,6 +106,16 @@ void UserStore::addUser(const QString &number, const QString &name, int kind, co
             InsertUser(number, name, kind, stored);
             for (int deptId : grantedDepts)
                 AddUserDept(number, deptId);
+            ChangeLog(m_database).record({ChangeAction::UserAdded,
+                                          0,
+                                          number,
+                                          0,
+                                          {},
+                                          {{QStringLiteral("编号"), QString(), number},
+                                           {QStringLiteral("姓名"), QString(), name},
+                                           {QStringLiteral("类型"), QString(), kindCaption(kind)},
+                                           {QStringLiteral("部门权限"), QString(), departmentNames(grantedDepts)}},
+                                          {}});
         });
     } catch (const ConnectionLostError &) {
         throw;
@@ -118,8 +133,20 @@ void UserStore::addUser(const QString &number, const QString &name, int kind, co
 void UserStore::removeUser(const QString &number)
 {
     m_database.writeTransaction([&] {
+        // The user's entries in the change history stay: they name the user by number.
+        const std::optional<UserRow> user = userOf(number);
         DeleteUser(number);
         DeleteUserDepts(number);
+        if (user)
+            ChangeLog(m_database).record({ChangeAction::UserDeleted,
+                                          user->id,
+                                          number,
+                                          0,
+                                          {},
+                                          {{QStringLiteral("编号"), user->number, QString()},
+                                           {QStringLiteral("姓名"), user->name, QString()},
+                                           {QStringLiteral("类型"), kindCaption(user->kind), QString()}},
+                                          {}});
     });
 }
 
@@ -129,8 +156,12 @@ bool UserStore::resetPassword(const QString &number)
     return m_database.writeTransaction([&] {
         const int changed = m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
                                                {{QStringLiteral("pass"), stored}, {QStringLiteral("num"), number}});
-        if (changed > 0)
+        if (changed > 0) {
             LoginThrottle(m_database).forget(number);
+            // That it happened, never the password or its hash.
+            ChangeLog(m_database).record({ChangeAction::PasswordReset, 0, number, 0,
+                                          QStringLiteral("密码已重置为新用户的初始密码"), {}, {}});
+        }
         return changed > 0;
     });
 }
@@ -139,10 +170,86 @@ void UserStore::changeUser(const QString &number, const QString &name, int kind,
                            const QList<int> &grantedDepts)
 {
     m_database.writeTransaction([&] {
+        const std::optional<UserRow> before = userOf(number);
+        QSet<int> rightsBefore;
+        for (const QString &id : userDeptIds(number))
+            rightsBefore.insert(id.toInt());
         UpdateUser(number, name, kind);
         for (int deptId : offeredDepts)
             revokeUserDept(number, deptId);
         for (int deptId : grantedDepts)
             AddUserDept(number, deptId);
+        if (before)
+            recordChanges(*before, kind, rightsBefore, offeredDepts, grantedDepts);
     });
+}
+
+void UserStore::recordChanges(const UserRow &before, int kind, const QSet<int> &rightsBefore,
+                              const QList<int> &offeredDepts, const QList<int> &grantedDepts)
+{
+    QList<ChangeEntry> entries;
+    if (before.kind != kind)
+        entries.append({ChangeAction::UserKindChanged,
+                        before.id,
+                        before.number,
+                        0,
+                        {},
+                        {{QStringLiteral("类型"), kindCaption(before.kind), kindCaption(kind)}},
+                        {}});
+    const QSet<int> granted(grantedDepts.cbegin(), grantedDepts.cend());
+    QList<int> added;
+    QList<int> withdrawn;
+    for (int deptId : grantedDepts) {
+        if (!rightsBefore.contains(deptId) && !added.contains(deptId))
+            added.append(deptId);
+    }
+    for (int deptId : offeredDepts) {
+        if (rightsBefore.contains(deptId) && !granted.contains(deptId) && !withdrawn.contains(deptId))
+            withdrawn.append(deptId);
+    }
+    if (!added.isEmpty() || !withdrawn.isEmpty()) {
+        ChangeEntry entry{ChangeAction::UserRightsChanged, before.id, before.number, 0, {}, {}, {}};
+        if (!added.isEmpty())
+            entry.fields.append({QStringLiteral("授予部门"), QString(), departmentNames(added)});
+        if (!withdrawn.isEmpty())
+            entry.fields.append({QStringLiteral("收回部门"), departmentNames(withdrawn), QString()});
+        entries.append(entry);
+    }
+    ChangeLog(m_database).record(entries);
+}
+
+std::optional<UserRow> UserStore::userOf(const QString &number)
+{
+    DbCursor row = m_database.query(QStringLiteral("select id, num, name, authen from UserInfo where num = :num"),
+                                    {{QStringLiteral("num"), number}});
+    if (!row.next())
+        return std::nullopt;
+    UserRow user{row.integer(QStringLiteral("id")), row.text(QStringLiteral("num")), row.text(QStringLiteral("name")),
+                 row.integer(QStringLiteral("authen"))};
+    while (row.next()) { }
+    return user;
+}
+
+QString UserStore::departmentNames(const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    QHash<int, QString> names;
+    for (qsizetype first = 0; first < ids.size(); first += DbIdList::kChunk) {
+        const QList<int> chunk = ids.mid(first, DbIdList::kChunk);
+        DbCursor rows = m_database.query(
+            QStringLiteral("select id, name from Department where id in(%1)").arg(DbIdList::marks(chunk.size())),
+            DbIdList::params(chunk));
+        while (rows.next())
+            names.insert(rows.integer(QStringLiteral("id")), rows.text(QStringLiteral("name")));
+    }
+    QStringList listed;
+    for (int id : ids)
+        listed.append(names.value(id, QString::number(id)));
+    return listed.join(QStringLiteral("、"));
+}
+
+QString UserStore::kindCaption(int kind)
+{
+    return kind == 1 ? QStringLiteral("系统管理员") : QStringLiteral("普通用户");
 }

@@ -3,8 +3,11 @@
 #include "data/DbRows.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class Database;
 
@@ -66,6 +69,13 @@ private:
     void DeleteUser(const QString &number);
     void UpdateUser(const QString &number, const QString &name, int kind);
     void revokeUserDept(const QString &number, int deptId);
+
+    std::optional<UserRow> userOf(const QString &number);
+    // "财务部、销售部", in the order given, for the change history.
+    QString departmentNames(const QList<int> &ids);
+    static QString kindCaption(int kind);
+    void recordChanges(const UserRow &before, int kind, const QSet<int> &rightsBefore, const QList<int> &offeredDepts,
+                       const QList<int> &grantedDepts);
 
     Database &m_database;
 };

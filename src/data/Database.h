@@ -84,6 +84,11 @@ public:
 
     QSqlDatabase handle() const;
 
+    // The user number of who works through this connection, as the change history records it;
+    // set at the login, empty before it.
+    void setSessionUser(const QString &userNum) { m_sessionUser = userNum; }
+    const QString &sessionUser() const { return m_sessionUser; }
+
 private:
     QSqlQuery *run(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned);
     void checkUsable();
@@ -100,6 +105,7 @@ private:
     void execControl(const QString &statement);
 
     QString m_name;
+    QString m_sessionUser;
     std::unique_ptr<DbEngine> m_engine;
     std::function<void(Database &)> m_check;
     bool m_inTransaction = false;

@@ -1,5 +1,6 @@
 #include "DatabaseBackup.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 #include "PrivateFile.h"
 #include "Schema.h"
@@ -133,6 +134,10 @@ void DatabaseBackup::backupTo(const QString &target)
         removeWithCompanions(partial);
         throw BackupRefused(QStringLiteral("无法写入%1，备份没有完成。").arg(target));
     }
+    m_database.writeTransaction([&] {
+        ChangeLog(m_database).record({ChangeAction::BackupWritten, 0, QFileInfo(target).fileName(), 0,
+                                      QStringLiteral("数据库已备份到“%1”").arg(target), {}, {}});
+    });
 }
 
 QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when)
@@ -175,6 +180,15 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
                 kept
                     = QStringLiteral("%1.%2.bak").arg(databaseFile(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
                 writeCopy(kept);
+                // The restored records say so themselves. The private copy is brought up to date
+                // first, so that a backup made by an older program gets its change history too.
+                Schema::bringUpToDate(backup);
+                backup.setSessionUser(m_database.sessionUser());
+                backup.writeTransaction([&] {
+                    ChangeLog(backup).record(
+                        {ChangeAction::DatabaseRestored, 0, QFileInfo(source).fileName(), 0,
+                         QStringLiteral("用“%1”恢复了数据；恢复前的数据保存在“%2”").arg(source, kept), {}, {}});
+                });
                 sqlite3 *from = sqliteHandleOf(backup.handle());
                 sqlite3 *to = sqliteHandleOf(m_database.handle());
                 if (!from || !to)

@@ -8,6 +8,12 @@
 class QSqlDatabase;
 class QSqlError;
 
+// What an engine answers a statement that would change or remove a row of an append-only table.
+inline QString appendOnlyRefusal()
+{
+    return QStringLiteral("变更记录只能添加，不能修改或删除。");
+}
+
 // Everything that differs between the database engines the program can keep its records in.
 // The connection, the schema and every store are written once against this.
 class DbEngine
@@ -46,6 +52,9 @@ public:
     // What a row read before writing must carry so that no other seat can delete it until this
     // transaction ends (appended to the select); empty where writers take turns anyway.
     virtual QString keepRowClause() const = 0;
+    // What a row read before it is rewritten must carry so that no other seat changes it until this
+    // transaction ends (appended to the select); empty where writers take turns anyway.
+    virtual QString lockRowClause() const = 0;
     // What follows `like :pattern` so that only % and _ are special, as on every engine.
     virtual QString likeEscapeClause() const = 0;
     // A text column compared as it is spelled, for columns whose values have one spelling (ID
@@ -67,6 +76,9 @@ public:
     // Statements that give a database an identity of its own, so that another database put at its
     // place (even written into the same file) is told apart; none where the engine needs none.
     virtual QStringList identityStatements() const = 0;
+    // Statements that make the database itself refuse to update or delete the rows of a table
+    // (the change history), whoever connects.
+    virtual QStringList appendOnlyStatements(const QString &table) const = 0;
     // Statements a new database needs before its tables are made, outside any transaction.
     virtual QStringList preparationStatements() const = 0;
     // Statements that open the transaction making the tables.

@@ -135,6 +135,19 @@ QString PostgresEngine::exactTextKey(const QString &column) const
     return QStringLiteral("(%1::text)").arg(column);
 }
 
+QStringList PostgresEngine::appendOnlyStatements(const QString &table) const
+{
+    // A statement trigger too: truncate passes the row triggers by.
+    const QString function = table.toLower() + QStringLiteral("_keep");
+    return {QStringLiteral("create function %1() returns trigger language plpgsql as "
+                           "'begin raise exception ''%2''; end'")
+                .arg(function, appendOnlyRefusal()),
+            QStringLiteral("create trigger %1KeepRows before update or delete on %1 for each row execute function %2()")
+                .arg(table, function),
+            QStringLiteral("create trigger %1KeepAll before truncate on %1 for each statement execute function %2()")
+                .arg(table, function)};
+}
+
 QString PostgresEngine::idColumn() const
 {
     // "by default": rows moved from a file database keep their ids.

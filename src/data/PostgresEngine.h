@@ -21,8 +21,10 @@ public:
     void checkStillInPlace(const QSqlDatabase &) const override { }
     // A server database is named by the server; nothing can be written into its place.
     QStringList identityStatements() const override { return {}; }
+    QStringList appendOnlyStatements(const QString &table) const override;
     bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const override;
     QString keepRowClause() const override;
+    QString lockRowClause() const override { return QStringLiteral(" for update"); }
     QString likeEscapeClause() const override;
     QString exactTextKey(const QString &column) const override;
     QString daysBetween(const QString &from, const QString &to) const override;

@@ -163,11 +163,31 @@ void indexIdNumbers(Database &database, QStringList &)
         database.execute(QStringLiteral("create index PersonMobileKey on Person(%1)").arg(engine.exactTextKey(mobile)));
 }
 
+// The change history: one row per action, its changed fields as a JSON list of [field, old, new].
+// Lists read it newest first, by id, within a user, an action, a department or a date range, each
+// with an index of its own. Nobody changes or removes a row once written: the database refuses it.
+void keepChangeHistory(Database &database, QStringList &)
+{
+    const DbEngine &engine = database.engine();
+    const QString text = engine.textType();
+    database.execute(QStringLiteral("create table ChangeLog(%1, at TEXT NOT NULL, userNum %2, computer %2, "
+                                    "action TEXT NOT NULL, objectId BIGINT, objectName %2, deptId INTEGER, "
+                                    "summary %2, changes %2, extra TEXT)")
+                         .arg(engine.idColumn(), text));
+    database.execute(QStringLiteral("create index ChangeLogAt on ChangeLog(at)"));
+    database.execute(QStringLiteral("create index ChangeLogUser on ChangeLog(userNum, id)"));
+    database.execute(QStringLiteral("create index ChangeLogAction on ChangeLog(action, id)"));
+    database.execute(QStringLiteral("create index ChangeLogDept on ChangeLog(deptId, id)"));
+    database.execute(QStringLiteral("create index ChangeLogObject on ChangeLog(objectId, id)"));
+    for (const QString &statement : engine.appendOnlyStatements(QStringLiteral("ChangeLog")))
+        database.execute(statement);
+}
+
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
     static const QList<Upgrade> steps{
-        {2, addLoginFailures}, {6, makeUserNumbersUnique}, {7, keepFormerStaff}, {8, indexIdNumbers}};
+        {2, addLoginFailures}, {6, makeUserNumbersUnique}, {7, keepFormerStaff}, {8, indexIdNumbers}, {9, keepChangeHistory}};
     return steps;
 }
 

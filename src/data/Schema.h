@@ -10,7 +10,7 @@ class Database;
 // change of the schema is written once.
 namespace Schema {
 
-constexpr int kCurrentVersion = 8;
+constexpr int kCurrentVersion = 9;
 
 struct NewDatabase
 {

@@ -66,6 +66,13 @@ QStringList SqliteEngine::identityStatements() const
     return {QStringLiteral("PRAGMA application_id = %1").arg(id)};
 }
 
+QStringList SqliteEngine::appendOnlyStatements(const QString &table) const
+{
+    const QString refuse = QStringLiteral("begin select raise(abort, '%1'); end").arg(appendOnlyRefusal());
+    return {QStringLiteral("create trigger %1KeepRows before delete on %1 %2").arg(table, refuse),
+            QStringLiteral("create trigger %1KeepValues before update on %1 %2").arg(table, refuse)};
+}
+
 void SqliteEngine::rememberIdentity() const
 {
     forgetIdentity();

@@ -25,8 +25,10 @@ public:
     void checkStillInPlace(const QSqlDatabase &db) const override;
     // A random application id in the file's header.
     QStringList identityStatements() const override;
+    QStringList appendOnlyStatements(const QString &table) const override;
     bool connectionLost(const QSqlDatabase &, const QSqlError &) const override { return false; }
     QString keepRowClause() const override { return {}; }
+    QString lockRowClause() const override { return {}; }
     QString likeEscapeClause() const override { return {}; }
     // NOCASE folds ASCII letters as it compares, at no cost worth an index of its own.
     QString exactTextKey(const QString &column) const override { return column; }

@@ -1,5 +1,7 @@
 #include "DepartmentStore.h"
 
+#include "PersonHistory.h"
+
 #include "accounts/UserStore.h"
 #include "data/Database.h"
 
@@ -70,19 +72,56 @@ int DepartmentStore::addDepartment(int parentId, const QString &name, const QStr
         const int newId = int(m_database.insert(QStringLiteral(" insert into department(pid,name) values(:pid,:name)"),
                                                 {{QStringLiteral("pid"), parentId}, {QStringLiteral("name"), name}}));
         UserStore(m_database).AddUserDept(userNumber, newId);
+        ChangeLog(m_database).record({ChangeAction::DepartmentAdded,
+                                      newId,
+                                      name,
+                                      newId,
+                                      {},
+                                      {{QStringLiteral("名称"), QString(), name}},
+                                      QJsonObject{{QStringLiteral("parentId"), parentId}}});
         return newId;
     });
 }
 
 void DepartmentStore::rename(int id, const QString &name)
 {
-    m_database.execute(QStringLiteral("update department set name = :name where id = :id"),
-                       {{QStringLiteral("name"), name}, {QStringLiteral("id"), id}});
+    m_database.writeTransaction([&] {
+        const QString before = nameOf(id);
+        m_database.execute(QStringLiteral("update department set name = :name where id = :id"),
+                           {{QStringLiteral("name"), name}, {QStringLiteral("id"), id}});
+        if (before != name)
+            ChangeLog(m_database).record(
+                {ChangeAction::DepartmentRenamed, id, name, id, {}, {{QStringLiteral("名称"), before, name}}, {}});
+    });
+}
+
+QString DepartmentStore::nameOf(int id)
+{
+    return m_database
+        .queryAll(QStringLiteral("select name from Department where id = :id") + m_database.engine().lockRowClause(),
+                  {{QStringLiteral("id"), id}})
+        .text(0, QStringLiteral("name"));
 }
 
 void DepartmentStore::deleteWithEmployees(int id)
 {
     m_database.writeTransaction([&] {
+        // Each employee deleted with the department gets an entry of its own, to be brought back from.
+        const DbRows employees = m_database.queryAll(QStringLiteral("select id from Person where BMID = :id order by id"),
+                                                     {{QStringLiteral("id"), id}});
+        QList<int> ids;
+        for (int row = 0; row < employees.size(); ++row)
+            ids.append(employees.integer(row, QStringLiteral("id")));
+        const QString name = nameOf(id);
+        ChangeLog history(m_database);
+        history.record({ChangeAction::DepartmentDeleted,
+                        id,
+                        name,
+                        id,
+                        QStringLiteral("删除部门“%1”及其%2名员工").arg(name, QString::number(ids.size())),
+                        {{QStringLiteral("名称"), name, QString()}},
+                        {}});
+        history.record(PersonHistory::deleted(m_database, ids));
         m_database.execute(QStringLiteral(" delete from Department where id = :id"), {{QStringLiteral("id"), id}});
         m_database.execute(QStringLiteral(" delete from Person where BMID = :id"), {{QStringLiteral("id"), id}});
     });

@@ -24,5 +24,8 @@ public:
     void deleteWithEmployees(int id);
 
 private:
+    // Kept until the transaction ends.
+    QString nameOf(int id);
+
     Database &m_database;
 };

@@ -1,6 +1,7 @@
 #include "EmploymentStore.h"
 
 #include "data/AppError.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
 #include "data/DbValues.h"
@@ -98,22 +99,24 @@ EmploymentStore::Employee EmploymentStore::grantedEmployee(int personId, const Q
     return {name, rows.integer(0, QStringLiteral("dept"))};
 }
 
-void EmploymentStore::requireLeaveType(int typeId)
+QString EmploymentStore::requireLeaveType(int typeId)
 {
     // Kept until the transaction ends, so that an administrator cannot remove it meanwhile.
-    const DbRows type = m_database.queryAll(QStringLiteral("select id from LeaveType where id = :id")
+    const DbRows type = m_database.queryAll(QStringLiteral("select name from LeaveType where id = :id")
                                                 + m_database.engine().keepRowClause(),
                                             {{QStringLiteral("id"), typeId}});
     if (type.isEmpty())
         throw Refusal(QStringLiteral("所选的离职类型不存在或已被删除，请重新选择。"));
+    return type.text(0, QStringLiteral("name"));
 }
 
 void EmploymentStore::leave(const QList<int> &personIds, const Leaving &leaving, const QString &userNum,
                             const QDate &today)
 {
     m_database.writeTransaction([&] {
-        requireLeaveType(leaving.typeId);
+        const QString typeName = requireLeaveType(leaving.typeId);
         const QString leaveDate = DbValues::dateText(leaving.date);
+        QList<ChangeEntry> entries;
         for (int personId : personIds) {
             const Employee employee = grantedEmployee(personId, userNum);
             if (const std::optional<QString> refusal
@@ -133,7 +136,17 @@ void EmploymentStore::leave(const QList<int> &personIds, const Leaving &leaving,
                                 {QStringLiteral("typeId"), leaving.typeId},
                                 {QStringLiteral("reason"), leaving.reason},
                                 {QStringLiteral("personId"), personId}});
+            entries.append({ChangeAction::PersonLeft,
+                            personId,
+                            employee.name,
+                            employee.departmentId,
+                            {},
+                            {{QStringLiteral("离职日期"), QString(), leaveDate},
+                             {QStringLiteral("离职类型"), QString(), typeName},
+                             {QStringLiteral("离职原因"), QString(), leaving.reason}},
+                            {}});
         }
+        ChangeLog(m_database).record(entries);
     });
 }
 
@@ -151,5 +164,12 @@ void EmploymentStore::rehire(int personId, const QDate &hireDate, const QString 
             == 0)
             throw Refusal(changedMeanwhile(employee.name));
         startPeriod(personId, hired);
+        ChangeLog(m_database).record({ChangeAction::PersonRehired,
+                                      personId,
+                                      employee.name,
+                                      employee.departmentId,
+                                      {},
+                                      {{QStringLiteral("入职日期"), QString(), hired}},
+                                      {}});
     });
 }

@@ -41,7 +41,8 @@ private:
         int departmentId = 0;
     };
     Employee grantedEmployee(int personId, const QString &userNum);
-    void requireLeaveType(int typeId);
+    // The type's name; raises Refusal when it is gone.
+    QString requireLeaveType(int typeId);
 
     Database &m_database;
 };

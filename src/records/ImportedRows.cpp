@@ -1,8 +1,11 @@
 #include "ImportedRows.h"
 
 #include "PersonStore.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
+
+#include <QJsonArray>
 
 DbRows ImportedRows::read(Database &database) const
 {
@@ -24,5 +27,14 @@ DbRows ImportedRows::read(Database &database) const
 
 void ImportedRows::remove(Database &database) const
 {
-    PersonStore(database).remove(m_ids);
+    database.writeTransaction([&] {
+        QJsonArray ids;
+        for (int id : m_ids)
+            ids.append(id);
+        ChangeEntry entry{ChangeAction::ImportUndone, 0, QString(), 0,
+                          QStringLiteral("撤销导入，删除%1名员工").arg(m_ids.size()), {}, {}};
+        entry.extra.insert(QStringLiteral("ids"), ids);
+        ChangeLog(database).record(entry);
+        PersonStore(database).removeUnrecorded(m_ids);
+    });
 }

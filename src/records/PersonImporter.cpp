@@ -3,11 +3,14 @@
 #include "EmploymentStore.h"
 #include "PersonStore.h"
 #include "data/AppError.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/PersonFields.h"
 #include "data/ResidentIdNumber.h"
 #include "data/TextHelpers.h"
 #include "spreadsheets/SheetTable.h"
+
+#include <QJsonArray>
 
 namespace {
 
@@ -67,6 +70,7 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
             storeRows(sheet, departmentId, progress, skippedSheetRows, at, outcome.rows);
             // Every employee imported starts at work, with the sheet's hire date when it has one.
             EmploymentStore(m_database).startPeriodsFromPerson(outcome.rows.ids());
+            recordImport(sheet, departmentId, outcome.rows);
         });
     } catch (const DbError &) {
         throw;
@@ -77,6 +81,30 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
         outcome.failure = ImportFailure{at.sheetRow, at.column, error.message()};
     }
     return outcome;
+}
+
+void PersonImporter::recordImport(const SheetTable &sheet, int departmentId, const ImportedRows &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const QString department =
+        m_database
+            .queryAll(QStringLiteral("select name from Department where id = :id"), {{QStringLiteral("id"), departmentId}})
+            .text(0, QStringLiteral("name"));
+    const QString file = sheet.sourceFileName().isEmpty() ? sheet.sheetName() : sheet.sourceFileName();
+    ChangeEntry entry{ChangeAction::PersonsImported,
+                      0,
+                      department,
+                      departmentId,
+                      QStringLiteral("从“%1”导入%2名员工到“%3”").arg(file, QString::number(rows.count()), department),
+                      {},
+                      {}};
+    QJsonArray ids;
+    for (int id : rows.ids())
+        ids.append(id);
+    entry.extra.insert(QStringLiteral("file"), file);
+    entry.extra.insert(QStringLiteral("ids"), ids);
+    ChangeLog(m_database).record(entry);
 }
 
 void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress,

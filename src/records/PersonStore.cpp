@@ -1,8 +1,10 @@
 #include "PersonStore.h"
 
 #include "EmploymentStore.h"
+#include "PersonHistory.h"
 
 #include "data/AppError.h"
+#include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
 #include "data/DbValues.h"
@@ -171,6 +173,7 @@ qint64 PersonStore::insert(const PersonValues &values, const QVariant &hireDate)
         requireDepartment(DbValues::toInt(trimmed.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
         const qint64 id = insertAfterCheck(trimmed, hireDate);
         EmploymentStore(m_database).startPeriod(id, hireDate);
+        ChangeLog(m_database).record(PersonHistory::added(id, trimmed, hireDate));
         return id;
     });
 }
@@ -188,14 +191,33 @@ bool PersonStore::update(int personId, const PersonValues &values, const QVarian
     params.append({QStringLiteral("id"), personId});
     return m_database.writeTransaction([&] {
         requireDepartment(DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
-        if (m_database.execute(updateStatement(), params) == 0)
+        // Read under the row's lock, so that the entry names what this update replaced. The row
+        // holds the current period's hire date too, so the periods are read only when it changes.
+        const DbRows before = m_database.queryAll(QStringLiteral("select * from Person where id = :id")
+                                                      + m_database.engine().lockRowClause(),
+                                                  {{QStringLiteral("id"), personId}}, Database::Reuse::Prepared);
+        if (before.isEmpty())
             return false;
-        EmploymentStore(m_database).setHireDate(personId, hireDate);
+        m_database.execute(updateStatement(), params, Database::Reuse::Prepared);
+        if (PersonHistory::valueText(PersonFields::hireDateColumn(),
+                                     before.value(0, PersonFields::hireDateColumn()))
+            != PersonHistory::valueText(PersonFields::hireDateColumn(), hireDate))
+            EmploymentStore(m_database).setHireDate(personId, hireDate);
+        if (const std::optional<ChangeEntry> entry = PersonHistory::changed(personId, before, values, hireDate))
+            ChangeLog(m_database).record(*entry);
         return true;
     });
 }
 
 void PersonStore::remove(const QList<int> &ids)
+{
+    m_database.writeTransaction([&] {
+        ChangeLog(m_database).record(PersonHistory::deleted(m_database, ids));
+        removeUnrecorded(ids);
+    });
+}
+
+void PersonStore::removeUnrecorded(const QList<int> &ids)
 {
     // A whole list may be ticked; the engines take a bounded number of values per statement.
     m_database.writeTransaction([&] {

@@ -58,8 +58,10 @@ public:
     // then stays until it ends: another seat deleting it waits, or has already finished.
     void requireDepartment(int departmentId);
     // All ids in one statement (a long list in several, in one transaction); their employment
-    // periods go with them.
+    // periods go with them. The change history keeps every field of each, to bring it back.
     void remove(const QList<int> &ids);
+    // The same for a caller that records the deletion its own way (an import undone).
+    void removeUnrecorded(const QList<int> &ids);
 
 private:
     Database &m_database;

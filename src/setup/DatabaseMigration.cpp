@@ -30,6 +30,7 @@ const QList<TableToMove> &tablesToMove()
         {QStringLiteral("UserInfo"), true, 1},     {QStringLiteral("UserDept"), false, 1},
         {QStringLiteral("Person"), true, 1},       {QStringLiteral("LoginFailure"), true, 2},
         {QStringLiteral("LeaveType"), true, 7},    {QStringLiteral("EmploymentPeriod"), true, 7},
+        {QStringLiteral("ChangeLog"), true, 9},
     };
     return tables;
 }

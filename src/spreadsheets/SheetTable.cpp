@@ -3,6 +3,8 @@
 #include "WorkbookReader.h"
 #include "data/AppError.h"
 
+#include <QFileInfo>
+
 SheetTable::SheetTable(XlsSheet sheet) : m_sheet(std::move(sheet))
 {
     const QList<XlsSheet::Cell> &cells = m_sheet.cells();
@@ -33,7 +35,9 @@ SheetTable SheetTable::ofFirstSheet(const QString &path)
     QList<XlsSheet> sheets = WorkbookReader::readFirstSheet(path);
     if (sheets.isEmpty())
         throw AppError(QStringLiteral("工作簿中没有工作表。"));
-    return SheetTable(std::move(sheets.first()));
+    SheetTable table(std::move(sheets.first()));
+    table.m_sourceFileName = QFileInfo(path).fileName();
+    return table;
 }
 
 QString SheetTable::text(int row, const QString &columnName) const

@@ -20,6 +20,8 @@ public:
     static SheetTable ofFirstSheet(const QString &path);
 
     const QString &sheetName() const { return m_sheet.name(); }
+    // The file's name without its folder when the table was read from one; empty otherwise.
+    const QString &sourceFileName() const { return m_sourceFileName; }
     const QStringList &columnNames() const { return m_columnNames; }
     bool hasColumn(const QString &name) const { return m_columnByName.contains(name); }
 
@@ -41,6 +43,7 @@ private:
     void failIfUnusable(int sheetRow, int column) const;
 
     XlsSheet m_sheet;
+    QString m_sourceFileName;
     int m_headerRow = 0;
     int m_rowCount = 0;
     QStringList m_columnNames;

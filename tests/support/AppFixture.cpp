@@ -19,5 +19,6 @@ void AppFixture::loginAs(const QString &number, int authen)
 {
     m_app->dataModule().reconnect();
     CurrentUser::set(number, authen);
+    m_app->dataModule().AC_SMS.setSessionUser(number);
     m_app->mainFrm().show();
 }

@@ -113,5 +113,6 @@ void TLoginFrm::TeButton2Click()
 
     hide();
     CurrentUser::set(number, outcome.authority);
+    m_data.AC_SMS.setSessionUser(number);
     emit loggedIn(number);
 }

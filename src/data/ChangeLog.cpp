@@ -1,0 +1,326 @@
+#include "ChangeLog.h"
+
+#include "AppError.h"
+#include "Database.h"
+#include "DbValues.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSysInfo>
+
+#include <cassert>
+
+namespace ChangeActions {
+
+namespace {
+
+struct ActionName
+{
+    ChangeAction action;
+    const char *code;
+    QString caption;
+};
+
+const QList<ActionName> &names()
+{
+    static const QList<ActionName> table{
+        {ChangeAction::PersonAdded, "person.add", QStringLiteral("新增员工")},
+        {ChangeAction::PersonChanged, "person.change", QStringLiteral("修改员工")},
+        {ChangeAction::PersonDeleted, "person.delete", QStringLiteral("删除员工")},
+        {ChangeAction::PersonLeft, "person.leave", QStringLiteral("办理离职")},
+        {ChangeAction::PersonRehired, "person.rehire", QStringLiteral("复职")},
+        {ChangeAction::PersonsImported, "person.import", QStringLiteral("导入员工")},
+        {ChangeAction::ImportUndone, "person.importUndo", QStringLiteral("撤销导入")},
+        {ChangeAction::PersonRestored, "person.restore", QStringLiteral("恢复员工")},
+        {ChangeAction::DepartmentAdded, "department.add", QStringLiteral("新增部门")},
+        {ChangeAction::DepartmentRenamed, "department.rename", QStringLiteral("部门改名")},
+        {ChangeAction::DepartmentDeleted, "department.delete", QStringLiteral("删除部门")},
+        {ChangeAction::UserAdded, "user.add", QStringLiteral("新增用户")},
+        {ChangeAction::UserDeleted, "user.delete", QStringLiteral("删除用户")},
+        {ChangeAction::UserKindChanged, "user.kind", QStringLiteral("更改用户类型")},
+        {ChangeAction::UserRightsChanged, "user.rights", QStringLiteral("更改部门权限")},
+        {ChangeAction::PasswordChanged, "user.password", QStringLiteral("修改密码")},
+        {ChangeAction::PasswordReset, "user.passwordReset", QStringLiteral("重置密码")},
+        {ChangeAction::LoginThrottled, "login.throttled", QStringLiteral("登录受限")},
+        {ChangeAction::BackupWritten, "database.backup", QStringLiteral("备份数据库")},
+        {ChangeAction::DatabaseRestored, "database.restore", QStringLiteral("恢复数据库")},
+    };
+    return table;
+}
+
+const ActionName &nameOf(ChangeAction action)
+{
+    for (const ActionName &name : names()) {
+        if (name.action == action)
+            return name;
+    }
+    assert(false && "every action has a name");
+    return names().first();
+}
+
+} // namespace
+
+QString code(ChangeAction action)
+{
+    return QString::fromLatin1(nameOf(action).code);
+}
+
+bool fromCode(const QString &code, ChangeAction &action)
+{
+    for (const ActionName &name : names()) {
+        if (code == QLatin1String(name.code)) {
+            action = name.action;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString caption(ChangeAction action)
+{
+    return nameOf(action).caption;
+}
+
+const QList<ChangeAction> &all()
+{
+    static const QList<ChangeAction> actions = [] {
+        QList<ChangeAction> made;
+        for (const ActionName &name : names())
+            made.append(name.action);
+        return made;
+    }();
+    return actions;
+}
+
+bool concernsPerson(ChangeAction action)
+{
+    switch (action) {
+    case ChangeAction::PersonAdded:
+    case ChangeAction::PersonChanged:
+    case ChangeAction::PersonDeleted:
+    case ChangeAction::PersonLeft:
+    case ChangeAction::PersonRehired:
+    case ChangeAction::PersonRestored:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace ChangeActions
+
+namespace {
+
+// Many entries go in one statement, as many as keep the bound values within what both engines take.
+constexpr int kEntriesPerStatement = 200;
+const QStringList kWrittenColumns{QStringLiteral("at"),         QStringLiteral("userNum"), QStringLiteral("computer"),
+                                  QStringLiteral("action"),     QStringLiteral("objectId"),
+                                  QStringLiteral("objectName"), QStringLiteral("deptId"),  QStringLiteral("summary"),
+                                  QStringLiteral("changes"),    QStringLiteral("extra")};
+
+QString fieldsText(const QList<FieldChange> &fields)
+{
+    if (fields.isEmpty())
+        return {};
+    QJsonArray array;
+    for (const FieldChange &change : fields)
+        array.append(QJsonArray{change.field, change.oldText, change.newText});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<FieldChange> fieldsFrom(const QString &text)
+{
+    QList<FieldChange> fields;
+    if (text.isEmpty())
+        return fields;
+    const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue &value : array) {
+        const QJsonArray triple = value.toArray();
+        fields.append({triple.at(0).toString(), triple.at(1).toString(), triple.at(2).toString()});
+    }
+    return fields;
+}
+
+QString extraText(const QJsonObject &extra)
+{
+    if (extra.isEmpty())
+        return {};
+    return QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact));
+}
+
+QVariant idOrNull(qint64 id)
+{
+    return id == 0 ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(id);
+}
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+ChangeLogEntry entryFrom(const DbRows &rows, int row)
+{
+    ChangeLogEntry entry;
+    entry.id = rows.value(row, QStringLiteral("id")).toLongLong();
+    entry.at = rows.text(row, QStringLiteral("at"));
+    entry.userNum = rows.text(row, QStringLiteral("userNum"));
+    entry.computer = rows.text(row, QStringLiteral("computer"));
+    // An entry of an action this program does not know (a newer one wrote it) still shows.
+    if (!ChangeActions::fromCode(rows.text(row, QStringLiteral("action")), entry.action))
+        entry.action = ChangeAction::PersonChanged;
+    entry.objectId = rows.value(row, QStringLiteral("objectId")).toLongLong();
+    entry.objectName = rows.text(row, QStringLiteral("objectName"));
+    entry.departmentId = rows.integer(row, QStringLiteral("deptId"));
+    entry.summary = rows.text(row, QStringLiteral("summary"));
+    entry.fields = fieldsFrom(rows.text(row, QStringLiteral("changes")));
+    const QString extra = rows.text(row, QStringLiteral("extra"));
+    if (!extra.isEmpty())
+        entry.extra = QJsonDocument::fromJson(extra.toUtf8()).object();
+    return entry;
+}
+
+QString marksFor(int entry)
+{
+    QStringList marks;
+    for (const QString &column : kWrittenColumns)
+        marks.append(QStringLiteral(":%1%2").arg(column).arg(entry));
+    return QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+} // namespace
+
+ChangeLog::ChangeLog(Database &database) : m_database(database) { }
+
+QString ChangeLog::computerName()
+{
+    static const QString name = QSysInfo::machineHostName();
+    return name;
+}
+
+void ChangeLog::record(const ChangeEntry &entry)
+{
+    record(QList<ChangeEntry>{entry});
+}
+
+void ChangeLog::record(const QList<ChangeEntry> &entries)
+{
+    // An entry written outside the change's own transaction could land without the change.
+    assert(m_database.inTransaction());
+    if (entries.isEmpty())
+        return;
+    const QString at = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString user = m_database.sessionUser();
+    const QString computer = computerName();
+    for (qsizetype first = 0; first < entries.size(); first += kEntriesPerStatement) {
+        const qsizetype count = qMin<qsizetype>(kEntriesPerStatement, entries.size() - first);
+        QStringList rows;
+        DbParams params;
+        params.reserve(count * kWrittenColumns.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            const ChangeEntry &entry = entries.at(first + i);
+            const int n = int(i);
+            rows.append(marksFor(n));
+            const QVariantList values{at,
+                                      textOrNull(user),
+                                      textOrNull(computer),
+                                      ChangeActions::code(entry.action),
+                                      idOrNull(entry.objectId),
+                                      textOrNull(entry.objectName),
+                                      idOrNull(entry.departmentId),
+                                      textOrNull(entry.summary),
+                                      textOrNull(fieldsText(entry.fields)),
+                                      textOrNull(extraText(entry.extra))};
+            for (int c = 0; c < kWrittenColumns.size(); ++c)
+                params.append({kWrittenColumns.at(c) + QString::number(n), values.at(c)});
+        }
+        m_database.execute(QStringLiteral("insert into ChangeLog(%1) values %2")
+                               .arg(kWrittenColumns.join(QLatin1Char(',')), rows.join(QLatin1Char(','))),
+                           params, count == 1 ? Database::Reuse::Prepared : Database::Reuse::No);
+    }
+}
+
+QList<ChangeLogEntry> ChangeLog::entries(const ChangeLogFilter &filter, qint64 beforeId, int limit)
+{
+    QStringList conditions;
+    DbParams params;
+    if (beforeId > 0) {
+        conditions << QStringLiteral("id < :beforeId");
+        params.append({QStringLiteral("beforeId"), beforeId});
+    }
+    if (filter.from.isValid()) {
+        conditions << QStringLiteral("at >= :from");
+        params.append({QStringLiteral("from"), DbValues::dateText(filter.from)});
+    }
+    if (filter.to.isValid()) {
+        conditions << QStringLiteral("at < :to");
+        params.append({QStringLiteral("to"), DbValues::dateText(filter.to.addDays(1))});
+    }
+    if (!filter.userNum.isEmpty()) {
+        conditions << QStringLiteral("userNum = :userNum");
+        params.append({QStringLiteral("userNum"), filter.userNum});
+    }
+    if (!filter.departmentIds.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < filter.departmentIds.size(); ++i) {
+            marks << QStringLiteral(":dept%1").arg(i);
+            params.append({QStringLiteral("dept%1").arg(i), filter.departmentIds.at(i)});
+        }
+        conditions << QStringLiteral("deptId in (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    if (!filter.actions.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < filter.actions.size(); ++i) {
+            marks << QStringLiteral(":action%1").arg(i);
+            params.append({QStringLiteral("action%1").arg(i), ChangeActions::code(filter.actions.at(i))});
+        }
+        conditions << QStringLiteral("action in (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    if (filter.personId != 0) {
+        QStringList marks;
+        int i = 0;
+        for (ChangeAction action : ChangeActions::all()) {
+            if (!ChangeActions::concernsPerson(action))
+                continue;
+            marks << QStringLiteral(":personAction%1").arg(i);
+            params.append({QStringLiteral("personAction%1").arg(i++), ChangeActions::code(action)});
+        }
+        conditions << QStringLiteral("objectId = :personId and action in (%1)").arg(marks.join(QLatin1Char(',')));
+        params.append({QStringLiteral("personId"), filter.personId});
+    }
+    if (!filter.text.isEmpty()) {
+        const QString escape = m_database.engine().likeEscapeClause();
+        conditions << QStringLiteral("(objectName like :text%1 or summary like :text%1 or changes like :text%1)")
+                          .arg(escape);
+        params.append({QStringLiteral("text"), QLatin1Char('%') + filter.text + QLatin1Char('%')});
+    }
+    QString sql = QStringLiteral("select * from ChangeLog");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    sql += QStringLiteral(" order by id desc limit %1").arg(qMax(1, limit));
+    const DbRows rows = m_database.queryAll(sql, params);
+    QList<ChangeLogEntry> found;
+    found.reserve(rows.size());
+    for (int row = 0; row < rows.size(); ++row)
+        found.append(entryFrom(rows, row));
+    return found;
+}
+
+ChangeLogEntry ChangeLog::entry(qint64 id)
+{
+    const DbRows rows =
+        m_database.queryAll(QStringLiteral("select * from ChangeLog where id = :id"), {{QStringLiteral("id"), id}});
+    if (rows.isEmpty())
+        return {};
+    return entryFrom(rows, 0);
+}
+
+QStringList ChangeLog::writers()
+{
+    const DbRows rows = m_database.queryAll(
+        QStringLiteral("select distinct userNum from ChangeLog where userNum is not null order by userNum"));
+    QStringList numbers;
+    for (int row = 0; row < rows.size(); ++row)
+        numbers.append(rows.text(row, QStringLiteral("userNum")));
+    return numbers;
+}

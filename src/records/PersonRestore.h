@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Database;
+
+// Brings a deleted employee back from the change history's entry of its deletion: the same id,
+// every field, and its employment periods, as they were when it was deleted.
+class PersonRestore
+{
+public:
+    explicit PersonRestore(Database &database);
+
+    // Why the entry cannot be restored (not a deletion, the employee is back already); nothing
+    // when it can.
+    std::optional<QString> refusal(qint64 entryId);
+    // The department the employee was deleted from, when it still exists; 0 when it is gone and
+    // another must be chosen.
+    int formerDepartment(qint64 entryId);
+
+    // Restores into departmentId, or into its former department when 0, and records the restore.
+    // Returns the employee's id. Raises Refusal as refusal() says, RecordGoneError when the
+    // department does not exist.
+    qint64 restore(qint64 entryId, int departmentId = 0);
+
+private:
+    Database &m_database;
+};
