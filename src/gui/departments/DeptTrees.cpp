@@ -158,8 +158,9 @@ void DeptTrees::loadAllTrees()
     LoadDeptTree(m_bmTree, departments, BMTreeData);
     LoadDeptTree(m_importTree, departments, ImportTreeData);
     LoadDeptTree(m_lbTree, departments, LBTreeData);
+    // The three trees have told the user already when there is no root.
     for (PickerTree &picker : m_pickerTrees) {
-        if (picker.tree) {
+        if (picker.tree && departments.hasRoot()) {
             LoadDeptTree(picker.tree, departments, picker.records);
             picker.tree->expandAll();
         }
