@@ -3,7 +3,7 @@
 // certificate as PDFs, and the first-start window, the login window, the main window with its
 // employee list (staff and former staff), the leaving dialog, the detail window, the editor with
 // a mistyped ID number and the questions on saving it, the check before an import, and the
-// statistics page over a few hundred generated employees as PNG pictures.
+// statistics page over a few hundred generated employees as PNG pictures and as its PDF.
 
 #include "app/EmployeeApplication.h"
 #include "gui/main/MainUnt.h"
@@ -30,6 +30,7 @@
 #include "gui/ui/ChineseFont.h"
 #include "gui/departments/DeptTrees.h"
 #include "gui/statistics/StatisticsPage.h"
+#include "gui/ui/FileDialog.h"
 #include "gui/employees/PersonListView.h"
 
 #include "DataGenerator.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -197,7 +199,14 @@ bool saveStatistics(TMainFrm &main, TDataModuleSMS &data, const QString &path, c
     tabs->setCurrentIndex(1);
     ok = save(main, out.filePath(QStringLiteral("statistics-gender.png"))) && ok;
     tabs->setCurrentIndex(tabs->count() - 1);
-    return save(main, out.filePath(QStringLiteral("statistics-monthly.png"))) && ok;
+    ok = save(main, out.filePath(QStringLiteral("statistics-monthly.png"))) && ok;
+    // The whole page as the export writes it.
+    const QString pdf = out.filePath(QStringLiteral("statistics.pdf"));
+    FileDialog::setNextFileName(pdf);
+    main.findChild<QPushButton *>(QStringLiteral("TBStatExport"))->click();
+    const bool written = QFileInfo(pdf).size() > 0;
+    std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(pdf));
+    return written && ok;
 }
 
 int main(int argc, char *argv[])

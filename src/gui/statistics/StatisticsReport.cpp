@@ -23,7 +23,7 @@ namespace {
 
 constexpr qreal kMarginMm = 15;
 constexpr qreal kRowMm = 5.2;
-constexpr qreal kChartHeightMm = 72;
+constexpr qreal kChartHeightMm = 62; // three breakdowns to an A4 page
 constexpr qreal kGapMm = 6;
 constexpr qreal kTableWidthMm = 78;
 
