@@ -14,6 +14,7 @@
 #include "BenchDatabase.h"
 #include "DataGenerator.h"
 
+#include "data/ChangeLog.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -205,6 +207,7 @@ private:
 };
 
 constexpr double RatioLimit = 2.0;
+constexpr double HistoryLimit = 1.15;
 constexpr double CheckLimit = 0.20;
 constexpr int EmployeesOnRecord = 100000;
 
@@ -235,7 +238,15 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
 
     // Every run starts on an empty Person table; emptying it is not timed. The ways are timed in
     // turn, run after run, so that a slow spell of the machine falls on all of them alike.
-    double readMs = 0, importSheetMs = 0, importFileMs = 0, importLoopMs = 0, rawMs = 0, copyMs = 0;
+    double readMs = 0, importSheetMs = 0, importFileMs = 0, importLoopMs = 0, rawMs = 0, copyMs = 0, historyMs = 0;
+    // The import's own entry in the change history, written alone as the import writes it.
+    ChangeEntry importEntry{ChangeAction::PersonsImported, 0, QStringLiteral("研发部"), departmentId,
+                            QStringLiteral("从“%1”导入%2名员工到“研发部”").arg(QFileInfo(workbook).fileName()).arg(rowCount),
+                            {}, {}};
+    QJsonArray importedIds;
+    for (int id = 1; id <= rowCount; ++id)
+        importedIds.append(1000000 + id);
+    importEntry.extra.insert(QStringLiteral("ids"), importedIds);
     EventLoopProgress progress;
     std::vector<std::pair<double *, std::function<void()>>> ways{
         {&readMs, [&] { stored = SheetTable::ofFirstSheet(workbook).rowCount(); }},
@@ -252,6 +263,9 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     };
     if (database.onServer())
         ways.push_back({&copyMs, [&] { copyRaw(db, columns, rows); }});
+    ways.push_back({&historyMs, [&] {
+                        data.AC_SMS.writeTransaction([&] { ChangeLog(data.AC_SMS).record(importEntry); });
+                    }});
     for (auto &way : ways)
         *way.first = std::numeric_limits<double>::max();
     for (int run = 0; run < runs; ++run) {
@@ -279,7 +293,13 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     std::printf("  ratio importFile / bare insert                               %8.2f   limit %.2f %s\n",
                 importFileMs / rawMs, RatioLimit, BenchTools::verdict(importFileMs / rawMs <= RatioLimit));
     std::printf("  ratio importFile with events / bare insert                   %8.2f\n", importLoopMs / rawMs);
-    std::printf("  ratio importSheet / bare insert                              %8.2f\n\n", importSheetMs / rawMs);
+    std::printf("  ratio importSheet / bare insert                              %8.2f\n", importSheetMs / rawMs);
+    // The history costs the import one entry; the import without it is importFile less that entry.
+    const double withoutHistoryMs = importFileMs - historyMs;
+    std::printf("  the import's change-history entry written alone               %8.1f ms\n", historyMs);
+    std::printf("  ratio importFile / importFile without its entry              %8.3f   limit %.2f %s\n\n",
+                importFileMs / withoutHistoryMs, HistoryLimit,
+                BenchTools::verdict(importFileMs / withoutHistoryMs <= HistoryLimit));
     return stored == rows.size();
 }
 

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cassert>
 
 Database::Database(QString connectionName) : m_name(std::move(connectionName)) { }
 
@@ -17,8 +18,8 @@ Database::~Database()
 
 void Database::setEngine(std::unique_ptr<DbEngine> engine)
 {
-    if (isOpen())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is open"));
+    // The engine is chosen while the connection is closed.
+    assert(!isOpen());
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
     // The connection, and with it the driver plugin, is made when first wanted: the program
@@ -29,7 +30,7 @@ void Database::setEngine(std::unique_ptr<DbEngine> engine)
 const DbEngine &Database::engine() const
 {
     if (!m_engine)
-        throw DbError(QStringLiteral("No database has been chosen"));
+        throw DbError(QStringLiteral("还没有选择数据库。"));
     return *m_engine;
 }
 
@@ -135,8 +136,10 @@ void Database::reopenAfterLoss()
 
 void Database::checkUsable()
 {
+    // A server streams one result at a time: a second statement would break the first one's read.
+    assert(m_openResults == 0);
     if (m_openResults > 0)
-        throw DbError(QStringLiteral("A statement was run while another result was still being read"));
+        throw DbError(QStringLiteral("程序内部错误：上一个查询结果还没有读完，不能执行新的语句。"));
     if (m_connectionLost && m_check)
         reopenAfterLoss();
     if (m_sessionEnded)
@@ -283,12 +286,12 @@ qint64 Database::insert(const QString &sql, const DbParams &params, Reuse reuse)
         const QVariant id = query->lastInsertId();
         query->finish();
         if (!id.isValid())
-            throw DbError(QStringLiteral("The insert told no id"));
+            throw DbError(QStringLiteral("数据库没有告知新记录的编号。"));
         return id.toLongLong();
     }
     DbCursor inserted = query(sql + QStringLiteral(" returning id"), params, reuse);
     if (!inserted.next())
-        throw DbError(QStringLiteral("The insert returned no id"));
+        throw DbError(QStringLiteral("数据库没有返回新记录的编号。"));
     const qint64 id = inserted.value(0).toLongLong();
     // Reading to the end completes the statement.
     while (inserted.next()) { }

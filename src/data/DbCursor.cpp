@@ -64,7 +64,7 @@ bool DbCursor::next()
 QVariant DbCursor::value(int column) const
 {
     if (!m_onRow)
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
+        throw DbError(QStringLiteral("没有可读取的记录：它不存在，或者刚被删除。"));
     return m_query->value(column);
 }
 

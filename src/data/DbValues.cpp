@@ -28,7 +28,7 @@ int toInt(const QVariant &value)
         const double real = value.toDouble(&ok);
         if (ok)
             return int(real);
-        throw DbError(QStringLiteral("Type mismatch: '%1' is not a number").arg(value.toString()));
+        throw DbError(QStringLiteral("数据类型不符：“%1”不是数字").arg(value.toString()));
     }
     return number;
 }
@@ -42,7 +42,7 @@ QDate toDate(const QVariant &value)
         return zeroDate();
     const QDate date = parseDate(text);
     if (!date.isValid())
-        throw DbError(QStringLiteral("Type mismatch: '%1' is not a date").arg(text));
+        throw DbError(QStringLiteral("数据类型不符：“%1”不是日期").arg(text));
     return date;
 }
 

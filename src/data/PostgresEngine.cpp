@@ -139,7 +139,7 @@ QStringList PostgresEngine::appendOnlyStatements(const QString &table) const
 {
     // A statement trigger too: truncate passes the row triggers by.
     const QString function = table.toLower() + QStringLiteral("_keep");
-    return {QStringLiteral("create function %1() returns trigger language plpgsql as "
+    return {QStringLiteral("create or replace function %1() returns trigger language plpgsql as "
                            "'begin raise exception ''%2''; end'")
                 .arg(function, appendOnlyRefusal()),
             QStringLiteral("create trigger %1KeepRows before update or delete on %1 for each row execute function %2()")

@@ -5,7 +5,7 @@
 PersonRecord::PersonRecord(DbRows rows) : m_rows(std::move(rows))
 {
     if (m_rows.isEmpty())
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
+        throw DbError(QStringLiteral("没有可读取的记录：它不存在，或者刚被删除。"));
 }
 
 QString PersonRecord::departmentName() const

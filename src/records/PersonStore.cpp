@@ -12,6 +12,7 @@
 #include "data/TextHelpers.h"
 
 #include <QStringList>
+#include <cassert>
 
 namespace {
 
@@ -76,8 +77,8 @@ const QStringList &fieldParamNames()
 DbParams fieldParams(const PersonValues &values)
 {
     const QVector<PersonFields::Field> &fields = PersonFields::all();
-    if (values.size() != fields.size())
-        throw AppError(QStringLiteral("An employee has %1 columns, not %2").arg(fields.size()).arg(values.size()));
+    // Every caller builds its values from the field table.
+    assert(values.size() == fields.size());
     DbParams params;
     params.reserve(values.size() + 2);
     const QStringList &names = fieldParamNames();

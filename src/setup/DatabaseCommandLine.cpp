@@ -47,7 +47,7 @@ DatabaseSettings DatabaseCommandLine::settings(const QCommandLineParser &parser,
         return DatabaseSettings::sqliteFile(defaultFile);
     }
     if (engine != QLatin1String("postgresql"))
-        throw AppError(QStringLiteral("Unknown engine '%1': use sqlite or postgresql.").arg(engine));
+        throw AppError(QStringLiteral("不认识的数据库类型“%1”：请用 sqlite 或 postgresql。").arg(engine));
     DatabaseSettings settings;
     settings.engine = DatabaseSettings::Engine::Postgresql;
     settings.host = parser.value(m_host);

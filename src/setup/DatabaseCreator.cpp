@@ -53,7 +53,7 @@ void checkAnswers(const DatabaseSetup &setup)
 void createFile(const QString &path, const DatabaseSetup &setup)
 {
     if (QFileInfo::exists(path))
-        throw AppError(QStringLiteral("%1 already exists; it was left untouched.").arg(path));
+        throw AppError(QStringLiteral("%1已经存在，没有改动它。").arg(path));
     checkAnswers(setup);
     const Schema::NewDatabase schema = schemaSetup(setup);
 

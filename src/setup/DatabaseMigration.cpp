@@ -79,9 +79,10 @@ int moveRows(Database &source, Database &target, const TableToMove &table)
         try {
             target.execute(insert, params, Database::Reuse::Prepared);
         } catch (const DbError &error) {
-            const QString row = table.hasId ? QStringLiteral("id %1").arg(rows.value(QStringLiteral("id")).toString())
-                                            : QStringLiteral("row %1").arg(moved + 1);
-            throw AppError(QStringLiteral("%1 %2 could not be moved: %3").arg(table.name, row, error.message()));
+            const QString row = table.hasId
+                                    ? QStringLiteral("编号为%1的行").arg(rows.value(QStringLiteral("id")).toString())
+                                    : QStringLiteral("第%1行").arg(moved + 1);
+            throw AppError(QStringLiteral("%1表中%2无法迁移：%3").arg(table.name, row, error.message()));
         }
         ++moved;
     }
@@ -100,11 +101,11 @@ int g_migrationSerial = 0;
 QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSettings &target)
 {
     if (target.engine != DatabaseSettings::Engine::Postgresql)
-        throw AppError(QStringLiteral("The settings name the database file %1; the records move to a PostgreSQL "
-                                      "server database (Engine=postgresql).")
+        throw AppError(QStringLiteral("设置指向的是数据库文件%1；记录只能迁移到 PostgreSQL 服务器上的数据库"
+                                      "（Engine=postgresql）。")
                            .arg(target.path));
     if (!QFileInfo(sourceFile).isFile())
-        throw AppError(QStringLiteral("%1 is not there.").arg(sourceFile));
+        throw AppError(QStringLiteral("找不到%1。").arg(sourceFile));
 
     const int serial = ++g_migrationSerial;
     Database source(QStringLiteral("employee-migrate-from-%1").arg(serial));
@@ -133,7 +134,7 @@ QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSetti
                     continue;
                 const int rows = moveRows(source, server, table);
                 if (countOf(server, table.name) != rows)
-                    throw AppError(QStringLiteral("%1: %2 rows were read but the server holds %3.")
+                    throw AppError(QStringLiteral("%1表读出了%2行，但服务器上只有%3行。")
                                        .arg(table.name)
                                        .arg(rows)
                                        .arg(countOf(server, table.name)));

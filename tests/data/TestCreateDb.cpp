@@ -113,7 +113,7 @@ void TestCreateDb::refusesAnExistingFile()
     }
     QByteArray errors;
     QVERIFY(runTool({path}, "root\nadmin\npw\n", &errors) != 0);
-    QVERIFY(errors.contains("already exists"));
+    QVERIFY(QString::fromUtf8(errors).contains(QStringLiteral("已经存在")));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("precious"));

@@ -126,9 +126,14 @@ void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
                                             {QStringLiteral("BMID"), 1},
                                             {QStringLiteral("出生日期"), QStringLiteral("")}});
     source.exec(QStringLiteral("insert into LoginFailure(num, failures, blockedUntil) values('u01', 2, 0)"));
+    source.exec(QStringLiteral("insert into ChangeLog(at, userNum, computer, action, objectId, objectName, deptId, "
+                               "changes) values('2026-03-01 09:00:00', 'u01', '前台', 'department.rename', ?, "
+                               "'华北', ?, '[[\"名称\",\"华北区\",\"华北\"]]')"),
+                {north, north});
     const QStringList tables{QStringLiteral("AppSettings"), QStringLiteral("Department"),
                              QStringLiteral("UserInfo"),    QStringLiteral("UserDept"),
-                             QStringLiteral("Person"),      QStringLiteral("LoginFailure")};
+                             QStringLiteral("Person"),      QStringLiteral("LoginFailure"),
+                             QStringLiteral("ChangeLog")};
     const int dateColumn = source.db().record(QStringLiteral("Person")).indexOf(QStringLiteral("出生日期"));
     QVERIFY(dateColumn > 0);
     QMap<QString, QStringList> before;
@@ -183,7 +188,7 @@ void TestMigrate::refusalsLeaveTheServerDatabaseAsItWas_data()
         << QString() << QStringLiteral("create table payroll(id int)") << QStringLiteral("已经有数据表（payroll）");
     QTest::newRow("a row the server refuses")
         << QStringLiteral("insert into Person(姓名, BMID, 出生日期) values('孙八', 1, '去年')") << QString()
-        << QStringLiteral("Person id 1 could not be moved");
+        << QStringLiteral("Person表中编号为1的行无法迁移");
     QTest::newRow("file from a newer program")
         << QStringLiteral("update AppSettings set value = '99' where key = '%1'").arg(DbSettings::schemaVersionKey())
         << QString() << QStringLiteral("结构版本99");

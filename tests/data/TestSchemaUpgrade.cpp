@@ -14,9 +14,23 @@
 
 namespace {
 
+// Takes away the change history: a database of version 8 or before.
+void dropChangeHistory(TestDatabase &database)
+{
+    database.exec(QStringLiteral("drop table ChangeLog"));
+}
+
+// A database of version 8: ID numbers checked, no change history yet.
+void makeVersionEight(TestDatabase &database)
+{
+    dropChangeHistory(database);
+    database.exec(QStringLiteral("update AppSettings set value = '8' where key = 'schema_version'"));
+}
+
 // Takes away what the ID number checks added: a database of version 7 or before.
 void dropIdNumberIndex(TestDatabase &database)
 {
+    dropChangeHistory(database);
     database.exec(QStringLiteral("drop index PersonIdNumber"));
     database.exec(QStringLiteral("drop index if exists PersonMobileKey"));
 }
@@ -133,6 +147,7 @@ private slots:
     void everyEmployeeGetsOneOpenPeriod();
     void storedIdNumbersTakeTheComparedForm();
     void fileThatCannotBeWrittenStaysAsItWas();
+    void historyStartsEmptyAndRefusesChanges();
 };
 
 void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
@@ -344,4 +359,29 @@ void TestSchemaUpgrade::fileThatCannotBeWrittenStaysAsItWas()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+// A database of version 8 gets an empty change history that refuses changes as a new one's does.
+void TestSchemaUpgrade::historyStartsEmptyAndRefusesChanges()
+{
+    TestDatabase database;
+    const int research = database.addDepartment(1, QStringLiteral("研发部"));
+    makeVersionEight(database);
+    const QStringList before = contents(database);
+
+    TDataModuleSMS data;
+    data.setDatabase(database.settings());
+    data.reconnect();
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(contents(database), before);
+    QCOMPARE(database.count(QStringLiteral("ChangeLog")), 0);
+
+    data.AC_SMS.writeTransaction([&] {
+        data.AC_SMS.execute(QStringLiteral("insert into ChangeLog(at, action, objectId) values('2026-01-01 08:00:00', "
+                                           "'department.rename', :id)"),
+                            {{QStringLiteral("id"), research}});
+    });
+    QSqlQuery refused(database.db());
+    QVERIFY(!refused.exec(QStringLiteral("delete from ChangeLog")));
+    QCOMPARE(database.count(QStringLiteral("ChangeLog")), 1);
 }

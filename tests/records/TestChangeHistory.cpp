@@ -1,3 +1,4 @@
+#include "StatementLog.h"
 #include "TestDatabase.h"
 
 #include "accounts/AccountStore.h"
@@ -69,6 +70,7 @@ private slots:
     void cleanup();
 
     void employeeLifeIsRecordedFieldByField();
+    void savingAnEmployeeCostsOneStatementMore();
     void deletedEmployeeComesBackAsItWas();
     void restoreIsRefusedOrAsksForADepartment();
     void importAndItsUndoAreOneEntryEach();
@@ -180,6 +182,31 @@ void TestChangeHistory::employeeLifeIsRecordedFieldByField()
     QCOMPARE(actions, (QList<ChangeAction>{ChangeAction::PersonDeleted, ChangeAction::PersonRehired,
                                            ChangeAction::PersonLeft, ChangeAction::PersonChanged,
                                            ChangeAction::PersonAdded}));
+}
+
+// On a server every statement is a round trip: the entry may add one to a save, no more. The
+// row read before an update takes the place of reading the periods, which now happens only when
+// the hire date changes.
+void TestChangeHistory::savingAnEmployeeCostsOneStatementMore()
+{
+    PersonStore people(db());
+    StatementLog log(db());
+    const int id = int(people.insert(valuesOf(QStringLiteral("张三"), m_research), QStringLiteral("2020-03-01")));
+    QStringList inserted;
+    for (const ExecutedStatement &statement : log.statements())
+        inserted.append(statement.sql.simplified().section(QLatin1Char(' '), 0, 2));
+    // The department's check, the row, its period, the entry.
+    QCOMPARE(inserted.size(), 4);
+    QVERIFY2(inserted.last().startsWith(QLatin1String("insert into ChangeLog")), qPrintable(inserted.join('\n')));
+
+    log.clear();
+    QVERIFY(people.update(id, valuesOf(QStringLiteral("张三丰"), m_research), QStringLiteral("2020-03-01")));
+    // The department's check, the row as it was, the row, the entry.
+    QCOMPARE(log.statements().size(), 4);
+    log.clear();
+    QVERIFY(people.update(id, valuesOf(QStringLiteral("张三丰"), m_research), QStringLiteral("2021-03-01")));
+    QCOMPARE(EmploymentStore(db()).periods(id).value(0).hireDate, QDate(2021, 3, 1));
+    QVERIFY(log.statements().size() > 4);
 }
 
 void TestChangeHistory::deletedEmployeeComesBackAsItWas()

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <cassert>
 
 // Hands a confirmed caption edit over instead of writing it into the node, so the handler sees
 // the old caption, and the new one reaches the screen only through the reload. The handover is
@@ -98,8 +99,8 @@ void DepartmentEditor::AddMyLXLBClick()
         Messages::refuse(QStringLiteral("您需要选中上级类别之后，才能添加新的类别！"));
         return;
     }
-    if (!m_addDialog)
-        throw AppError(QStringLiteral("The add dialog does not exist"));
+    // Made with the editor.
+    assert(m_addDialog);
     m_addDialog->exec();
 }
 

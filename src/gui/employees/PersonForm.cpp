@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cassert>
 
 using PersonFields::Field;
 using PersonFields::Group;
@@ -223,8 +224,8 @@ QWidget *PersonForm::createSexEditor(const Field &field, QWidget *owner)
 QWidget *PersonForm::control(const QString &column) const
 {
     QWidget *widget = m_controls.value(column);
-    if (!widget)
-        throw AppError(QStringLiteral("The employee editor has no control for %1").arg(column));
+    // The form makes a control for every field it is asked about.
+    assert(widget);
     return widget;
 }
 
@@ -382,8 +383,8 @@ QString PersonForm::text(const QString &column) const
 QDate PersonForm::date(const QString &column) const
 {
     auto *picker = qobject_cast<QDateEdit *>(control(column));
-    if (!picker)
-        throw AppError(QStringLiteral("%1 is no date").arg(column));
+    // Only date fields are read as dates.
+    assert(picker);
     return picker->date();
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <cassert>
 
 namespace {
 
@@ -35,7 +36,8 @@ int nameListColumn()
         if (columns.at(i).column == PersonFields::nameColumn())
             return i;
     }
-    throw AppError(QStringLiteral("The employee list has no name column"));
+    assert(false && "the employee list shows the name");
+    return 0;
 }
 
 bool isDigits(const QString &text, int from, int count)
@@ -97,7 +99,7 @@ PersonListModel::Rows PersonListModel::read(DbCursor &cursor)
             if (c != leavingDate || !value.isNull())
                 appendCell(rows.texts, value, columns.at(c).isDate);
             if (rows.texts.size() > std::numeric_limits<quint32>::max())
-                throw AppError(QStringLiteral("The employee list has more text than it can hold"));
+                throw AppError(QStringLiteral("员工列表的文字太多，无法全部显示，请选择较小的范围。"));
             rows.cellEnds.push_back(quint32(rows.texts.size()));
         }
         rows.ids.push_back(DbValues::toInt(cursor.value(idSource)));

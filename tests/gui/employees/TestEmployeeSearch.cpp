@@ -306,8 +306,10 @@ void TestEmployeeSearch::deletionLeavesTheRowsShown()
     StatementLog statements(f.app().dataModule().AC_SMS);
     clickButton(f, "TBDeleteMobile");
 
-    QCOMPARE(statements.statements().size(), 1);
-    QCOMPARE(statements.statements().at(0).sql, QStringLiteral(" delete from Person where id in(:id0)"));
+    // The change history reads what it keeps and writes its entry; then the delete, and no new search.
+    QCOMPARE(statements.statements().size(), 4);
+    QCOMPARE(statements.starting(QStringLiteral("insert into ChangeLog")).size(), 1);
+    QCOMPARE(statements.statements().last().sql, QStringLiteral(" delete from Person where id in(:id0)"));
     QCOMPARE(f.database().count(QStringLiteral("Person"), QStringLiteral("id = ?"), {staff.zhangSan}), 0);
     QCOMPARE(messages.log(),
              (QStringList{QStringLiteral("confirm:您确认删除所选中的记录吗？"), QStringLiteral("beep")}));

@@ -172,6 +172,10 @@ void TestBackup::backupHoldsEveryCommittedRowWhileAnotherSeatWrites()
                              nullptr)
                 == SQLITE_OK)
                 ++written;
+            // A seat pauses between its writes, however briefly. Without any pause SQLite's busy
+            // handler never finds the lock free, and the backup's own entry in the change history
+            // could not be written.
+            sqlite3_sleep(1);
         }
         sqlite3_close(db);
     });
