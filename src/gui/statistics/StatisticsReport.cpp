@@ -143,9 +143,10 @@ bool render(QPagedPaintDevice &device, const StatisticsResult &result, const QSt
     qreal y = kMarginMm + 22;
 
     const qreal chartLeft = kMarginMm + kTableWidthMm + 4;
-    const QSizeF chartMm(width - kTableWidthMm - 4, kChartHeightMm);
     for (const Block &block : blocksOf(result)) {
-        const qreal height = 8 + qMax(kChartHeightMm, (block.rows.size() + 1) * kRowMm + 2);
+        // A long table gets a chart as tall, so that each of its bars keeps its label.
+        const QSizeF chartMm(width - kTableWidthMm - 4, qMax(kChartHeightMm, (block.rows.size() + 1) * kRowMm));
+        const qreal height = 8 + qMax(chartMm.height(), (block.rows.size() + 1) * kRowMm + 2);
         if (y + height > bottom) {
             device.newPage();
             y = kMarginMm;
@@ -156,7 +157,9 @@ bool render(QPagedPaintDevice &device, const StatisticsResult &result, const QSt
         drawTable(painter, paper, block, kMarginMm, y + 8);
         // The chart drawn as lines and text, sharp at any printer's resolution; laid out at
         // screen size, then scaled to its place.
-        OffscreenChart chart(result, block.kind, QSizeF(chartMm.width() * 4, chartMm.height() * 4));
+        // Many bars are laid out larger, so that their labels fit beside them at a smaller print.
+        const qreal scale = block.rows.size() > 10 ? 5.5 : 4;
+        OffscreenChart chart(result, block.kind, QSizeF(chartMm.width() * scale, chartMm.height() * scale));
         chart.scene.render(&painter, paper.rect(QRectF(QPointF(chartLeft, y + 8), chartMm)), chart.scene.sceneRect(),
                            Qt::KeepAspectRatio);
         y += height + kGapMm;
