@@ -235,8 +235,9 @@ QString UserStore::departmentNames(const QList<int> &ids)
     if (ids.isEmpty())
         return {};
     QHash<int, QString> names;
-    for (qsizetype first = 0; first < ids.size(); first += DbIdList::kChunk) {
-        const QList<int> chunk = ids.mid(first, DbIdList::kChunk);
+    const qsizetype perStatement = m_database.engine().idsPerStatement();
+    for (qsizetype first = 0; first < ids.size(); first += perStatement) {
+        const QList<int> chunk = ids.mid(first, perStatement);
         DbCursor rows = m_database.query(
             QStringLiteral("select id, name from Department where id in(%1)").arg(DbIdList::marks(chunk.size())),
             DbIdList::params(chunk));

@@ -112,8 +112,6 @@ bool concernsPerson(ChangeAction action)
 
 namespace {
 
-// Many entries go in one statement, as many as keep the bound values within what both engines take.
-constexpr int kEntriesPerStatement = 200;
 const QStringList kWrittenColumns{QStringLiteral("at"),         QStringLiteral("userNum"), QStringLiteral("computer"),
                                   QStringLiteral("action"),     QStringLiteral("objectId"),
                                   QStringLiteral("objectName"), QStringLiteral("deptId"),  QStringLiteral("summary"),
@@ -212,8 +210,10 @@ void ChangeLog::record(const QList<ChangeEntry> &entries)
     const QString at = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString user = m_database.sessionUser();
     const QString computer = computerName();
-    for (qsizetype first = 0; first < entries.size(); first += kEntriesPerStatement) {
-        const qsizetype count = qMin<qsizetype>(kEntriesPerStatement, entries.size() - first);
+    // Many entries go in one statement, each bound value counted as the engine counts ids.
+    const qsizetype perStatement = qMax<qsizetype>(1, m_database.engine().idsPerStatement() / kWrittenColumns.size());
+    for (qsizetype first = 0; first < entries.size(); first += perStatement) {
+        const qsizetype count = qMin<qsizetype>(perStatement, entries.size() - first);
         QStringList rows;
         DbParams params;
         params.reserve(count * kWrittenColumns.size());

@@ -193,6 +193,7 @@ QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse r
         // A statement without values runs as it is: servers prepare only queries, not the
         // statements that make tables.
         if (params.isEmpty() && reuse == Reuse::No) {
+            ++m_statementsSent;
             if (!query->exec(sql)) {
                 const QSqlError error = query->lastError();
                 query->finish();
@@ -205,6 +206,7 @@ QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse r
             fail(owned->lastError());
     }
     bindParams(*query, params, placeholders);
+    ++m_statementsSent;
     if (!query->exec()) {
         const QSqlError error = query->lastError();
         query->finish();
@@ -278,6 +280,20 @@ int Database::execute(const QString &sql, const DbParams &params, Reuse reuse)
     return affected;
 }
 
+QList<qint64> Database::insertRows(const QString &head, const QStringList &rows, const DbParams &params)
+{
+    if (rows.size() == 1)
+        return {insert(head + rows.first(), params)};
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    DbCursor inserted = query(head + rows.join(QLatin1Char(',')) + QStringLiteral(" returning id"), params);
+    while (inserted.next())
+        ids.append(inserted.value(0).toLongLong());
+    if (ids.size() != rows.size())
+        throw DbError(QStringLiteral("数据库没有返回新记录的编号。"));
+    return ids;
+}
+
 qint64 Database::insert(const QString &sql, const DbParams &params, Reuse reuse)
 {
     if (engine().tellsInsertedId()) {
@@ -301,6 +317,7 @@ qint64 Database::insert(const QString &sql, const DbParams &params, Reuse reuse)
 void Database::execControl(const QString &statement)
 {
     QSqlQuery query(handle());
+    ++m_statementsSent;
     if (!query.exec(statement))
         fail(query.lastError());
 }

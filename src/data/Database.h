@@ -78,6 +78,15 @@ public:
     auto writeTransaction(Work &&work) -> std::invoke_result_t<Work>;
     bool inTransaction() const { return m_inTransaction; }
 
+    // Every statement sent to the engine since the connection was made, transaction control
+    // included: on a server each one is a round trip.
+    qint64 statementsSent() const { return m_statementsSent; }
+
+    // Runs an insert of several rows, `head` naming the table and columns ("insert into T(a, b)
+    // values ") and `rows` one "(...)" group of marks per row; returns the ids the rows were
+    // given, in the order of the rows.
+    QList<qint64> insertRows(const QString &head, const QStringList &rows, const DbParams &params);
+
     // Watches every statement that runs; returns a key for removeObserver.
     int addObserver(std::function<void(const ExecutedStatement &)> observer);
     void removeObserver(int key);
@@ -112,6 +121,7 @@ private:
     bool m_connectionLost = false;
     bool m_sessionEnded = false;
     int m_openResults = 0;
+    qint64 m_statementsSent = 0;
     struct KeptStatement
     {
         std::unique_ptr<QSqlQuery> query;

@@ -86,6 +86,11 @@ public:
     // After rows were inserted with their ids given: the statement that makes the table's next
     // own id follow the highest one; empty where the engine does so by itself.
     virtual QString idFollowsHighestStatement(const QString &table) const = 0;
+    // How many ids a statement looks up or removes at once (`in(...)`), and how many rows one
+    // insert stores. Across a network every statement is a round trip, so a server takes large
+    // sets; a file answers at once, and takes them in the sizes it is quickest with.
+    virtual int idsPerStatement() const = 0;
+    virtual int rowsPerInsert() const = 0;
     // Whether the connection itself tells the id of the row it inserted last, so that an insert
     // need not return it as a result row.
     virtual bool tellsInsertedId() const = 0;

@@ -37,7 +37,8 @@ inline DbParams params(const QStringList &values)
     return params;
 }
 
-// Long lists go this many at a time: an engine takes a bounded number of values per statement.
+// Long lists go this many at a time where no connection is at hand to ask its engine
+// (DbEngine::idsPerStatement): an engine takes a bounded number of values per statement.
 constexpr qsizetype kChunk = 500;
 
 } // namespace DbIdList

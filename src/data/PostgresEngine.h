@@ -25,6 +25,9 @@ public:
     bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const override;
     QString keepRowClause() const override;
     QString lockRowClause() const override { return QStringLiteral(" for update"); }
+    // Well within the 65,535 values a statement may bind, with a whole row of Person's columns.
+    int idsPerStatement() const override { return 10000; }
+    int rowsPerInsert() const override { return 1000; }
     QString likeEscapeClause() const override;
     QString exactTextKey(const QString &column) const override;
     QString daysBetween(const QString &from, const QString &to) const override;

@@ -29,6 +29,9 @@ public:
     bool connectionLost(const QSqlDatabase &, const QSqlError &) const override { return false; }
     QString keepRowClause() const override { return {}; }
     QString lockRowClause() const override { return {}; }
+    int idsPerStatement() const override { return 500; }
+    // One prepared single-row insert run again and again is the quickest way into a file.
+    int rowsPerInsert() const override { return 1; }
     QString likeEscapeClause() const override { return {}; }
     // NOCASE folds ASCII letters as it compares, at no cost worth an index of its own.
     QString exactTextKey(const QString &column) const override { return column; }

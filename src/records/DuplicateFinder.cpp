@@ -97,8 +97,9 @@ QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byColumn(const QString 
         distinct.append(value);
     }
     QHash<QString, QList<ExistingEmployee>> found;
-    for (qsizetype first = 0; first < distinct.size(); first += DbIdList::kChunk) {
-        const QStringList chunk = distinct.mid(first, DbIdList::kChunk);
+    const qsizetype perStatement = m_database.engine().idsPerStatement();
+    for (qsizetype first = 0; first < distinct.size(); first += perStatement) {
+        const QStringList chunk = distinct.mid(first, perStatement);
         DbParams params = DbIdList::params(chunk);
         const QString except = exceptCondition(exceptPersonId, params);
         const DbRows rows

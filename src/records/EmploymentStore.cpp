@@ -55,8 +55,9 @@ void EmploymentStore::startPeriod(qint64 personId, const QVariant &hireDate)
 
 void EmploymentStore::startPeriodsFromPerson(const QList<int> &personIds)
 {
-    for (qsizetype first = 0; first < personIds.size(); first += DbIdList::kChunk) {
-        const QList<int> chunk = personIds.mid(first, DbIdList::kChunk);
+    const qsizetype perStatement = m_database.engine().idsPerStatement();
+    for (qsizetype first = 0; first < personIds.size(); first += perStatement) {
+        const QList<int> chunk = personIds.mid(first, perStatement);
         m_database.execute(QStringLiteral("insert into EmploymentPeriod(personId, hireDate) select id, 入职日期 from "
                                           "Person where id in(%1) order by id")
                                .arg(DbIdList::marks(chunk.size())),

@@ -12,8 +12,9 @@ DbRows ImportedRows::read(Database &database) const
     if (m_ids.isEmpty())
         return database.queryAll(QStringLiteral("select * from Person where id < 0"));
     DbRows rows;
-    for (qsizetype first = 0; first < m_ids.size(); first += DbIdList::kChunk) {
-        const QList<int> chunk = m_ids.mid(first, DbIdList::kChunk);
+    const qsizetype perStatement = database.engine().idsPerStatement();
+    for (qsizetype first = 0; first < m_ids.size(); first += perStatement) {
+        const QList<int> chunk = m_ids.mid(first, perStatement);
         const DbRows part = database.queryAll(
             QStringLiteral("select * from Person where id in(%1) order by id").arg(DbIdList::marks(chunk.size())),
             DbIdList::params(chunk));

@@ -55,20 +55,14 @@ QString dateValueText(const QVariant &value)
     return valueText(PersonFields::hireDateColumn(), value);
 }
 
-QJsonArray periodsOf(const DbRows &periods, int personId)
+QJsonObject periodAt(const DbRows &rows, int row)
 {
-    QJsonArray kept;
-    for (int row = 0; row < periods.size(); ++row) {
-        if (periods.integer(row, QStringLiteral("personId")) != personId)
-            continue;
-        QJsonObject period;
-        period.insert(QStringLiteral("hireDate"), dateValueText(periods.value(row, QStringLiteral("hireDate"))));
-        period.insert(QStringLiteral("leaveDate"), dateValueText(periods.value(row, QStringLiteral("leaveDate"))));
-        period.insert(QStringLiteral("leaveTypeId"), periods.integer(row, QStringLiteral("leaveTypeId")));
-        period.insert(QStringLiteral("leaveReason"), periods.text(row, QStringLiteral("leaveReason")));
-        kept.append(period);
-    }
-    return kept;
+    QJsonObject period;
+    period.insert(QStringLiteral("hireDate"), dateValueText(rows.value(row, QStringLiteral("periodHire"))));
+    period.insert(QStringLiteral("leaveDate"), dateValueText(rows.value(row, QStringLiteral("periodLeave"))));
+    period.insert(QStringLiteral("leaveTypeId"), rows.integer(row, QStringLiteral("periodType")));
+    period.insert(QStringLiteral("leaveReason"), rows.text(row, QStringLiteral("periodReason")));
+    return period;
 }
 
 } // namespace
@@ -138,34 +132,39 @@ QList<ChangeEntry> deleted(Database &database, const QList<int> &personIds)
     QList<ChangeEntry> entries;
     entries.reserve(personIds.size());
     const QStringList columns = recordedColumns();
-    for (qsizetype first = 0; first < personIds.size(); first += DbIdList::kChunk) {
-        const QList<int> chunk = personIds.mid(first, DbIdList::kChunk);
-        const DbParams params = DbIdList::params(chunk);
-        const QString in = DbIdList::marks(chunk.size());
-        const DbRows people =
-            database.queryAll(QStringLiteral("select * from Person where id in(%1) order by id").arg(in), params);
-        const DbRows periods = database.queryAll(
-            QStringLiteral("select personId, hireDate, leaveDate, leaveTypeId, leaveReason from EmploymentPeriod "
-                           "where personId in(%1) order by id")
-                .arg(in),
-            params);
-        for (int row = 0; row < people.size(); ++row) {
-            const int personId = people.integer(row, QStringLiteral("id"));
+    const qsizetype perStatement = database.engine().idsPerStatement();
+    for (qsizetype first = 0; first < personIds.size(); first += perStatement) {
+        const QList<int> chunk = personIds.mid(first, perStatement);
+        // Each employee with its periods, a row per period, in one statement: across a network
+        // every statement is a round trip.
+        const DbRows rows = database.queryAll(
+            QStringLiteral("select p.*, e.id as periodId, e.hireDate as periodHire, e.leaveDate as periodLeave, "
+                           "e.leaveTypeId as periodType, e.leaveReason as periodReason from Person p left join "
+                           "EmploymentPeriod e on e.personId = p.id where p.id in(%1) order by p.id, e.id")
+                .arg(DbIdList::marks(chunk.size())),
+            DbIdList::params(chunk));
+        for (int row = 0; row < rows.size();) {
+            const int personId = rows.integer(row, QStringLiteral("id"));
             ChangeEntry entry{ChangeAction::PersonDeleted,
                               personId,
-                              people.text(row, PersonFields::nameColumn()),
-                              people.integer(row, PersonFields::departmentColumn()),
+                              rows.text(row, PersonFields::nameColumn()),
+                              rows.integer(row, PersonFields::departmentColumn()),
                               {},
                               {},
                               {}};
-            const QStringList texts = textsOf(people, row);
+            const QStringList texts = textsOf(rows, row);
             for (int i = 0; i < columns.size(); ++i) {
                 if (!texts.at(i).isEmpty())
                     entry.fields.append({columns.at(i), texts.at(i), QString()});
             }
             entry.extra.insert(QStringLiteral("leavingDate"),
-                               dateValueText(people.value(row, PersonFields::leavingDateColumn())));
-            entry.extra.insert(QStringLiteral("periods"), periodsOf(periods, personId));
+                               dateValueText(rows.value(row, PersonFields::leavingDateColumn())));
+            QJsonArray periods;
+            for (; row < rows.size() && rows.integer(row, QStringLiteral("id")) == personId; ++row) {
+                if (!rows.value(row, QStringLiteral("periodId")).isNull())
+                    periods.append(periodAt(rows, row));
+            }
+            entry.extra.insert(QStringLiteral("periods"), periods);
             entries.append(entry);
         }
     }

@@ -124,6 +124,20 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
     const bool hasHireDates = sheet.columnPosition(hireDate.column) >= 0;
     const SheetColumn hireDates(sheet, hireDate.column);
 
+    // Rows go in as many to a statement as suit the engine: across a network each statement is
+    // a round trip. A database error ends the import whichever row of a group caused it.
+    const int rowsPerInsert = m_database.engine().rowsPerInsert();
+    QList<PersonValues> pending;
+    QList<QVariant> pendingHireDates;
+    const auto storePending = [&] {
+        if (pending.isEmpty())
+            return;
+        for (qint64 id : people.insertAfterCheck(pending, pendingHireDates))
+            rows.add(id);
+        pending.clear();
+        pendingHireDates.clear();
+    };
+
     const int firstSheetRow = sheet.headerRow() + 2;
     PersonValues values(fields.size());
     for (int row = 0; row < sheet.rowCount(); ++row) {
@@ -154,10 +168,14 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
             at.column.clear();
             if (progress)
                 progress->storing(name);
-            rows.add(people.insertAfterCheck(values, hired));
+            pending.append(values);
+            pendingHireDates.append(hired);
+            if (pending.size() >= rowsPerInsert)
+                storePending();
         }
         if (progress)
             progress->update(row + 1);
     }
     at = Position();
+    storePending();
 }

@@ -186,6 +186,33 @@ qint64 PersonStore::insertAfterCheck(const PersonValues &values, const QVariant 
     return m_database.insert(insertStatement(), params, Database::Reuse::Prepared);
 }
 
+QList<qint64> PersonStore::insertAfterCheck(const QList<PersonValues> &rows, const QList<QVariant> &hireDates)
+{
+    if (rows.size() == 1)
+        return {insertAfterCheck(rows.first(), hireDates.value(0))};
+    static const QString head = insertStatement().section(QStringLiteral(" values"), 0, 0) + QStringLiteral(" values ");
+    const int columns = int(PersonFields::all().size());
+    QStringList groups;
+    groups.reserve(rows.size());
+    DbParams params;
+    params.reserve(rows.size() * (columns + 1));
+    for (int row = 0; row < rows.size(); ++row) {
+        const PersonValues &values = rows.at(row);
+        assert(values.size() == columns);
+        QStringList marks;
+        for (int i = 0; i < columns; ++i) {
+            const QString name = QStringLiteral("r%1c%2").arg(row).arg(i);
+            marks.append(QLatin1Char(':') + name);
+            params.append({name, values.at(i)});
+        }
+        const QString hired = QStringLiteral("r%1h").arg(row);
+        marks.append(QLatin1Char(':') + hired);
+        params.append({hired, hireDates.value(row)});
+        groups.append(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    return m_database.insertRows(head, groups, params);
+}
+
 bool PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate)
 {
     DbParams params = fieldParams(values);
@@ -222,8 +249,9 @@ void PersonStore::removeUnrecorded(const QList<int> &ids)
 {
     // A whole list may be ticked; the engines take a bounded number of values per statement.
     m_database.writeTransaction([&] {
-        for (qsizetype first = 0; first < ids.size(); first += DbIdList::kChunk) {
-            const QList<int> chunk = ids.mid(first, DbIdList::kChunk);
+        const qsizetype perStatement = m_database.engine().idsPerStatement();
+        for (qsizetype first = 0; first < ids.size(); first += perStatement) {
+            const QList<int> chunk = ids.mid(first, perStatement);
             m_database.execute(QStringLiteral(" delete from Person where id in(") + DbIdList::marks(chunk.size())
                                    + QLatin1Char(')'),
                                DbIdList::params(chunk));
