@@ -217,3 +217,67 @@ QVector<int> DataGenerator::createDatabase(const QString &path, const Shape &sha
     QSqlDatabase::removeDatabase(connectionName);
     return departments;
 }
+
+void DataGenerator::spreadCareers(const QString &path)
+{
+    auto words = [](const char *utf8) { return QString::fromUtf8(utf8).split(QLatin1Char(' ')); };
+    static const QStringList positions = words("工程师 工程师 工程师 工程师 技术员 技术员 技术员 操作工 操作工 操作工 操作工 "
+                                               "销售代表 销售代表 会计 出纳 文员 文员 主管 经理 副经理 质检员 采购员 "
+                                               "仓管员 司机 保安 厨师 客服专员 人事专员 培训师 设计师 测试工程师 "
+                                               "产品经理 项目经理 总监 实习生 电工 焊工 钳工 维修工 档案员");
+    static const QStringList ethnicities = words("回族 满族 壮族 蒙古族 苗族 土家族 维吾尔族 朝鲜族");
+    const QString connectionName = QStringLiteral("bench-careers");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw DbError(db.lastError().text());
+        QSqlQuery query(db);
+        check(query, query.exec(QStringLiteral("PRAGMA cache_size = -524288")));
+        db.transaction();
+        QList<int> ids;
+        check(query, query.exec(QStringLiteral("select id from Person order by id")));
+        while (query.next())
+            ids.append(query.value(0).toInt());
+        check(query, query.exec(QStringLiteral("delete from EmploymentPeriod")));
+        QSqlQuery person(db);
+        check(person, person.prepare(QStringLiteral(
+                          "update Person set 职位 = ?, 民族 = ?, 入职日期 = ?, 离职日期 = ? where id = ?")));
+        QSqlQuery period(db);
+        check(period, period.prepare(QStringLiteral(
+                          "insert into EmploymentPeriod(personId, hireDate, leaveDate, leaveTypeId) values(?, ?, ?, ?)")));
+        const QDate lastDay(2026, 12, 31);
+        for (int id : ids) {
+            const int roll = int(m_random.bounded(100));
+            const QVariant position = roll < 3 ? QVariant() : QVariant(pick(positions));
+            const QVariant ethnicity = roll >= 97 ? QVariant() : roll < 88 ? QVariant(QStringLiteral("汉族"))
+                                                                            : QVariant(pick(ethnicities));
+            QVariant hired = roll == 50 ? QVariant() : QVariant(dateBetween(1996, 2026));
+            QVariant left;
+            if (hired.isValid() && m_random.bounded(6) == 0) {
+                const QDate from = QDate::fromString(hired.toString(), Qt::ISODate);
+                left = from.addDays(qint64(m_random.bounded(quint32(from.daysTo(lastDay) + 1)))).toString(Qt::ISODate);
+            }
+            // One in forty left once and came back: two periods, the first long closed.
+            if (hired.isValid() && !left.isValid() && m_random.bounded(40) == 0) {
+                const QDate rehired = QDate::fromString(hired.toString(), Qt::ISODate);
+                period.addBindValue(id);
+                period.addBindValue(rehired.addYears(-6).toString(Qt::ISODate));
+                period.addBindValue(rehired.addYears(-3).toString(Qt::ISODate));
+                period.addBindValue(1);
+                check(period, period.exec());
+            }
+            for (const QVariant &value : {position, ethnicity, hired, left, QVariant(id)})
+                person.addBindValue(value);
+            check(person, person.exec());
+            period.addBindValue(id);
+            period.addBindValue(hired);
+            period.addBindValue(left);
+            period.addBindValue(left.isValid() ? QVariant(1) : QVariant());
+            check(period, period.exec());
+        }
+        if (!db.commit())
+            throw DbError(db.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}

@@ -33,6 +33,11 @@ public:
     // and the employees spread over them, inserted in one transaction. Returns the department ids.
     QVector<int> createDatabase(const QString &path, const Shape &shape);
 
+    // Gives the employees of a generated file the variety the statistics count: positions (a few
+    // common, many rare), ethnicities (mostly 汉族), hire dates over thirty years, one in six gone
+    // since, a few rehired, and some values left empty. The same seed gives the same careers.
+    void spreadCareers(const QString &path);
+
 private:
     template <typename List>
     const auto &pick(const List &list)

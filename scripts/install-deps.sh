@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libgsf-1-dev libsqlite3-dev libpq-dev libxlsxwriter-dev libsodium-dev
   fonts-noto-cjk fonts-liberation
 )

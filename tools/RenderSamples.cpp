@@ -2,8 +2,9 @@
 // looks, from a sample employee in a throwaway database: the record sheet and the leaving
 // certificate as PDFs, and the first-start window, the login window, the main window with its
 // employee list (staff and former staff), the leaving dialog, the detail window, the editor with
-// a mistyped ID number and the questions on saving it, and the check before an import as PNG
-// pictures; and the change history: an employee's "变更记录" and the page "操作日志".
+// a mistyped ID number and the questions on saving it, the check before an import, the change
+// history (an employee's "变更记录" and the page "操作日志"), and the statistics page over a few
+// hundred generated employees as PNG pictures and as its PDF.
 
 #include "app/EmployeeApplication.h"
 #include "gui/main/MainUnt.h"
@@ -32,12 +33,22 @@
 #include "gui/accounts/LoginUnt.h"
 #include "setup/DatabaseCreator.h"
 #include "gui/ui/ChineseFont.h"
+#include "gui/departments/DeptTrees.h"
+#include "gui/statistics/StatisticsPage.h"
+#include "gui/ui/FileDialog.h"
+#include "gui/employees/PersonListView.h"
+
+#include "DataGenerator.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -181,6 +192,57 @@ SheetTable sheetToCheck()
 
 } // namespace
 
+// A company of a few hundred employees in departments two levels deep, with the careers the
+// benchmarks generate, on the statistics page: its first breakdown with the employees of its first
+// row listed, the sex chart, and the months.
+bool saveStatistics(TMainFrm &main, TDataModuleSMS &data, const QString &path, const QDir &out)
+{
+    DataGenerator generator(20260615);
+    data.AC_SMS.writeTransaction([&] {
+        PersonStore people(data.AC_SMS);
+        for (const QString &name : {QStringLiteral("研发中心"), QStringLiteral("市场营销部"), QStringLiteral("生产制造部"),
+                                    QStringLiteral("财务部"), QStringLiteral("人力资源部")}) {
+            const int top = int(data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
+                                                   {{QStringLiteral("name"), name}}));
+            QList<int> departments{top};
+            for (int team = 1; team <= 2; ++team)
+                departments.append(int(data.AC_SMS.insert(
+                    QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
+                    {{QStringLiteral("pid"), top}, {QStringLiteral("name"), QStringLiteral("%1%2组").arg(name.left(2)).arg(team)}})));
+            for (int department : departments)
+                data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
+                                    {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
+            const int staff = 40 + int(name.size()) * 25;
+            for (int i = 0; i < staff; ++i)
+                people.insert(generator.person(departments.at(i % departments.size())));
+        }
+    });
+    generator.spreadCareers(path);
+    main.deptTrees().ReloadDeptTrees();
+
+    StatisticsPage *page = main.statisticsPage();
+    QSignalSpy counted(page, &StatisticsPage::countShown);
+    main.findChild<QPushButton *>(QStringLiteral("TeBtn_Statistics"))->click();
+    if (counted.isEmpty() && !counted.wait(30000))
+        return false;
+    auto *depts = page->findChild<QTreeWidget *>(QStringLiteral("TLVStat_Dept"));
+    depts->setCurrentItem(depts->topLevelItem(0));
+    emit depts->itemClicked(depts->topLevelItem(0), 0);
+    bool ok = save(main, out.filePath(QStringLiteral("statistics-page.png")));
+    auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("TPCStat"));
+    tabs->setCurrentIndex(1);
+    ok = save(main, out.filePath(QStringLiteral("statistics-gender.png"))) && ok;
+    tabs->setCurrentIndex(tabs->count() - 1);
+    ok = save(main, out.filePath(QStringLiteral("statistics-monthly.png"))) && ok;
+    // The whole page as the export writes it.
+    const QString pdf = out.filePath(QStringLiteral("statistics.pdf"));
+    FileDialog::setNextFileName(pdf);
+    main.findChild<QPushButton *>(QStringLiteral("TBStatExport"))->click();
+    const bool written = QFileInfo(pdf).size() > 0;
+    std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(pdf));
+    return written && ok;
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -285,5 +347,7 @@ int main(int argc, char *argv[])
     const QString certificatePdf = out.filePath(QStringLiteral("leaving-certificate.pdf"));
     const bool certified = certificate && LeavingCertificatePreview::of(*certificate).writePdf(certificatePdf);
     std::printf("%s %s\n", certified ? "wrote" : "could not write", qPrintable(certificatePdf));
+
+    ok = saveStatistics(main, data, path, out) && ok;
     return ok && written && certified ? 0 : 1;
 }

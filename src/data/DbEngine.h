@@ -63,6 +63,9 @@ public:
     // folding every value (citext), an exact comparison is several times quicker; the column
     // itself where the case-blind comparison costs no more.
     virtual QString exactTextKey(const QString &column) const = 0;
+    // The number of days from one date to another (0 for the same day) as an expression over two
+    // date expressions, a column or a bound value each: the years of service are counted in days.
+    virtual QString daysBetween(const QString &from, const QString &to) const = 0;
 
     // The schema's vocabulary.
     // The id column: a primary key numbered by the engine, strictly increasing, never reused.

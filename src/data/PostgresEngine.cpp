@@ -123,6 +123,12 @@ QString PostgresEngine::likeEscapeClause() const
     return QStringLiteral(" escape ''");
 }
 
+QString PostgresEngine::daysBetween(const QString &from, const QString &to) const
+{
+    // Subtracting one date from another gives whole days.
+    return QStringLiteral("(cast(%2 as date) - cast(%1 as date))").arg(from, to);
+}
+
 QString PostgresEngine::exactTextKey(const QString &column) const
 {
     // citext lowers both sides of every comparison; as text the index compares bytes.

@@ -30,6 +30,7 @@ public:
     int rowsPerInsert() const override { return 1000; }
     QString likeEscapeClause() const override;
     QString exactTextKey(const QString &column) const override;
+    QString daysBetween(const QString &from, const QString &to) const override;
     QString idColumn() const override;
     QString textType() const override;
     QString dateType() const override;

@@ -230,3 +230,9 @@ QStringList SqliteEngine::preparationStatements() const
     // WAL is kept in the file, so every later opening shares it with other processes.
     return {QStringLiteral("PRAGMA journal_mode = WAL")};
 }
+
+QString SqliteEngine::daysBetween(const QString &from, const QString &to) const
+{
+    // Dates are yyyy-MM-dd texts here; julianday reads them.
+    return QStringLiteral("cast(julianday(%2) - julianday(%1) as integer)").arg(from, to);
+}

@@ -35,6 +35,7 @@ public:
     QString likeEscapeClause() const override { return {}; }
     // NOCASE folds ASCII letters as it compares, at no cost worth an index of its own.
     QString exactTextKey(const QString &column) const override { return column; }
+    QString daysBetween(const QString &from, const QString &to) const override;
     QString idColumn() const override;
     QString textType() const override;
     QString dateType() const override;

@@ -17,6 +17,8 @@ QString cellText(const TableCell &cell)
         return *text;
     if (const QDate *date = std::get_if<QDate>(&cell))
         return date->toString(QStringLiteral("yyyy-MM-dd"));
+    if (const double *number = std::get_if<double>(&cell))
+        return QString::number(*number, 'g', 15);
     return QString();
 }
 
@@ -46,6 +48,14 @@ void CsvTableSink::writeFields(const QStringList &texts)
     m_buffer.append("\r\n");
     if (m_buffer.size() >= FlushAt)
         flush();
+}
+
+void CsvTableSink::beginTable(const QString &name)
+{
+    // A blank line between two tables, so that a reader sees where one ends.
+    if (m_tables++ > 0)
+        m_buffer.append("\r\n");
+    writeFields({name});
 }
 
 void CsvTableSink::writeHeader(const QList<TableColumn> &columns)

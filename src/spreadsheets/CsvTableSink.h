@@ -12,6 +12,7 @@ class CsvTableSink : public TableSink
 public:
     explicit CsvTableSink(ReplacingFile &file);
 
+    void beginTable(const QString &name) override;
     void writeHeader(const QList<TableColumn> &columns) override;
     void writeRow(qint64 row, const TableRow &cells) override;
     void finish() override;
@@ -25,4 +26,5 @@ private:
 
     ReplacingFile &m_file;
     QByteArray m_buffer;
+    int m_tables = 0;
 };

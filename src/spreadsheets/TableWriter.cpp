@@ -6,12 +6,14 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 namespace TableWriter {
 
 namespace {
 
-void writeTable(ReplacingFile &file, TableSink &sink, const QList<TableColumn> &columns, const NextTableRow &nextRow,
-                const TableWriteProgress &progress)
+qint64 writeRows(TableSink &sink, const QList<TableColumn> &columns, const NextTableRow &nextRow,
+                 const TableWriteProgress &progress)
 {
     sink.writeHeader(columns);
     TableRow row;
@@ -23,6 +25,13 @@ void writeTable(ReplacingFile &file, TableSink &sink, const QList<TableColumn> &
             progress.report(written);
         row.clear();
     }
+    return written;
+}
+
+void writeTable(ReplacingFile &file, TableSink &sink, const QList<TableColumn> &columns, const NextTableRow &nextRow,
+                const TableWriteProgress &progress)
+{
+    const qint64 written = writeRows(sink, columns, nextRow, progress);
     sink.finish();
     file.commit();
     if (progress.report && (progress.every <= 0 || written % progress.every != 0 || written == 0))
@@ -54,6 +63,22 @@ void writeFile(const QString &path, const QString &sheetName, const QList<TableC
         writeCsv(path, columns, nextRow, progress);
     else
         writeXlsx(path, sheetName, columns, nextRow, progress);
+}
+
+void writeSheets(const QString &path, const QList<TableSheet> &sheets)
+{
+    ReplacingFile file(path);
+    std::unique_ptr<TableSink> sink;
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        sink = std::make_unique<CsvTableSink>(file);
+    else
+        sink = std::make_unique<XlsxTableSink>(file);
+    for (const TableSheet &sheet : sheets) {
+        sink->beginTable(sheet.name);
+        writeRows(*sink, sheet.columns, sheet.nextRow, {});
+    }
+    sink->finish();
+    file.commit();
 }
 
 } // namespace TableWriter

@@ -24,9 +24,9 @@ struct TableColumn
     bool isDate = false;
 };
 
-// An empty cell, a text, or a date. Texts are written as texts whatever they look like, so a
-// leading zero or an 18-digit ID number survives.
-using TableCell = std::variant<std::monostate, QString, QDate>;
+// An empty cell, a text, a date or a number. Texts are written as texts whatever they look like, so
+// a leading zero or an 18-digit ID number survives; a number is a number cell that a workbook adds up.
+using TableCell = std::variant<std::monostate, QString, QDate, double>;
 using TableRow = QList<TableCell>;
 
 // Fills `row` with the next row's cells and answers true, or answers false after the last row.
@@ -37,6 +37,14 @@ struct TableWriteProgress
     // Called with the number of rows written so far after every `every` rows, and once at the end.
     std::function<void(qint64 rowsWritten)> report;
     qint64 every = 1000;
+};
+
+// One table of a file that holds several.
+struct TableSheet
+{
+    QString name;
+    QList<TableColumn> columns;
+    NextTableRow nextRow;
 };
 
 namespace TableWriter {
@@ -53,5 +61,9 @@ void writeCsv(const QString &path, const QList<TableColumn> &columns, const Next
 // writeCsv for a path ending in .csv, writeXlsx for any other.
 void writeFile(const QString &path, const QString &sheetName, const QList<TableColumn> &columns,
                const NextTableRow &nextRow, const TableWriteProgress &progress = {});
+
+// Several tables in one file: a worksheet each in an .xlsx workbook; in a file ending in .csv one
+// after another, each under a line with its name and apart from the next by a blank line.
+void writeSheets(const QString &path, const QList<TableSheet> &sheets);
 
 } // namespace TableWriter

@@ -32,6 +32,7 @@ struct XlsxWriterFunctions
     decltype(&::worksheet_set_column) worksheet_set_column;
     decltype(&::worksheet_write_string) worksheet_write_string;
     decltype(&::worksheet_write_datetime) worksheet_write_datetime;
+    decltype(&::worksheet_write_number) worksheet_write_number;
     decltype(&::lxw_strerror) lxw_strerror;
 };
 
@@ -51,6 +52,7 @@ XlsxWriterFunctions loadXlsxWriter()
         lxw.function<decltype(F::worksheet_set_column)>("worksheet_set_column"),
         lxw.function<decltype(F::worksheet_write_string)>("worksheet_write_string"),
         lxw.function<decltype(F::worksheet_write_datetime)>("worksheet_write_datetime"),
+        lxw.function<decltype(F::worksheet_write_number)>("worksheet_write_number"),
         lxw.function<decltype(F::lxw_strerror)>("lxw_strerror"),
     };
 }
@@ -69,7 +71,7 @@ double columnWidth(const TableColumn &column)
 // How many rows the written worksheet part holds, or -1 when it is cut short. libxlsxwriter keeps
 // the rows in a temporary file while it writes and does not notice when writing that file fails
 // (a full disk): the package then holds a worksheet cut off part way, and says nothing.
-qint64 rowsInWrittenSheet(const QString &path)
+qint64 rowsInWrittenSheet(const QString &path, int sheet)
 {
     Gsf::Ptr<GsfInput> file = Gsf::openFile(path);
     const Gsf::Functions &gsf = Gsf::library();
@@ -77,16 +79,18 @@ qint64 rowsInWrittenSheet(const QString &path)
     Gsf::Ptr<GsfInfile> archive(gsf.infile_zip_new(file.get(), &error.error));
     if (!archive)
         return -1;
-    Gsf::Ptr<GsfInput> sheet(gsf.infile_child_by_vname(archive.get(), "xl", "worksheets", "sheet1.xml", nullptr));
-    if (!sheet)
+    const QByteArray part = QStringLiteral("sheet%1.xml").arg(sheet + 1).toLatin1();
+    Gsf::Ptr<GsfInput> sheetPart(
+        gsf.infile_child_by_vname(archive.get(), "xl", "worksheets", part.constData(), nullptr));
+    if (!sheetPart)
         return -1;
     static const QByteArray rowEnd("</row>");
     static const QByteArray sheetEnd("</worksheet>");
     QByteArray window; // the end of the previous piece and the current piece
     qint64 rows = 0;
-    while (gsf.input_remaining(sheet.get()) > 0) {
-        const auto size = size_t(qMin<gsf_off_t>(gsf.input_remaining(sheet.get()), 1 << 20));
-        const guint8 *piece = gsf.input_read(sheet.get(), size, nullptr);
+    while (gsf.input_remaining(sheetPart.get()) > 0) {
+        const auto size = size_t(qMin<gsf_off_t>(gsf.input_remaining(sheetPart.get()), 1 << 20));
+        const guint8 *piece = gsf.input_read(sheetPart.get(), size, nullptr);
         if (!piece)
             return -1;
         window = window.right(sheetEnd.size())
@@ -114,7 +118,12 @@ QByteArray storedText(const QString &text)
 
 } // namespace
 
-XlsxTableSink::XlsxTableSink(ReplacingFile &file, const QString &sheetName) : m_file(file)
+XlsxTableSink::XlsxTableSink(ReplacingFile &file, const QString &sheetName) : XlsxTableSink(file)
+{
+    beginTable(sheetName);
+}
+
+XlsxTableSink::XlsxTableSink(ReplacingFile &file) : m_file(file)
 {
     const XlsxWriterFunctions &lxw = xlsxWriter();
     lxw_workbook_options options = {};
@@ -122,9 +131,6 @@ XlsxTableSink::XlsxTableSink(ReplacingFile &file, const QString &sheetName) : m_
     m_workbook = lxw.workbook_new_opt(QFile::encodeName(file.temporaryPath()).constData(), &options);
     if (!m_workbook)
         m_file.fail(QStringLiteral("无法创建 Excel 工作簿"));
-    m_worksheet = lxw.workbook_add_worksheet(m_workbook, validSheetName(sheetName).toUtf8().constData());
-    if (!m_worksheet)
-        m_file.fail(QStringLiteral("无法创建工作表“%1”").arg(sheetName));
     m_headerFormat = lxw.workbook_add_format(m_workbook);
     lxw.format_set_bold(m_headerFormat);
     m_dateFormat = lxw.workbook_add_format(m_workbook);
@@ -149,6 +155,14 @@ QString XlsxTableSink::validSheetName(const QString &name)
     if (valid.startsWith(QLatin1Char('\'')) || valid.endsWith(QLatin1Char('\'')))
         valid.replace(QLatin1Char('\''), QLatin1Char('_'));
     return valid.isEmpty() ? QStringLiteral("Sheet1") : valid;
+}
+
+void XlsxTableSink::beginTable(const QString &name)
+{
+    m_worksheet = xlsxWriter().workbook_add_worksheet(m_workbook, validSheetName(name).toUtf8().constData());
+    if (!m_worksheet)
+        m_file.fail(QStringLiteral("无法创建工作表“%1”").arg(name));
+    m_rowsWritten.append(0);
 }
 
 void XlsxTableSink::check(int error, qint64 sheetRow, int column) const
@@ -196,7 +210,10 @@ void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
         const bool hasText = text && !text->isEmpty();
         const QDate *date = std::get_if<QDate>(&cell);
         const bool isDate = date && date->isValid();
-        if (hasText) {
+        const double *number = std::get_if<double>(&cell);
+        if (number) {
+            error = lxw.worksheet_write_number(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c), *number, nullptr);
+        } else if (hasText) {
             error = lxw.worksheet_write_string(m_worksheet, lxw_row_t(sheetRow), lxw_col_t(c),
                                                storedText(*text).constData(), nullptr);
         } else if (isDate) {
@@ -214,11 +231,11 @@ void XlsxTableSink::writeRow(qint64 row, const TableRow &cells)
             }
         }
         check(error, sheetRow, c);
-        if (error == LXW_NO_ERROR && (hasText || isDate))
+        if (error == LXW_NO_ERROR && (hasText || isDate || number))
             rowHasCells = true;
     }
     if (rowHasCells)
-        ++m_rowsWritten;
+        ++m_rowsWritten.last();
 }
 
 void XlsxTableSink::finish()
@@ -228,8 +245,10 @@ void XlsxTableSink::finish()
     m_workbook = nullptr;
     const int cause = errno;
     if (error == LXW_NO_ERROR) {
-        if (rowsInWrittenSheet(m_file.temporaryPath()) != m_rowsWritten + 1)
-            m_file.fail(QStringLiteral("工作表没有完整写入（磁盘空间可能不足）"));
+        for (int sheet = 0; sheet < m_rowsWritten.size(); ++sheet) {
+            if (rowsInWrittenSheet(m_file.temporaryPath(), sheet) != m_rowsWritten.at(sheet) + 1)
+                m_file.fail(QStringLiteral("工作表没有完整写入（磁盘空间可能不足）"));
+        }
         return;
     }
     if (cause == ENOSPC || cause == EDQUOT || cause == EFBIG)

@@ -13,9 +13,13 @@ class ReplacingFile;
 class XlsxTableSink : public TableSink
 {
 public:
+    // A workbook whose worksheets each beginTable() adds.
+    explicit XlsxTableSink(ReplacingFile &file);
+    // A workbook of one worksheet.
     XlsxTableSink(ReplacingFile &file, const QString &sheetName);
     ~XlsxTableSink() override;
 
+    void beginTable(const QString &name) override;
     void writeHeader(const QList<TableColumn> &columns) override;
     void writeRow(qint64 row, const TableRow &cells) override;
     void finish() override;
@@ -33,5 +37,5 @@ private:
     lxw_format *m_headerFormat = nullptr;
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_textFormat = nullptr;
-    qint64 m_rowsWritten = 0; // rows under the header with at least one cell
+    QList<qint64> m_rowsWritten; // per worksheet, rows under the header with at least one cell
 };

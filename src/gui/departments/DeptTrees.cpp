@@ -158,6 +158,18 @@ void DeptTrees::loadAllTrees()
     LoadDeptTree(m_bmTree, departments, BMTreeData);
     LoadDeptTree(m_importTree, departments, ImportTreeData);
     LoadDeptTree(m_lbTree, departments, LBTreeData);
+    // The three trees have told the user already when there is no root.
+    for (PickerTree &picker : m_pickerTrees) {
+        if (picker.tree && departments.hasRoot()) {
+            LoadDeptTree(picker.tree, departments, picker.records);
+            picker.tree->expandAll();
+        }
+    }
+}
+
+void DeptTrees::addPickerTree(QTreeWidget *tree)
+{
+    m_pickerTrees.push_back({tree, {}});
 }
 
 void DeptTrees::clearAll()
@@ -168,6 +180,10 @@ void DeptTrees::clearAll()
     FreeTreeData(BMTreeData);
     FreeTreeData(ImportTreeData);
     FreeTreeData(LBTreeData);
+    for (PickerTree &picker : m_pickerTrees) {
+        clearNodes(picker.tree);
+        FreeTreeData(picker.records);
+    }
 }
 
 void DeptTrees::initialLoad()

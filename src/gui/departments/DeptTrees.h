@@ -24,6 +24,10 @@ public:
     static void LoadDeptTree(QTreeWidget *tree, const DepartmentTree &departments, TreeDataList &list);
     static void FreeTreeData(TreeDataList &list);
 
+    // A further tree showing the same departments, for a page that only picks one (TTVStat of the
+    // statistics page): loaded, expanded and released with the three.
+    void addPickerTree(QTreeWidget *tree);
+
     // The main window's load when it is shown: TeTVBM, TTVImport, TTVLB; TeTVBM expanded.
     void initialLoad();
     // After a department change: release, clear, load and expand all three. No node stays selected.
@@ -66,4 +70,10 @@ private:
     QPointer<QTreeWidget> m_bmTree;
     QPointer<QTreeWidget> m_importTree;
     QPointer<QTreeWidget> m_lbTree;
+    struct PickerTree
+    {
+        QPointer<QTreeWidget> tree;
+        TreeDataList records;
+    };
+    std::vector<PickerTree> m_pickerTrees;
 };

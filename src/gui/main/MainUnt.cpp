@@ -13,6 +13,7 @@
 #include "gui/employees/SearchPage.h"
 #include "gui/history/ChangeLogPage.h"
 #include "gui/import/ImportPage.h"
+#include "gui/statistics/StatisticsPage.h"
 #include "accounts/CurrentUser.h"
 #include "gui/accounts/PasswordPage.h"
 #include "gui/accounts/UserManagePage.h"
@@ -51,10 +52,11 @@ TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent) : QMainWindow(parent),
     m_userPage = new UserManagePage(data, TePC_Main);
     m_passwordPage = new PasswordPage(data, TePC_Main);
     m_changeLogPage = new ChangeLogPage(data, TePC_Main);
+    m_statisticsPage = new StatisticsPage(data, TePC_Main);
     for (TitledPage *page : {static_cast<TitledPage *>(m_listPage), static_cast<TitledPage *>(m_editorPage),
                              static_cast<TitledPage *>(m_searchPage), static_cast<TitledPage *>(m_importPage),
                              static_cast<TitledPage *>(m_userPage), static_cast<TitledPage *>(m_passwordPage),
-                             static_cast<TitledPage *>(m_changeLogPage)})
+                             static_cast<TitledPage *>(m_changeLogPage), static_cast<TitledPage *>(m_statisticsPage)})
         TePC_Main->addWidget(page);
     layout->addWidget(TePC_Main, 1);
     setCentralWidget(central);
@@ -62,6 +64,7 @@ TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent) : QMainWindow(parent),
     buildStatusBar();
 
     m_trees = new DeptTrees(data, m_listPage->deptTree(), m_importPage->deptPicker(), m_editorPage->deptPicker(), this);
+    m_trees->addPickerTree(m_statisticsPage->deptPicker());
     m_deptMenu = new DepartmentMenu(this);
     m_deptMenu->attachTo(m_listPage->deptTree());
     m_deptMenu->attachTo(m_importPage->deptPicker());
@@ -100,6 +103,7 @@ QFrame *TMainFrm::buildNavigation()
     TeBtn_LMMy = addNavButton(sms, "TeBtn_LMMy", QStringLiteral("员工管理(&W)"));
     TeBtn_IMMy = addNavButton(sms, "TeBtn_IMMy", QStringLiteral("批量导入(&A)"));
     TeBtn_QueryEmp = addNavButton(sms, "TeBtn_QueryEmp", QStringLiteral("员工查询(&Q)"));
+    TeBtn_Statistics = addNavButton(sms, "TeBtn_Statistics", QStringLiteral("统计分析"));
     layout->addWidget(sms);
 
     auto *user = new QGroupBox(QStringLiteral("系统管理"), nav);
@@ -116,7 +120,8 @@ QFrame *TMainFrm::buildNavigation()
     layout->addStretch();
 
     for (QPushButton *button :
-         {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_UserInfo, TeBtn_ChangeLog, TeBtn_UserPwd, TeBtn_Help})
+         {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_Statistics, TeBtn_UserInfo, TeBtn_ChangeLog, TeBtn_UserPwd,
+          TeBtn_Help})
         connect(button, &QPushButton::clicked, this, guarded([this, button] { SelFunction(button); }));
     m_backup = new BackupCommands(m_data, this);
     connect(TeBtn_Backup, &QPushButton::clicked, this, guarded([this] { m_backup->backUp(); }));
@@ -174,6 +179,7 @@ void TMainFrm::connectPages()
     // The detail window shows the highlighted row of either list.
     connect(m_listPage, &EmployeeListPage::detailRequested, this, &TMainFrm::showPersonDetail);
     connect(m_searchPage, &SearchPage::detailRequested, this, &TMainFrm::showPersonDetail);
+    connect(m_statisticsPage, &StatisticsPage::detailRequested, this, &TMainFrm::showPersonDetail);
     connect(m_editorPage, &PersonEditorPage::detailRequested, this, &TMainFrm::showPersonDetail);
 
     // After a department change the employee list follows the trees.
@@ -186,6 +192,7 @@ void TMainFrm::connectPages()
     connect(m_searchPage, &SearchPage::message, this, &TMainFrm::setMessage);
     connect(m_importPage, &ImportPage::message, this, &TMainFrm::setMessage);
     connect(m_changeLogPage, &ChangeLogPage::message, this, &TMainFrm::setMessage);
+    connect(m_statisticsPage, &StatisticsPage::message, this, &TMainFrm::setMessage);
     // An import keeps the window alive to paint its progress; nothing may lead away from it.
     connect(m_importPage, &ImportPage::importRunning, m_navigation, &QWidget::setDisabled);
 }
@@ -224,6 +231,8 @@ void TMainFrm::SelFunction(QObject *sender)
         showPage(m_importPage);
     else if (sender == TeBtn_QueryEmp)
         showPage(m_searchPage);
+    else if (sender == TeBtn_Statistics)
+        showPage(m_statisticsPage);
     else if (sender == TeBtn_UserPwd)
         showPage(m_passwordPage);
     else if (sender == TeBtn_UserInfo)
@@ -236,6 +245,7 @@ void TMainFrm::SelFunction(QObject *sender)
                            "员工管理：按班组浏览、添加、修改、删除员工；双击员工查看详细信息并打印档案表。\n"
                            "批量导入：把Excel表中的员工导入到一个班组。\n"
                            "员工查询：按手机号码或姓名的开头查找员工。\n"
+                           "统计分析：按部门、性别、年龄、学历等统计在职人数，查看每月入职与离职，可导出和打印。\n"
                            "用户管理：管理登录用户及其可查看的班组。\n"
                            "操作日志：查看谁在何时修改了哪些记录，导出日志，恢复被删除的员工（只有系统管理员可以）。\n"
                            "修改密码：修改自己的登录密码。\n"

@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class SearchPage;
+class StatisticsPage;
 class TDataModuleSMS;
 class TDisFrm;
 class TitledPage;
@@ -55,6 +56,7 @@ public:
     UserManagePage *userPage() const { return m_userPage; }
     PasswordPage *passwordPage() const { return m_passwordPage; }
     ChangeLogPage *changeLogPage() const { return m_changeLogPage; }
+    StatisticsPage *statisticsPage() const { return m_statisticsPage; }
 
     // The employee detail window, created after this window. Not owned.
     void setDetailWindow(TDisFrm *window) { m_detailWindow = window; }
@@ -90,6 +92,7 @@ private:
     QPushButton *TeBtn_LMMy;
     QPushButton *TeBtn_IMMy;
     QPushButton *TeBtn_QueryEmp;
+    QPushButton *TeBtn_Statistics;
     QPushButton *TeBtn_UserInfo;
     QPushButton *TeBtn_ChangeLog;
     QPushButton *TeBtn_UserPwd;
@@ -105,6 +108,7 @@ private:
     UserManagePage *m_userPage;
     PasswordPage *m_passwordPage;
     ChangeLogPage *m_changeLogPage;
+    StatisticsPage *m_statisticsPage;
 
     QList<QLabel *> m_statusPanels;
     DeptTrees *m_trees;

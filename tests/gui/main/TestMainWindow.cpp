@@ -74,7 +74,7 @@ void TestMainWindow::frameMatchesTheLayout()
     const QStringList expectedPages{QStringLiteral("TeTS_LMMy"),        QStringLiteral("TeTS_AddMyLX"),
                                     QStringLiteral("TETS_QueryMobile"), QStringLiteral("TeTS_Import"),
                                     QStringLiteral("TeTSUserManage"),   QStringLiteral("TeTS_UserPwd"),
-                                    QStringLiteral("TeTS_ChangeLog")};
+                                    QStringLiteral("TeTS_ChangeLog"),   QStringLiteral("TeTS_Statistics")};
     QStringList pageNames;
     for (int i = 0; i < pages->count(); ++i)
         pageNames << pages->widget(i)->objectName();
@@ -85,7 +85,8 @@ void TestMainWindow::frameMatchesTheLayout()
                                                 {QStringLiteral("Label63"), QStringLiteral("查询员工信息")},
                                                 {QStringLiteral("Label7"), QStringLiteral("批量倒入")},
                                                 {QStringLiteral("Label3"), QStringLiteral("员工管理")},
-                                                {QStringLiteral("Label12"), QStringLiteral("修改登录密码")}};
+                                                {QStringLiteral("Label12"), QStringLiteral("修改登录密码")},
+                                                {QStringLiteral("LabelStat"), QStringLiteral("统计分析")}};
     for (const auto &[name, text] : titles) {
         auto *label = m_fixture->find<QLabel>(name);
         QVERIFY2(label, qPrintable(name));
@@ -122,6 +123,7 @@ void TestMainWindow::navigationButtonsShowTheirPages_data()
     QTest::addColumn<QString>("page");
     QTest::newRow("import") << QStringLiteral("TeBtn_IMMy") << QStringLiteral("TeTS_Import");
     QTest::newRow("search") << QStringLiteral("TeBtn_QueryEmp") << QStringLiteral("TETS_QueryMobile");
+    QTest::newRow("statistics") << QStringLiteral("TeBtn_Statistics") << QStringLiteral("TeTS_Statistics");
     QTest::newRow("users") << QStringLiteral("TeBtn_UserInfo") << QStringLiteral("TeTSUserManage");
     QTest::newRow("password") << QStringLiteral("TeBtn_UserPwd") << QStringLiteral("TeTS_UserPwd");
     QTest::newRow("change log") << QStringLiteral("TeBtn_ChangeLog") << QStringLiteral("TeTS_ChangeLog");
@@ -210,8 +212,8 @@ void TestMainWindow::ordinaryUserHasTheTenCommandsDisabled()
         QVERIFY2(action, name);
         QVERIFY2(!action->isEnabled(), name);
     }
-    for (const char *name : {"TeBtn_LMMy", "TeBtn_QueryEmp", "TeBtn_UserPwd", "TeBtn_Backup", "TeBtn_Help",
-                             "TebtnClose", "TBMyLXQuery", "TBQueryMobile"})
+    for (const char *name : {"TeBtn_LMMy", "TeBtn_QueryEmp", "TeBtn_Statistics", "TeBtn_UserPwd", "TeBtn_Backup",
+                             "TeBtn_Help", "TebtnClose", "TBMyLXQuery", "TBQueryMobile", "TBStatExport", "TBStatPrint"})
         QVERIFY2(m_fixture->find<QPushButton>(QString::fromLatin1(name))->isEnabled(), name);
 }
 
