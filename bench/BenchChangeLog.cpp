@@ -48,9 +48,9 @@ struct Weighted
 const QList<Weighted> &actionMix()
 {
     static const QList<Weighted> mix{
-        {"person.change", 600}, {"person.add", 150},       {"person.delete", 50},  {"person.leave", 50},
-        {"person.rehire", 20},  {"person.import", 10},     {"department.add", 10}, {"department.rename", 10},
-        {"user.add", 5},        {"user.password", 30},     {"user.passwordReset", 5}, {"login.throttled", 20},
+        {"person.change", 600},  {"person.add", 150},    {"person.delete", 50},     {"person.leave", 50},
+        {"person.rehire", 20},   {"person.import", 10},  {"department.add", 10},    {"department.rename", 10},
+        {"user.add", 5},         {"user.password", 30},  {"user.passwordReset", 5}, {"login.throttled", 20},
         {"database.backup", 30}, {"person.restore", 10},
     };
     return mix;
@@ -189,11 +189,13 @@ bool measure(Database &database, const Case &c, bool withWriters = false)
         shown = int(log.entries(c.filter, c.beforeId, kPage).size());
     });
     ExecutedStatement raw{c.rawSql + QStringLiteral(" order by id desc limit %1").arg(kPage), c.rawParams};
-    ExecutedStatement rawWriters{QStringLiteral("select distinct userNum from ChangeLog where userNum is not null"), {}};
+    ExecutedStatement rawWriters{QStringLiteral("select distinct userNum from ChangeLog where userNum is not null"),
+                                 {}};
     int fetched = 0;
     double rawMs = BenchTools::bestMilliseconds(kRuns, [&] { fetched = readEveryColumn(database.handle(), raw); });
     if (fetched != shown) {
-        std::fprintf(stderr, "%s: the program reads %d entries, the raw query %d\n", qPrintable(c.name), shown, fetched);
+        std::fprintf(stderr, "%s: the program reads %d entries, the raw query %d\n", qPrintable(c.name), shown,
+                     fetched);
         return false;
     }
     QString note;
@@ -211,8 +213,8 @@ bool measure(Database &database, const Case &c, bool withWriters = false)
         rawMs += writersMs;
         note = QStringLiteral("  (writers by a plain distinct: %1 ms)").arg(distinctMs, 0, 'f', 1);
     }
-    std::printf("%-34s %4d rows %10.2f ms   raw %10.2f ms   ratio %5.2f (limit %.1f) %s%s\n", qPrintable(c.name),
-                shown, programMs, rawMs, programMs / rawMs, kLimit, BenchTools::verdict(programMs / rawMs <= kLimit),
+    std::printf("%-34s %4d rows %10.2f ms   raw %10.2f ms   ratio %5.2f (limit %.1f) %s%s\n", qPrintable(c.name), shown,
+                programMs, rawMs, programMs / rawMs, kLimit, BenchTools::verdict(programMs / rawMs <= kLimit),
                 qPrintable(note));
     return true;
 }
@@ -265,62 +267,91 @@ bool run(int entries, bool onServer)
         subtreeMarks.append(QString::number(id));
 
     const auto text = [](const QString &column) {
-        return QStringLiteral("(objectName like :t or summary like :t or changes like :t)").replace(
-            QStringLiteral(":t"), QStringLiteral(":") + column);
+        return QStringLiteral("(objectName like :t or summary like :t or changes like :t)")
+            .replace(QStringLiteral(":t"), QStringLiteral(":") + column);
     };
     QList<Case> cases;
-    cases.append({QStringLiteral("first screen (writers, newest)"), {}, 0, QStringLiteral("select * from ChangeLog"), {}});
+    cases.append(
+        {QStringLiteral("first screen (writers, newest)"), {}, 0, QStringLiteral("select * from ChangeLog"), {}});
     ChangeLogFilter user;
     user.userNum = QStringLiteral("hr03");
-    cases.append({QStringLiteral("user, a busy clerk"), user, 0,
-                  QStringLiteral("select * from ChangeLog where userNum = :u"), {{QStringLiteral("u"), user.userNum}}});
+    cases.append({QStringLiteral("user, a busy clerk"),
+                  user,
+                  0,
+                  QStringLiteral("select * from ChangeLog where userNum = :u"),
+                  {{QStringLiteral("u"), user.userNum}}});
     ChangeLogFilter rareUser;
     rareUser.userNum = QStringLiteral("hr07");
-    cases.append({QStringLiteral("user, a rare writer"), rareUser, 0,
+    cases.append({QStringLiteral("user, a rare writer"),
+                  rareUser,
+                  0,
                   QStringLiteral("select * from ChangeLog where userNum = :u"),
                   {{QStringLiteral("u"), rareUser.userNum}}});
     ChangeLogFilter deleted;
     deleted.actions = {ChangeAction::PersonDeleted};
-    cases.append({QStringLiteral("action 删除员工"), deleted, 0,
-                  QStringLiteral("select * from ChangeLog where action = 'person.delete'"), {}});
+    cases.append({QStringLiteral("action 删除员工"),
+                  deleted,
+                  0,
+                  QStringLiteral("select * from ChangeLog where action = 'person.delete'"),
+                  {}});
     ChangeLogFilter restored;
     restored.actions = {ChangeAction::PersonRestored};
-    cases.append({QStringLiteral("action 恢复员工"), restored, 0,
-                  QStringLiteral("select * from ChangeLog where action = 'person.restore'"), {}});
+    cases.append({QStringLiteral("action 恢复员工"),
+                  restored,
+                  0,
+                  QStringLiteral("select * from ChangeLog where action = 'person.restore'"),
+                  {}});
     ChangeLogFilter family;
     family.text = QStringLiteral("王");
-    cases.append({QStringLiteral("text, a family name"), family, 0,
+    cases.append({QStringLiteral("text, a family name"),
+                  family,
+                  0,
                   QStringLiteral("select * from ChangeLog where ") + text(QStringLiteral("t")),
                   {{QStringLiteral("t"), QStringLiteral("%王%")}}});
     ChangeLogFilter rare;
     rare.text = planted.rareText;
-    cases.append({QStringLiteral("text, one mobile number"), rare, 0,
+    cases.append({QStringLiteral("text, one mobile number"),
+                  rare,
+                  0,
                   QStringLiteral("select * from ChangeLog where ") + text(QStringLiteral("t")),
                   {{QStringLiteral("t"), QLatin1Char('%') + planted.rareText + QLatin1Char('%')}}});
     ChangeLogFilter month;
     month.from = QDate(2025, 3, 1);
     month.to = QDate(2025, 3, 31);
-    cases.append({QStringLiteral("date range, one month"), month, 0,
-                  QStringLiteral("select * from ChangeLog where at >= '2025-03-01' and at < '2025-04-01'"), {}});
+    cases.append({QStringLiteral("date range, one month"),
+                  month,
+                  0,
+                  QStringLiteral("select * from ChangeLog where at >= '2025-03-01' and at < '2025-04-01'"),
+                  {}});
     ChangeLogFilter days;
     days.from = QDate(2026, 11, 1);
     days.to = QDate(2026, 11, 2);
-    cases.append({QStringLiteral("date range, two days"), days, 0,
-                  QStringLiteral("select * from ChangeLog where at >= '2026-11-01' and at < '2026-11-03'"), {}});
+    cases.append({QStringLiteral("date range, two days"),
+                  days,
+                  0,
+                  QStringLiteral("select * from ChangeLog where at >= '2026-11-01' and at < '2026-11-03'"),
+                  {}});
     ChangeLogFilter department;
     department.departmentIds = subtree;
-    cases.append({QStringLiteral("department and %1 below it").arg(subtree.size() - 1), department, 0,
-                  QStringLiteral("select * from ChangeLog where deptId in (%1)").arg(subtreeMarks.join(u',')), {}});
+    cases.append({QStringLiteral("department and %1 below it").arg(subtree.size() - 1),
+                  department,
+                  0,
+                  QStringLiteral("select * from ChangeLog where deptId in (%1)").arg(subtreeMarks.join(u',')),
+                  {}});
     ChangeLogFilter person;
     person.personId = planted.personId;
-    cases.append({QStringLiteral("one employee's history"), person, 0,
+    cases.append({QStringLiteral("one employee's history"),
+                  person,
+                  0,
                   QStringLiteral("select * from ChangeLog where objectId = %1 and action in (%2)")
                       .arg(planted.personId)
                       .arg(personActionsMarks()),
                   {}});
     // The fifth page of a busy clerk's entries: the keyset goes on from the last id shown.
     const QList<ChangeLogEntry> fourPages = ChangeLog(database).entries(user, 0, 4 * kPage);
-    cases.append({QStringLiteral("user, fifth page"), user, fourPages.last().id,
+    cases.append({QStringLiteral("user, fifth page"),
+                  user,
+                  fourPages.last().id,
                   QStringLiteral("select * from ChangeLog where userNum = :u and id < :b"),
                   {{QStringLiteral("u"), user.userNum}, {QStringLiteral("b"), fourPages.last().id}}});
 

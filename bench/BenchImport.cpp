@@ -240,9 +240,14 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     // turn, run after run, so that a slow spell of the machine falls on all of them alike.
     double readMs = 0, importSheetMs = 0, importFileMs = 0, importLoopMs = 0, rawMs = 0, copyMs = 0, historyMs = 0;
     // The import's own entry in the change history, written alone as the import writes it.
-    ChangeEntry importEntry{ChangeAction::PersonsImported, 0, QStringLiteral("研发部"), departmentId,
-                            QStringLiteral("从“%1”导入%2名员工到“研发部”").arg(QFileInfo(workbook).fileName()).arg(rowCount),
-                            {}, {}};
+    ChangeEntry importEntry{
+        ChangeAction::PersonsImported,
+        0,
+        QStringLiteral("研发部"),
+        departmentId,
+        QStringLiteral("从“%1”导入%2名员工到“研发部”").arg(QFileInfo(workbook).fileName()).arg(rowCount),
+        {},
+        {}};
     QJsonArray importedIds;
     for (int id = 1; id <= rowCount; ++id)
         importedIds.append(1000000 + id);
@@ -263,9 +268,8 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     };
     if (database.onServer())
         ways.push_back({&copyMs, [&] { copyRaw(db, columns, rows); }});
-    ways.push_back({&historyMs, [&] {
-                        data.AC_SMS.writeTransaction([&] { ChangeLog(data.AC_SMS).record(importEntry); });
-                    }});
+    ways.push_back(
+        {&historyMs, [&] { data.AC_SMS.writeTransaction([&] { ChangeLog(data.AC_SMS).record(importEntry); }); }});
     for (auto &way : ways)
         *way.first = std::numeric_limits<double>::max();
     for (int run = 0; run < runs; ++run) {

@@ -55,17 +55,17 @@ QList<RawStatement> rawStatements(bool onServer)
         "<= ?) and (e.leaveDate is null or e.leaveDate >= ?))");
     const QVariantList countedValues{kUser, kUser, date(kAsOf), date(kAsOf)};
     QList<RawStatement> statements;
-    for (const QString &value :
-         {QStringLiteral("s.top"), QStringLiteral("p.性别"), QStringLiteral("p.民族"), QStringLiteral("p.政治面貌"),
-          QStringLiteral("p.最高学历"), QStringLiteral("p.职位")})
-        statements.append({scope + QStringLiteral("select %1, count(*) %2 group by %1").arg(value, counted),
-                           countedValues});
+    for (const QString &value : {QStringLiteral("s.top"), QStringLiteral("p.性别"), QStringLiteral("p.民族"),
+                                 QStringLiteral("p.政治面貌"), QStringLiteral("p.最高学历"), QStringLiteral("p.职位")})
+        statements.append(
+            {scope + QStringLiteral("select %1, count(*) %2 group by %1").arg(value, counted), countedValues});
     QVariantList ageValues;
     for (int age : {25, 35, 45, 55})
         ageValues.append(date(kAsOf.addYears(-age)));
-    statements.append({scope + QStringLiteral("select case when p.出生日期 is null then 0 when p.出生日期 > ? then 1 "
-                                              "when p.出生日期 > ? then 2 when p.出生日期 > ? then 3 when p.出生日期 > "
-                                              "? then 4 else 5 end as band, count(*) ")
+    statements.append({scope
+                           + QStringLiteral("select case when p.出生日期 is null then 0 when p.出生日期 > ? then 1 "
+                                            "when p.出生日期 > ? then 2 when p.出生日期 > ? then 3 when p.出生日期 > "
+                                            "? then 4 else 5 end as band, count(*) ")
                            + counted + QStringLiteral(" group by band"),
                        QVariantList{kUser} + ageValues + QVariantList{kUser, date(kAsOf), date(kAsOf)}});
     const QString days = onServer ? QStringLiteral("(least(coalesce(w.leaveDate, ?::date), ?::date) - w.hireDate)")
@@ -98,10 +98,11 @@ QList<RawStatement> rawStatements(bool onServer)
         headValues << date(day) << date(day);
     }
     headValues.append(kUser);
-    statements.append({scope + QStringLiteral("select %1 from EmploymentPeriod e join Person p on p.id = e.personId join "
-                                              "scope s on s.id = +p.BMID where +p.BMID in (select deptID from UserDept "
-                                              "where userNum = ?)")
-                                   .arg(heads.join(QStringLiteral(", "))),
+    statements.append({scope
+                           + QStringLiteral("select %1 from EmploymentPeriod e join Person p on p.id = e.personId join "
+                                            "scope s on s.id = +p.BMID where +p.BMID in (select deptID from UserDept "
+                                            "where userNum = ?)")
+                                 .arg(heads.join(QStringLiteral(", "))),
                        headValues});
     return statements;
 }
@@ -145,7 +146,8 @@ int main(int argc, char **argv)
     const StatisticsScope scope{1, true, kAsOf, kYear, kUser};
 
     StatisticsResult result;
-    const double oursMs = BenchTools::bestMilliseconds(kRuns, [&] { result = StatisticsCounter(data.AC_SMS).countAll(scope); });
+    const double oursMs
+        = BenchTools::bestMilliseconds(kRuns, [&] { result = StatisticsCounter(data.AC_SMS).countAll(scope); });
     const QList<RawStatement> raw = rawStatements(onServer);
     int rawRows = 0;
     const double rawMs = BenchTools::bestMilliseconds(kRuns, [&] { rawRows = runRaw(data.AC_SMS.handle(), raw); });

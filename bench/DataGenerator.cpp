@@ -73,6 +73,21 @@ void check(QSqlQuery &query, bool ok)
         throw DbError(query.lastError().text());
 }
 
+// A connection of the generator's own with a transaction open. A million employees fill indexes
+// far larger than SQLite's default cache of 2 MB; with them in memory the generation takes a
+// fraction of the time (this connection only).
+QSqlDatabase openForFilling(const QString &path, const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    if (!db.open())
+        throw DbError(db.lastError().text());
+    QSqlQuery query(db);
+    check(query, query.exec(QStringLiteral("PRAGMA cache_size = -524288")));
+    db.transaction();
+    return db;
+}
+
 } // namespace
 
 DataGenerator::DataGenerator(quint32 seed) : m_random(seed) { }
@@ -163,15 +178,8 @@ QVector<int> DataGenerator::createDatabase(const QString &path, const Shape &sha
     const QString connectionName = QStringLiteral("bench-generator");
     QVector<int> departments;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(path);
-        if (!db.open())
-            throw DbError(db.lastError().text());
+        QSqlDatabase db = openForFilling(path, connectionName);
         QSqlQuery query(db);
-        // A million employees fill indexes far larger than SQLite's default cache of 2 MB; with
-        // them in memory the generation takes a fraction of the time (this connection only).
-        check(query, query.exec(QStringLiteral("PRAGMA cache_size = -524288")));
-        db.transaction();
         check(query, query.prepare(QStringLiteral("insert into Department(pid, name) values(?, ?)")));
         for (int i = 0; i < shape.departments; ++i) {
             // A third of the departments sit below an earlier one.
@@ -221,37 +229,36 @@ QVector<int> DataGenerator::createDatabase(const QString &path, const Shape &sha
 void DataGenerator::spreadCareers(const QString &path)
 {
     auto words = [](const char *utf8) { return QString::fromUtf8(utf8).split(QLatin1Char(' ')); };
-    static const QStringList positions = words("工程师 工程师 工程师 工程师 技术员 技术员 技术员 操作工 操作工 操作工 操作工 "
-                                               "销售代表 销售代表 会计 出纳 文员 文员 主管 经理 副经理 质检员 采购员 "
-                                               "仓管员 司机 保安 厨师 客服专员 人事专员 培训师 设计师 测试工程师 "
-                                               "产品经理 项目经理 总监 实习生 电工 焊工 钳工 维修工 档案员");
+    static const QStringList positions
+        = words("工程师 工程师 工程师 工程师 技术员 技术员 技术员 操作工 操作工 操作工 操作工 "
+                "销售代表 销售代表 会计 出纳 文员 文员 主管 经理 副经理 质检员 采购员 "
+                "仓管员 司机 保安 厨师 客服专员 人事专员 培训师 设计师 测试工程师 "
+                "产品经理 项目经理 总监 实习生 电工 焊工 钳工 维修工 档案员");
     static const QStringList ethnicities = words("回族 满族 壮族 蒙古族 苗族 土家族 维吾尔族 朝鲜族");
     const QString connectionName = QStringLiteral("bench-careers");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(path);
-        if (!db.open())
-            throw DbError(db.lastError().text());
+        QSqlDatabase db = openForFilling(path, connectionName);
         QSqlQuery query(db);
-        check(query, query.exec(QStringLiteral("PRAGMA cache_size = -524288")));
-        db.transaction();
         QList<int> ids;
         check(query, query.exec(QStringLiteral("select id from Person order by id")));
         while (query.next())
             ids.append(query.value(0).toInt());
         check(query, query.exec(QStringLiteral("delete from EmploymentPeriod")));
         QSqlQuery person(db);
-        check(person, person.prepare(QStringLiteral(
-                          "update Person set 职位 = ?, 民族 = ?, 入职日期 = ?, 离职日期 = ? where id = ?")));
+        check(person,
+              person.prepare(
+                  QStringLiteral("update Person set 职位 = ?, 民族 = ?, 入职日期 = ?, 离职日期 = ? where id = ?")));
         QSqlQuery period(db);
-        check(period, period.prepare(QStringLiteral(
-                          "insert into EmploymentPeriod(personId, hireDate, leaveDate, leaveTypeId) values(?, ?, ?, ?)")));
+        check(period,
+              period.prepare(QStringLiteral(
+                  "insert into EmploymentPeriod(personId, hireDate, leaveDate, leaveTypeId) values(?, ?, ?, ?)")));
         const QDate lastDay(2026, 12, 31);
         for (int id : ids) {
             const int roll = int(m_random.bounded(100));
             const QVariant position = roll < 3 ? QVariant() : QVariant(pick(positions));
-            const QVariant ethnicity = roll >= 97 ? QVariant() : roll < 88 ? QVariant(QStringLiteral("汉族"))
-                                                                            : QVariant(pick(ethnicities));
+            const QVariant ethnicity = roll >= 97 ? QVariant()
+                : roll < 88                       ? QVariant(QStringLiteral("汉族"))
+                                                  : QVariant(pick(ethnicities));
             QVariant hired = roll == 50 ? QVariant() : QVariant(dateBetween(1996, 2026));
             QVariant left;
             if (hired.isValid() && m_random.bounded(6) == 0) {

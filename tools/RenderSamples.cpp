@@ -200,15 +200,17 @@ bool saveStatistics(TMainFrm &main, TDataModuleSMS &data, const QString &path, c
     DataGenerator generator(20260615);
     data.AC_SMS.writeTransaction([&] {
         PersonStore people(data.AC_SMS);
-        for (const QString &name : {QStringLiteral("研发中心"), QStringLiteral("市场营销部"), QStringLiteral("生产制造部"),
-                                    QStringLiteral("财务部"), QStringLiteral("人力资源部")}) {
+        for (const QString &name :
+             {QStringLiteral("研发中心"), QStringLiteral("市场营销部"), QStringLiteral("生产制造部"),
+              QStringLiteral("财务部"), QStringLiteral("人力资源部")}) {
             const int top = int(data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
                                                    {{QStringLiteral("name"), name}}));
             QList<int> departments{top};
             for (int team = 1; team <= 2; ++team)
                 departments.append(int(data.AC_SMS.insert(
                     QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
-                    {{QStringLiteral("pid"), top}, {QStringLiteral("name"), QStringLiteral("%1%2组").arg(name.left(2)).arg(team)}})));
+                    {{QStringLiteral("pid"), top},
+                     {QStringLiteral("name"), QStringLiteral("%1%2组").arg(name.left(2)).arg(team)}})));
             for (int department : departments)
                 data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
                                     {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});

@@ -84,8 +84,14 @@ LoginOutcome AccountStore::login(const QString &userNum, const QString &password
     LoginThrottle throttle(m_database);
     if (const qint64 wait = throttle.remainingWaitMs(userNum); wait > 0) {
         m_database.writeTransaction([&] {
-            ChangeLog(m_database).record({ChangeAction::LoginThrottled, 0, userNum, 0,
-                                          QStringLiteral("登录失败的次数太多，本次登录被拒绝"), {}, {}});
+            ChangeLog(m_database)
+                .record({ChangeAction::LoginThrottled,
+                         0,
+                         userNum,
+                         0,
+                         QStringLiteral("登录失败的次数太多，本次登录被拒绝"),
+                         {},
+                         {}});
         });
         return {LoginOutcome::Result::Throttled, 0, wait};
     }
@@ -129,8 +135,8 @@ std::optional<QString> AccountStore::changeOwnPassword(const QString &userNum, c
         m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
                            {{QStringLiteral("pass"), stored}, {QStringLiteral("num"), userNum}});
         // That it happened, never the password or its hash.
-        ChangeLog(m_database).record(
-            {ChangeAction::PasswordChanged, 0, userNum, 0, QStringLiteral("用户修改了自己的密码"), {}, {}});
+        ChangeLog(m_database)
+            .record({ChangeAction::PasswordChanged, 0, userNum, 0, QStringLiteral("用户修改了自己的密码"), {}, {}});
     });
     return std::nullopt;
 }

@@ -106,16 +106,17 @@ void UserStore::addUser(const QString &number, const QString &name, int kind, co
             InsertUser(number, name, kind, stored);
             for (int deptId : grantedDepts)
                 AddUserDept(number, deptId);
-            ChangeLog(m_database).record({ChangeAction::UserAdded,
-                                          0,
-                                          number,
-                                          0,
-                                          {},
-                                          {{QStringLiteral("编号"), QString(), number},
-                                           {QStringLiteral("姓名"), QString(), name},
-                                           {QStringLiteral("类型"), QString(), kindCaption(kind)},
-                                           {QStringLiteral("部门权限"), QString(), departmentNames(grantedDepts)}},
-                                          {}});
+            ChangeLog(m_database)
+                .record({ChangeAction::UserAdded,
+                         0,
+                         number,
+                         0,
+                         {},
+                         {{QStringLiteral("编号"), QString(), number},
+                          {QStringLiteral("姓名"), QString(), name},
+                          {QStringLiteral("类型"), QString(), kindCaption(kind)},
+                          {QStringLiteral("部门权限"), QString(), departmentNames(grantedDepts)}},
+                         {}});
         });
     } catch (const ConnectionLostError &) {
         throw;
@@ -138,15 +139,16 @@ void UserStore::removeUser(const QString &number)
         DeleteUser(number);
         DeleteUserDepts(number);
         if (user)
-            ChangeLog(m_database).record({ChangeAction::UserDeleted,
-                                          user->id,
-                                          number,
-                                          0,
-                                          {},
-                                          {{QStringLiteral("编号"), user->number, QString()},
-                                           {QStringLiteral("姓名"), user->name, QString()},
-                                           {QStringLiteral("类型"), kindCaption(user->kind), QString()}},
-                                          {}});
+            ChangeLog(m_database)
+                .record({ChangeAction::UserDeleted,
+                         user->id,
+                         number,
+                         0,
+                         {},
+                         {{QStringLiteral("编号"), user->number, QString()},
+                          {QStringLiteral("姓名"), user->name, QString()},
+                          {QStringLiteral("类型"), kindCaption(user->kind), QString()}},
+                         {}});
     });
 }
 
@@ -159,8 +161,14 @@ bool UserStore::resetPassword(const QString &number)
         if (changed > 0) {
             LoginThrottle(m_database).forget(number);
             // That it happened, never the password or its hash.
-            ChangeLog(m_database).record({ChangeAction::PasswordReset, 0, number, 0,
-                                          QStringLiteral("密码已重置为新用户的初始密码"), {}, {}});
+            ChangeLog(m_database)
+                .record({ChangeAction::PasswordReset,
+                         0,
+                         number,
+                         0,
+                         QStringLiteral("密码已重置为新用户的初始密码"),
+                         {},
+                         {}});
         }
         return changed > 0;
     });

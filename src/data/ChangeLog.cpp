@@ -120,10 +120,10 @@ bool concernsPerson(ChangeAction action)
 
 namespace {
 
-const QStringList kWrittenColumns{QStringLiteral("at"),         QStringLiteral("userNum"), QStringLiteral("computer"),
-                                  QStringLiteral("action"),     QStringLiteral("objectId"),
-                                  QStringLiteral("objectName"), QStringLiteral("deptId"),  QStringLiteral("summary"),
-                                  QStringLiteral("changes"),    QStringLiteral("extra")};
+const QStringList kWrittenColumns{QStringLiteral("at"),     QStringLiteral("userNum"),  QStringLiteral("computer"),
+                                  QStringLiteral("action"), QStringLiteral("objectId"), QStringLiteral("objectName"),
+                                  QStringLiteral("deptId"), QStringLiteral("summary"),  QStringLiteral("changes"),
+                                  QStringLiteral("extra")};
 
 QString fieldsText(const QList<FieldChange> &fields)
 {
@@ -160,14 +160,30 @@ bool readJsonString(const QChar *&at, const QChar *end, QString &out)
         if (++at >= end)
             return false;
         switch (at->unicode()) {
-        case u'"': out.append(u'"'); break;
-        case u'\\': out.append(u'\\'); break;
-        case u'/': out.append(u'/'); break;
-        case u'b': out.append(u'\b'); break;
-        case u'f': out.append(u'\f'); break;
-        case u'n': out.append(u'\n'); break;
-        case u'r': out.append(u'\r'); break;
-        case u't': out.append(u'\t'); break;
+        case u'"':
+            out.append(u'"');
+            break;
+        case u'\\':
+            out.append(u'\\');
+            break;
+        case u'/':
+            out.append(u'/');
+            break;
+        case u'b':
+            out.append(u'\b');
+            break;
+        case u'f':
+            out.append(u'\f');
+            break;
+        case u'n':
+            out.append(u'\n');
+            break;
+        case u'r':
+            out.append(u'\r');
+            break;
+        case u't':
+            out.append(u'\t');
+            break;
         case u'u': {
             if (end - at < 5)
                 return false;
@@ -224,8 +240,8 @@ std::optional<QList<FieldChange>> fastFieldsFrom(const QString &text)
         return at == end ? std::optional(fields) : std::nullopt;
     do {
         FieldChange change;
-        if (!expect(u'[') || !expect(u'"') || !readJsonString(at, end, change.field) || !expect(u',')
-            || !expect(u'"') || !readJsonString(at, end, change.oldText) || !expect(u',') || !expect(u'"')
+        if (!expect(u'[') || !expect(u'"') || !readJsonString(at, end, change.field) || !expect(u',') || !expect(u'"')
+            || !readJsonString(at, end, change.oldText) || !expect(u',') || !expect(u'"')
             || !readJsonString(at, end, change.newText) || !expect(u']'))
             return std::nullopt;
         change.field = sharedName(change.field);
@@ -428,8 +444,8 @@ QList<ChangeLogEntry> ChangeLog::entries(const ChangeLogFilter &filter, qint64 b
     }
     if (!filter.text.isEmpty()) {
         const QString escape = m_database.engine().likeEscapeClause();
-        conditions << QStringLiteral("(objectName like :text%1 or summary like :text%1 or changes like :text%1)")
-                          .arg(escape);
+        conditions
+            << QStringLiteral("(objectName like :text%1 or summary like :text%1 or changes like :text%1)").arg(escape);
         params.append({QStringLiteral("text"), QLatin1Char('%') + filter.text + QLatin1Char('%')});
     }
     QString sql = QStringLiteral("select * from ChangeLog");

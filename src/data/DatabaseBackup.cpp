@@ -135,8 +135,14 @@ void DatabaseBackup::backupTo(const QString &target)
         throw BackupRefused(QStringLiteral("无法写入%1，备份没有完成。").arg(target));
     }
     m_database.writeTransaction([&] {
-        ChangeLog(m_database).record({ChangeAction::BackupWritten, 0, QFileInfo(target).fileName(), 0,
-                                      QStringLiteral("数据库已备份到“%1”").arg(target), {}, {}});
+        ChangeLog(m_database)
+            .record({ChangeAction::BackupWritten,
+                     0,
+                     QFileInfo(target).fileName(),
+                     0,
+                     QStringLiteral("数据库已备份到“%1”").arg(target),
+                     {},
+                     {}});
     });
 }
 
@@ -186,8 +192,13 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
                 backup.setSessionUser(m_database.sessionUser());
                 backup.writeTransaction([&] {
                     ChangeLog(backup).record(
-                        {ChangeAction::DatabaseRestored, 0, QFileInfo(source).fileName(), 0,
-                         QStringLiteral("用“%1”恢复了数据；恢复前的数据保存在“%2”").arg(source, kept), {}, {}});
+                        {ChangeAction::DatabaseRestored,
+                         0,
+                         QFileInfo(source).fileName(),
+                         0,
+                         QStringLiteral("用“%1”恢复了数据；恢复前的数据保存在“%2”").arg(source, kept),
+                         {},
+                         {}});
                 });
                 sqlite3 *from = sqliteHandleOf(backup.handle());
                 sqlite3 *to = sqliteHandleOf(m_database.handle());

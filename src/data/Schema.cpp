@@ -186,8 +186,11 @@ void keepChangeHistory(Database &database, QStringList &)
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
-    static const QList<Upgrade> steps{
-        {2, addLoginFailures}, {6, makeUserNumbersUnique}, {7, keepFormerStaff}, {8, indexIdNumbers}, {9, keepChangeHistory}};
+    static const QList<Upgrade> steps{{2, addLoginFailures},
+                                      {6, makeUserNumbersUnique},
+                                      {7, keepFormerStaff},
+                                      {8, indexIdNumbers},
+                                      {9, keepChangeHistory}};
     return steps;
 }
 

@@ -72,13 +72,14 @@ int DepartmentStore::addDepartment(int parentId, const QString &name, const QStr
         const int newId = int(m_database.insert(QStringLiteral(" insert into department(pid,name) values(:pid,:name)"),
                                                 {{QStringLiteral("pid"), parentId}, {QStringLiteral("name"), name}}));
         UserStore(m_database).AddUserDept(userNumber, newId);
-        ChangeLog(m_database).record({ChangeAction::DepartmentAdded,
-                                      newId,
-                                      name,
-                                      newId,
-                                      {},
-                                      {{QStringLiteral("名称"), QString(), name}},
-                                      QJsonObject{{QStringLiteral("parentId"), parentId}}});
+        ChangeLog(m_database)
+            .record({ChangeAction::DepartmentAdded,
+                     newId,
+                     name,
+                     newId,
+                     {},
+                     {{QStringLiteral("名称"), QString(), name}},
+                     QJsonObject{{QStringLiteral("parentId"), parentId}}});
         return newId;
     });
 }
@@ -90,8 +91,9 @@ void DepartmentStore::rename(int id, const QString &name)
         m_database.execute(QStringLiteral("update department set name = :name where id = :id"),
                            {{QStringLiteral("name"), name}, {QStringLiteral("id"), id}});
         if (before != name)
-            ChangeLog(m_database).record(
-                {ChangeAction::DepartmentRenamed, id, name, id, {}, {{QStringLiteral("名称"), before, name}}, {}});
+            ChangeLog(m_database)
+                .record(
+                    {ChangeAction::DepartmentRenamed, id, name, id, {}, {{QStringLiteral("名称"), before, name}}, {}});
     });
 }
 
@@ -107,8 +109,8 @@ void DepartmentStore::deleteWithEmployees(int id)
 {
     m_database.writeTransaction([&] {
         // Each employee deleted with the department gets an entry of its own, to be brought back from.
-        const DbRows employees = m_database.queryAll(QStringLiteral("select id from Person where BMID = :id order by id"),
-                                                     {{QStringLiteral("id"), id}});
+        const DbRows employees = m_database.queryAll(
+            QStringLiteral("select id from Person where BMID = :id order by id"), {{QStringLiteral("id"), id}});
         QList<int> ids;
         for (int row = 0; row < employees.size(); ++row)
             ids.append(employees.integer(row, QStringLiteral("id")));

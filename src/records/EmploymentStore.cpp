@@ -165,12 +165,13 @@ void EmploymentStore::rehire(int personId, const QDate &hireDate, const QString 
             == 0)
             throw Refusal(changedMeanwhile(employee.name));
         startPeriod(personId, hired);
-        ChangeLog(m_database).record({ChangeAction::PersonRehired,
-                                      personId,
-                                      employee.name,
-                                      employee.departmentId,
-                                      {},
-                                      {{QStringLiteral("入职日期"), QString(), hired}},
-                                      {}});
+        ChangeLog(m_database)
+            .record({ChangeAction::PersonRehired,
+                     personId,
+                     employee.name,
+                     employee.departmentId,
+                     {},
+                     {{QStringLiteral("入职日期"), QString(), hired}},
+                     {}});
     });
 }

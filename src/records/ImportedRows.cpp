@@ -32,8 +32,13 @@ void ImportedRows::remove(Database &database) const
         QJsonArray ids;
         for (int id : m_ids)
             ids.append(id);
-        ChangeEntry entry{ChangeAction::ImportUndone, 0, QString(), 0,
-                          QStringLiteral("撤销导入，删除%1名员工").arg(m_ids.size()), {}, {}};
+        ChangeEntry entry{ChangeAction::ImportUndone,
+                          0,
+                          QString(),
+                          0,
+                          QStringLiteral("撤销导入，删除%1名员工").arg(m_ids.size()),
+                          {},
+                          {}};
         entry.extra.insert(QStringLiteral("ids"), ids);
         ChangeLog(database).record(entry);
         PersonStore(database).removeUnrecorded(m_ids);

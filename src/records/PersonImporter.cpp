@@ -87,10 +87,10 @@ void PersonImporter::recordImport(const SheetTable &sheet, int departmentId, con
 {
     if (rows.isEmpty())
         return;
-    const QString department =
-        m_database
-            .queryAll(QStringLiteral("select name from Department where id = :id"), {{QStringLiteral("id"), departmentId}})
-            .text(0, QStringLiteral("name"));
+    const QString department = m_database
+                                   .queryAll(QStringLiteral("select name from Department where id = :id"),
+                                             {{QStringLiteral("id"), departmentId}})
+                                   .text(0, QStringLiteral("name"));
     const QString file = sheet.sourceFileName().isEmpty() ? sheet.sheetName() : sheet.sourceFileName();
     ChangeEntry entry{ChangeAction::PersonsImported,
                       0,

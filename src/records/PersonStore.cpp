@@ -227,8 +227,7 @@ bool PersonStore::update(int personId, const PersonValues &values, const QVarian
         if (before.isEmpty())
             return false;
         m_database.execute(updateStatement(), params, Database::Reuse::Prepared);
-        if (PersonHistory::valueText(PersonFields::hireDateColumn(),
-                                     before.value(0, PersonFields::hireDateColumn()))
+        if (PersonHistory::valueText(PersonFields::hireDateColumn(), before.value(0, PersonFields::hireDateColumn()))
             != PersonHistory::valueText(PersonFields::hireDateColumn(), hireDate))
             EmploymentStore(m_database).setHireDate(personId, hireDate);
         if (const std::optional<ChangeEntry> entry = PersonHistory::changed(personId, before, values, hireDate))

@@ -80,8 +80,8 @@ int moveRows(Database &source, Database &target, const TableToMove &table)
             target.execute(insert, params, Database::Reuse::Prepared);
         } catch (const DbError &error) {
             const QString row = table.hasId
-                                    ? QStringLiteral("编号为%1的行").arg(rows.value(QStringLiteral("id")).toString())
-                                    : QStringLiteral("第%1行").arg(moved + 1);
+                ? QStringLiteral("编号为%1的行").arg(rows.value(QStringLiteral("id")).toString())
+                : QStringLiteral("第%1行").arg(moved + 1);
             throw AppError(QStringLiteral("%1表中%2无法迁移：%3").arg(table.name, row, error.message()));
         }
         ++moved;

@@ -106,7 +106,8 @@ QList<BreakdownTable> StatisticsCounter::countTogether(const StatisticsScope &sc
     return tables;
 }
 
-BreakdownTable StatisticsCounter::tableOf(const StatisticsScope &scope, Breakdown kind, const QHash<QString, int> &counts)
+BreakdownTable StatisticsCounter::tableOf(const StatisticsScope &scope, Breakdown kind,
+                                          const QHash<QString, int> &counts)
 {
     BreakdownTable table;
     table.kind = kind;
@@ -173,9 +174,8 @@ MonthlyTable StatisticsCounter::monthly(const StatisticsScope &scope)
     BoundStatement headcountBound;
     const QString headcountStatement = sql.headcountStatement(headcountBound);
     const DbRows headcounts = m_database.queryAll(headcountStatement, headcountBound.params());
-    auto headcountAt = [&](int month) {
-        return headcounts.isEmpty() ? 0 : headcounts.integer(0, QStringLiteral("h%1").arg(month));
-    };
+    auto headcountAt
+        = [&](int month) { return headcounts.isEmpty() ? 0 : headcounts.integer(0, QStringLiteral("h%1").arg(month)); };
     auto turnover = [](int left, int before, int after) {
         const double average = (before + after) / 2.0;
         return average > 0 ? left / average : -1.0;

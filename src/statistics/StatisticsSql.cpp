@@ -51,7 +51,8 @@ QString BoundStatement::bind(const QVariant &value)
     return QLatin1Char(':') + name;
 }
 
-StatisticsSql::StatisticsSql(const DbEngine &engine, StatisticsScope scope) : m_engine(engine), m_scope(std::move(scope))
+StatisticsSql::StatisticsSql(const DbEngine &engine, StatisticsScope scope)
+    : m_engine(engine), m_scope(std::move(scope))
 {
 }
 
@@ -84,7 +85,8 @@ QString StatisticsSql::scopeClause(BoundStatement &bound) const
     // Each department of the branch carries `top`: the direct sub-department of the chosen one
     // it belongs to, or the chosen one itself for its own staff. A department met twice (a loop
     // in the table) is kept once, so the walk ends.
-    const QString seed = QStringLiteral("select id, id from Department where id = %1").arg(bound.bind(m_scope.departmentId));
+    const QString seed
+        = QStringLiteral("select id, id from Department where id = %1").arg(bound.bind(m_scope.departmentId));
     if (!m_scope.includeSubDepartments)
         return QStringLiteral("with scope(id, top) as (%1) ").arg(seed);
     return QStringLiteral("with recursive scope(id, top) as (%1 union select d.id, case when s.id = %2 then d.id "
@@ -139,7 +141,10 @@ QString StatisticsSql::keyOf(Breakdown kind, const QString &value, BoundStatemen
         QString bands = QStringLiteral("case when %1 is null then ''").arg(value);
         int band = 1;
         for (int age : kAgeBands)
-            bands += QStringLiteral(" when %1 > %2 then '%3'").arg(value).arg(bound.bind(dateValue(m_scope.asOf.addYears(-age)))).arg(band++);
+            bands += QStringLiteral(" when %1 > %2 then '%3'")
+                         .arg(value)
+                         .arg(bound.bind(dateValue(m_scope.asOf.addYears(-age))))
+                         .arg(band++);
         return bands + QStringLiteral(" else '%1' end").arg(band);
     }
     case Breakdown::Seniority: {
@@ -192,10 +197,11 @@ QString StatisticsSql::peopleStatement(Breakdown kind, const StatisticsCategory 
         // An empty key (未填) is an empty text, not NULL.
         for (const QString &value : category.keys)
             marks.append(bound.bind(value.isNull() ? QStringLiteral("") : value));
-        condition = QStringLiteral("%1 %2in (%3)").arg(key, category.rest ? QStringLiteral("not ") : QString(),
-                                                       marks.join(QLatin1Char(',')));
+        condition = QStringLiteral("%1 %2in (%3)")
+                        .arg(key, category.rest ? QStringLiteral("not ") : QString(), marks.join(QLatin1Char(',')));
     }
-    return scope + QStringLiteral("select * from Person where id in (select t.id from %1 where %2)").arg(values, condition);
+    return scope
+        + QStringLiteral("select * from Person where id in (select t.id from %1 where %2)").arg(values, condition);
 }
 
 QString StatisticsSql::monthOf(const QString &dateColumn, BoundStatement &bound) const
@@ -220,8 +226,10 @@ QString StatisticsSql::joinersAndLeaversStatement(BoundStatement &bound) const
     const QString scope = scopeClause(bound);
     const QString hire = QStringLiteral("e.hireDate");
     const QString leave = QStringLiteral("e.leaveDate");
-    const QString joined = QStringLiteral("case when %1 then %2 else 0 end").arg(inYear(hire, bound), monthOf(hire, bound));
-    const QString left = QStringLiteral("case when %1 then %2 else 0 end").arg(inYear(leave, bound), monthOf(leave, bound));
+    const QString joined
+        = QStringLiteral("case when %1 then %2 else 0 end").arg(inYear(hire, bound), monthOf(hire, bound));
+    const QString left
+        = QStringLiteral("case when %1 then %2 else 0 end").arg(inYear(leave, bound), monthOf(leave, bound));
     return scope
         + QStringLiteral("select %1 as k0, %2 as k1, count(*) as n from EmploymentPeriod e join Person p on p.id = "
                          "e.personId join scope s on s.id = %3 where %4 and (%5 or %6) group by k0, k1")

@@ -1,4 +1,5 @@
 #include "StatementLog.h"
+#include "ImportSheets.h"
 #include "TestDatabase.h"
 
 #include "accounts/AccountStore.h"
@@ -41,20 +42,6 @@ const FieldChange *fieldNamed(const ChangeLogEntry &entry, const QString &name)
             return &field;
     }
     return nullptr;
-}
-
-SheetTable sheetOf(const QStringList &names)
-{
-    const QStringList header = PersonFields::businessColumns();
-    QList<XlsSheet::Cell> cells;
-    for (int column = 0; column < header.size(); ++column)
-        cells.append({0, quint16(column), header.at(column)});
-    for (int row = 0; row < names.size(); ++row) {
-        cells.append({quint32(row + 1), quint16(header.indexOf(PersonFields::nameColumn())), names.at(row)});
-        cells.append(
-            {quint32(row + 1), quint16(header.indexOf(PersonFields::mobileColumn())), QStringLiteral("13800000000")});
-    }
-    return SheetTable(XlsSheet(QStringLiteral("员工"), cells));
 }
 
 } // namespace
@@ -149,15 +136,16 @@ void TestChangeHistory::employeeLifeIsRecordedFieldByField()
     const ChangeLogEntry changed = newest(1).value(0);
     QCOMPARE(changed.action, ChangeAction::PersonChanged);
     QCOMPARE(changed.departmentId, m_sales);
-    QCOMPARE(fieldsOf(changed), QStringLiteral("姓名:张三→张三丰|BMID:%1→%2|联系方式:13912345678→13700000000|"
-                                               "入职日期:2020-03-01→2020-04-01")
-                                    .arg(m_research)
-                                    .arg(m_sales));
+    QCOMPARE(fieldsOf(changed),
+             QStringLiteral("姓名:张三→张三丰|BMID:%1→%2|联系方式:13912345678→13700000000|"
+                            "入职日期:2020-03-01→2020-04-01")
+                 .arg(m_research)
+                 .arg(m_sales));
 
     EmploymentStore employment(db());
     const int resignation = LeaveTypeStore(db()).types().value(0).id;
-    employment.leave({id}, {QDate(2026, 5, 31), resignation, QStringLiteral("回老家")},
-                     TestDatabase::adminNumber(), kToday);
+    employment.leave({id}, {QDate(2026, 5, 31), resignation, QStringLiteral("回老家")}, TestDatabase::adminNumber(),
+                     kToday);
     const ChangeLogEntry left = newest(1).value(0);
     QCOMPARE(left.action, ChangeAction::PersonLeft);
     QCOMPARE(fieldNamed(left, QStringLiteral("离职日期"))->newText, QStringLiteral("2026-05-31"));
@@ -179,9 +167,9 @@ void TestChangeHistory::employeeLifeIsRecordedFieldByField()
     QList<ChangeAction> actions;
     for (const ChangeLogEntry &entry : ChangeLog(db()).entries(own, 0, 50))
         actions.append(entry.action);
-    QCOMPARE(actions, (QList<ChangeAction>{ChangeAction::PersonDeleted, ChangeAction::PersonRehired,
-                                           ChangeAction::PersonLeft, ChangeAction::PersonChanged,
-                                           ChangeAction::PersonAdded}));
+    QCOMPARE(actions,
+             (QList<ChangeAction>{ChangeAction::PersonDeleted, ChangeAction::PersonRehired, ChangeAction::PersonLeft,
+                                  ChangeAction::PersonChanged, ChangeAction::PersonAdded}));
 }
 
 // On a server every statement is a round trip: the entry may add one to a save, no more. The
@@ -219,8 +207,8 @@ void TestChangeHistory::deletedEmployeeComesBackAsItWas()
     const int resignation = LeaveTypeStore(db()).types().value(1).id;
     EmploymentStore(db()).leave({id}, {QDate(2024, 1, 31), resignation, QStringLiteral("调动")},
                                 TestDatabase::adminNumber(), kToday);
-    const DbRows before = db().queryAll(QStringLiteral("select * from Person where id = :id"),
-                                        {{QStringLiteral("id"), id}});
+    const DbRows before
+        = db().queryAll(QStringLiteral("select * from Person where id = :id"), {{QStringLiteral("id"), id}});
     const QList<EmploymentPeriod> periodsBefore = EmploymentStore(db()).periods(id);
 
     people.remove({id});
@@ -229,8 +217,8 @@ void TestChangeHistory::deletedEmployeeComesBackAsItWas()
     QCOMPARE(PersonRestore(db()).formerDepartment(entry), m_research);
     QCOMPARE(PersonRestore(db()).restore(entry), qint64(id));
 
-    const DbRows after = db().queryAll(QStringLiteral("select * from Person where id = :id"),
-                                       {{QStringLiteral("id"), id}});
+    const DbRows after
+        = db().queryAll(QStringLiteral("select * from Person where id = :id"), {{QStringLiteral("id"), id}});
     QCOMPARE(after.size(), 1);
     for (const QString &column : before.columnNames())
         QCOMPARE(after.text(0, column), before.text(0, column));
@@ -274,7 +262,7 @@ void TestChangeHistory::importAndItsUndoAreOneEntryEach()
 {
     const int before = entryCount();
     const ImportOutcome outcome = PersonImporter(db()).importSheet(
-        sheetOf({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}), m_research);
+        ImportSheets::ofNames({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}), m_research);
     QVERIFY(!outcome.failure);
     QCOMPARE(entryCount(), before + 1);
     const ChangeLogEntry imported = newest(1).value(0);
@@ -349,18 +337,18 @@ void TestChangeHistory::userChangesAreRecordedWithoutPasswords()
     QCOMPARE(ChangeLog(db()).entries(aboutU01, 0, 50).size(), 6);
 
     // No password and no stored form of one is ever written.
-    const QString stored = m_database->scalar(QStringLiteral("select pass from UserInfo where num = ?"),
-                                              {TestDatabase::adminNumber()})
-                               .toString();
-    const QString everything = m_database
-                                   ->scalar(m_database->isOnServer()
-                                                ? QStringLiteral("select string_agg(coalesce(summary,'') || "
+    const QString stored
+        = m_database->scalar(QStringLiteral("select pass from UserInfo where num = ?"), {TestDatabase::adminNumber()})
+              .toString();
+    const QString everything
+        = m_database
+              ->scalar(m_database->isOnServer() ? QStringLiteral("select string_agg(coalesce(summary,'') || "
                                                                  "coalesce(changes,'') || coalesce(extra,''), '') "
                                                                  "from ChangeLog")
                                                 : QStringLiteral("select group_concat(coalesce(summary,'') || "
                                                                  "coalesce(changes,'') || coalesce(extra,''), '') "
                                                                  "from ChangeLog"))
-                                   .toString();
+              .toString();
     QVERIFY(!everything.contains(QStringLiteral("Secret-42")));
     QVERIFY(!everything.contains(AccountStore(db()).newUserPassword()));
     QVERIFY(!everything.contains(QStringLiteral("$argon2")));
@@ -410,10 +398,18 @@ void TestChangeHistory::rolledBackChangeLeavesNoEntry_data()
     QTest::addColumn<QString>("failingEvent");
     QTest::addColumn<QString>("failingTable");
     // A failure after the entry was written takes the entry with it; a failing entry takes the change.
-    QTest::newRow("delete fails after its entry") << "delete" << "delete" << "Person";
-    QTest::newRow("insert: entry fails") << "insert" << "insert" << "ChangeLog";
-    QTest::newRow("update: entry fails") << "update" << "insert" << "ChangeLog";
-    QTest::newRow("leave: entry fails") << "leave" << "insert" << "ChangeLog";
+    QTest::newRow("delete fails after its entry") << "delete"
+                                                  << "delete"
+                                                  << "Person";
+    QTest::newRow("insert: entry fails") << "insert"
+                                         << "insert"
+                                         << "ChangeLog";
+    QTest::newRow("update: entry fails") << "update"
+                                         << "insert"
+                                         << "ChangeLog";
+    QTest::newRow("leave: entry fails") << "leave"
+                                        << "insert"
+                                        << "ChangeLog";
 }
 
 void TestChangeHistory::rolledBackChangeLeavesNoEntry()
@@ -433,8 +429,10 @@ void TestChangeHistory::rolledBackChangeLeavesNoEntry()
     else if (action == QLatin1String("update"))
         QVERIFY_THROWS_EXCEPTION(DbError, people.update(id, valuesOf(QStringLiteral("王五"), m_research), {}));
     else
-        QVERIFY_THROWS_EXCEPTION(DbError, EmploymentStore(db()).leave({id}, {kToday, LeaveTypeStore(db()).types().value(0).id, {}},
-                                                                      TestDatabase::adminNumber(), kToday));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 EmploymentStore(db()).leave({id},
+                                                             {kToday, LeaveTypeStore(db()).types().value(0).id, {}},
+                                                             TestDatabase::adminNumber(), kToday));
     QCOMPARE(entryCount(), entries);
     const DbRows after = db().queryAll(QStringLiteral("select * from Person order by id"));
     QCOMPARE(after.size(), before.size());
@@ -501,9 +499,9 @@ void TestChangeHistory::filtersAndPages()
     tomorrow.from = QDate::currentDate().addDays(1);
     ChangeLogFilter combined = byUser;
     combined.actions = {ChangeAction::PersonAdded};
-    const QList<Case> cases{{"everything", {}, 10},  {"user", byUser, 4},          {"action", byAction, 8},
-                            {"department", byDepartment, 4}, {"text", byText, 5}, {"today", today, 10},
-                            {"tomorrow", tomorrow, 0}, {"user and action", combined, 3}};
+    const QList<Case> cases{
+        {"everything", {}, 10}, {"user", byUser, 4},  {"action", byAction, 8},   {"department", byDepartment, 4},
+        {"text", byText, 5},    {"today", today, 10}, {"tomorrow", tomorrow, 0}, {"user and action", combined, 3}};
     for (const Case &c : cases)
         QVERIFY2(ChangeLog(db()).entries(c.filter, 0, 100).size() == c.expected, c.name);
 

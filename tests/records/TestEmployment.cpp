@@ -1,3 +1,4 @@
+#include "ImportSheets.h"
 #include "OtherSeat.h"
 #include "TestDatabase.h"
 
@@ -30,25 +31,6 @@ QList<int> idsOf(DbCursor cursor)
         ids.append(cursor.value(id).toInt());
     std::sort(ids.begin(), ids.end());
     return ids;
-}
-
-// A sheet of the import's header (with or without 入职日期) and one row per name.
-SheetTable sheetOf(const QStringList &names, const QStringList &hireDates = {})
-{
-    QStringList header = PersonFields::businessColumns();
-    if (!hireDates.isEmpty())
-        header.append(PersonFields::hireDateColumn());
-    QList<XlsSheet::Cell> cells;
-    for (int column = 0; column < header.size(); ++column)
-        cells.append({0, quint16(column), header.at(column)});
-    for (int row = 0; row < names.size(); ++row) {
-        cells.append({quint32(row + 1), quint16(header.indexOf(PersonFields::nameColumn())), names.at(row)});
-        cells.append(
-            {quint32(row + 1), quint16(header.indexOf(PersonFields::mobileColumn())), QStringLiteral("13800000000")});
-        if (!hireDates.isEmpty())
-            cells.append({quint32(row + 1), quint16(header.size() - 1), hireDates.at(row)});
-    }
-    return SheetTable(XlsSheet(QStringLiteral("员工"), cells));
 }
 
 } // namespace
@@ -343,9 +325,11 @@ void TestEmployment::twoSeatsMarkingOneEmployee()
 void TestEmployment::importStartsPeriodsAndUndoRemovesThem()
 {
     const ImportOutcome dated = PersonImporter(db()).importSheet(
-        sheetOf({QStringLiteral("甲"), QStringLiteral("乙")}, {QStringLiteral("2019-07-01"), QString()}), m_research);
+        ImportSheets::ofNames({QStringLiteral("甲"), QStringLiteral("乙")}, {QStringLiteral("2019-07-01"), QString()}),
+        m_research);
     QVERIFY(!dated.failure);
-    const ImportOutcome undated = PersonImporter(db()).importSheet(sheetOf({QStringLiteral("丙")}), m_research);
+    const ImportOutcome undated
+        = PersonImporter(db()).importSheet(ImportSheets::ofNames({QStringLiteral("丙")}), m_research);
     QVERIFY(!undated.failure);
 
     EmploymentStore employment(db());
@@ -358,7 +342,8 @@ void TestEmployment::importStartsPeriodsAndUndoRemovesThem()
     // A hire date that is no date fails the import at its cell, nothing kept.
     const int before = m_database->count(QStringLiteral("EmploymentPeriod"));
     const ImportOutcome bad = PersonImporter(db()).importSheet(
-        sheetOf({QStringLiteral("丁"), QStringLiteral("戊")}, {QStringLiteral("2019-07-01"), QStringLiteral("去年")}),
+        ImportSheets::ofNames({QStringLiteral("丁"), QStringLiteral("戊")},
+                              {QStringLiteral("2019-07-01"), QStringLiteral("去年")}),
         m_research);
     QVERIFY(bad.failure);
     QCOMPARE(bad.failure->sheetRow, 3);

@@ -25,7 +25,8 @@ SheetTable sheetOf(int count)
     for (int row = 1; row <= count; ++row) {
         cells.append({quint32(row), quint16(name), QStringLiteral("员工%1").arg(row)});
         cells.append({quint32(row), quint16(mobile), QStringLiteral("139%1").arg(row, 8, 10, QLatin1Char('0'))});
-        cells.append({quint32(row), quint16(idNumber), QStringLiteral("1101051990%1").arg(row, 8, 10, QLatin1Char('0'))});
+        cells.append(
+            {quint32(row), quint16(idNumber), QStringLiteral("1101051990%1").arg(row, 8, 10, QLatin1Char('0'))});
     }
     return SheetTable(XlsSheet(QStringLiteral("员工"), cells));
 }

@@ -135,7 +135,7 @@ void TestStatistics::init()
     const QString male = QStringLiteral("男"), female = QStringLiteral("女");
     auto fields = [](const QString &sex, const QVariant &ethnicity, const QVariant &political, const QVariant &born,
                      const QVariant &education, const QVariant &position) {
-        return QVariantMap{{QStringLiteral("性别"), sex},          {QStringLiteral("民族"), ethnicity},
+        return QVariantMap{{QStringLiteral("性别"), sex},           {QStringLiteral("民族"), ethnicity},
                            {QStringLiteral("政治面貌"), political}, {QStringLiteral("出生日期"), born},
                            {QStringLiteral("最高学历"), education}, {QStringLiteral("职位"), position}};
     };
@@ -156,8 +156,8 @@ void TestStatistics::init()
            QStringLiteral("2025-06-16"));
     // 55 that day; two periods with a gap, 3760 days
     const int ding = person(QStringLiteral("丁"), m_deeper,
-                            fields(male, QStringLiteral("汉族"), QStringLiteral("中共党员"), QStringLiteral("1971-06-15"),
-                                   QStringLiteral("博士"), QStringLiteral("经理")),
+                            fields(male, QStringLiteral("汉族"), QStringLiteral("中共党员"),
+                                   QStringLiteral("1971-06-15"), QStringLiteral("博士"), QStringLiteral("经理")),
                             QStringLiteral("2016-01-01"), QStringLiteral("2020-12-31"));
     db.exec(QStringLiteral("insert into EmploymentPeriod(personId, hireDate) values(?, ?)"),
             {ding, QStringLiteral("2021-03-01")});
@@ -210,42 +210,35 @@ void TestStatistics::everyBreakdownMatchesTheHandCount_data()
     QTest::addColumn<Breakdown>("kind");
     QTest::addColumn<Counts>("expected");
     const QString unfilled = QStringLiteral("未填");
-    QTest::newRow("部门") << Breakdown::Dept
-                        << Counts{{QStringLiteral("研发部"), 6}, {QStringLiteral("市场部"), 1}};
+    QTest::newRow("部门") << Breakdown::Dept << Counts{{QStringLiteral("研发部"), 6}, {QStringLiteral("市场部"), 1}};
     QTest::newRow("性别") << Breakdown::Gender << Counts{{QStringLiteral("男"), 4}, {QStringLiteral("女"), 3}};
     QTest::newRow("民族") << Breakdown::Ethnicity
-                        << Counts{{QStringLiteral("汉族"), 4}, {QStringLiteral("回族"), 1}, {unfilled, 2}};
+                          << Counts{{QStringLiteral("汉族"), 4}, {QStringLiteral("回族"), 1}, {unfilled, 2}};
     QTest::newRow("政治面貌") << Breakdown::Political
-                          << Counts{{QStringLiteral("群众"), 3},
-                                    {QStringLiteral("中共党员"), 2},
-                                    {QStringLiteral("中共团员"), 1},
-                                    {unfilled, 1}};
+                              << Counts{{QStringLiteral("群众"), 3},
+                                        {QStringLiteral("中共党员"), 2},
+                                        {QStringLiteral("中共团员"), 1},
+                                        {unfilled, 1}};
     QTest::newRow("最高学历") << Breakdown::Education
-                          << Counts{{QStringLiteral("本科"), 3},
-                                    {QStringLiteral("博士"), 1},
-                                    {QStringLiteral("硕士"), 1},
-                                    {QStringLiteral("专科"), 1},
-                                    {unfilled, 1}};
+                              << Counts{{QStringLiteral("本科"), 3},
+                                        {QStringLiteral("博士"), 1},
+                                        {QStringLiteral("硕士"), 1},
+                                        {QStringLiteral("专科"), 1},
+                                        {unfilled, 1}};
     QTest::newRow("年龄段") << Breakdown::Age
-                         << Counts{{QStringLiteral("25岁以下"), 1},
-                                   {QStringLiteral("25–34岁"), 2},
-                                   {QStringLiteral("35–44岁"), 1},
-                                   {QStringLiteral("45–54岁"), 1},
-                                   {QStringLiteral("55岁及以上"), 1},
-                                   {unfilled, 1}};
+                            << Counts{{QStringLiteral("25岁以下"), 1},   {QStringLiteral("25–34岁"), 2},
+                                      {QStringLiteral("35–44岁"), 1},    {QStringLiteral("45–54岁"), 1},
+                                      {QStringLiteral("55岁及以上"), 1}, {unfilled, 1}};
     QTest::newRow("本单位工龄段") << Breakdown::Seniority
-                            << Counts{{QStringLiteral("不满1年"), 2},
-                                      {QStringLiteral("1–3年"), 1},
-                                      {QStringLiteral("3–5年"), 1},
-                                      {QStringLiteral("5–10年"), 1},
-                                      {QStringLiteral("10年及以上"), 1},
-                                      {unfilled, 1}};
+                                  << Counts{{QStringLiteral("不满1年"), 2},    {QStringLiteral("1–3年"), 1},
+                                            {QStringLiteral("3–5年"), 1},      {QStringLiteral("5–10年"), 1},
+                                            {QStringLiteral("10年及以上"), 1}, {unfilled, 1}};
     QTest::newRow("职位") << Breakdown::Position
-                        << Counts{{QStringLiteral("工程师"), 3},
-                                  {QStringLiteral("经理"), 1},
-                                  {QStringLiteral("文员"), 1},
-                                  {QStringLiteral("销售"), 1},
-                                  {unfilled, 1}};
+                          << Counts{{QStringLiteral("工程师"), 3},
+                                    {QStringLiteral("经理"), 1},
+                                    {QStringLiteral("文员"), 1},
+                                    {QStringLiteral("销售"), 1},
+                                    {unfilled, 1}};
 }
 
 void TestStatistics::everyBreakdownMatchesTheHandCount()
@@ -264,15 +257,15 @@ void TestStatistics::departmentsRollUpThroughGrantedBranchesOnly_data()
     QTest::addColumn<QString>("department");
     QTest::addColumn<bool>("includeSub");
     QTest::addColumn<Counts>("expected");
-    QTest::newRow("研发部 with its branches") << QStringLiteral("研发部") << true
-                                         << Counts{{QStringLiteral("研发部（直属）"), 3}, {QStringLiteral("前端组"), 3}};
-    QTest::newRow("研发部 alone") << QStringLiteral("研发部") << false
-                              << Counts{{QStringLiteral("研发部（直属）"), 3}};
+    QTest::newRow("研发部 with its branches")
+        << QStringLiteral("研发部") << true
+        << Counts{{QStringLiteral("研发部（直属）"), 3}, {QStringLiteral("前端组"), 3}};
+    QTest::newRow("研发部 alone") << QStringLiteral("研发部") << false << Counts{{QStringLiteral("研发部（直属）"), 3}};
     QTest::newRow("a deep branch") << QStringLiteral("前端组") << true
                                    << Counts{{QStringLiteral("前端组（直属）"), 1}, {QStringLiteral("深层组"), 2}};
     QTest::newRow("the deepest") << QStringLiteral("更深组") << true << Counts{{QStringLiteral("更深组（直属）"), 1}};
-    QTest::newRow("the root's own staff are not granted") << QStringLiteral("总公司") << false
-                                                          << Counts{{QStringLiteral("总公司（直属）"), 0}};
+    QTest::newRow("the root's own staff are not granted")
+        << QStringLiteral("总公司") << false << Counts{{QStringLiteral("总公司（直属）"), 0}};
 }
 
 void TestStatistics::departmentsRollUpThroughGrantedBranchesOnly()
@@ -345,9 +338,10 @@ void TestStatistics::positionsBeyondTheLargestAreOthers()
     QList<int> others;
     for (int position = 1; position <= 18; ++position) {
         for (int holder = 0; holder < 19 - position; ++holder) {
-            const int id = person(QStringLiteral("员工%1-%2").arg(position).arg(holder), m_market,
-                                  {{QStringLiteral("职位"), QStringLiteral("岗位%1").arg(position, 2, 10, QLatin1Char('0'))}},
-                                  QStringLiteral("2020-01-01"));
+            const int id
+                = person(QStringLiteral("员工%1-%2").arg(position).arg(holder), m_market,
+                         {{QStringLiteral("职位"), QStringLiteral("岗位%1").arg(position, 2, 10, QLatin1Char('0'))}},
+                         QStringLiteral("2020-01-01"));
             if (position > Breakdowns::kNamedPositions)
                 others.append(id);
         }
@@ -404,7 +398,8 @@ void TestStatistics::countsAgreeWithGroupedQueriesOfTheTest()
         const QString left = i % 5 == 0 ? QDate(2026, 1 + i % 12, 1 + i % 27).toString(Qt::ISODate) : QString();
         person(QStringLiteral("批量%1").arg(i), departments.at(i % departments.size()),
                {{QStringLiteral("性别"), sexes.at(i % 3).isEmpty() ? QVariant() : QVariant(sexes.at(i % 3))},
-                {QStringLiteral("最高学历"), educations.at(i % 4).isEmpty() ? QVariant() : QVariant(educations.at(i % 4))}},
+                {QStringLiteral("最高学历"),
+                 educations.at(i % 4).isEmpty() ? QVariant() : QVariant(educations.at(i % 4))}},
                hired, left > hired ? left : QString());
     }
     const QString counted = QStringLiteral(
@@ -417,15 +412,16 @@ void TestStatistics::countsAgreeWithGroupedQueriesOfTheTest()
     for (const auto &[kind, column] : {std::pair{Breakdown::Gender, QStringLiteral("性别")},
                                        std::pair{Breakdown::Education, QStringLiteral("最高学历")}}) {
         QSqlQuery query(m_database->db());
-        query.prepare(QStringLiteral("select coalesce(trim(%1), '') as k, count(*) as n %2 group by coalesce(trim(%1), '')")
-                          .arg(column, counted.arg(branch)));
+        query.prepare(
+            QStringLiteral("select coalesce(trim(%1), '') as k, count(*) as n %2 group by coalesce(trim(%1), '')")
+                .arg(column, counted.arg(branch)));
         query.addBindValue(asOf);
         query.addBindValue(asOf);
         QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
         QMap<QString, int> expected;
         while (query.next())
-            expected[query.value(0).toString().isEmpty() ? QStringLiteral("未填") : query.value(0).toString()] +=
-                query.value(1).toInt();
+            expected[query.value(0).toString().isEmpty() ? QStringLiteral("未填") : query.value(0).toString()]
+                += query.value(1).toInt();
         QMap<QString, int> actual;
         for (const StatisticsCategory &category : counter().count(scopeOf(1), kind).categories)
             actual[category.label] = category.count;
@@ -448,8 +444,9 @@ void TestStatistics::tablesAreWrittenOneSheetEach()
         if (line.startsWith(QStringLiteral("SHEET\t")))
             sheets.append(line.section(QLatin1Char('\t'), 1));
     }
-    QCOMPARE(sheets, (QStringList{"部门", "性别", "民族", "政治面貌", "最高学历", "年龄段", "本单位工龄段", "职位",
-                                  "入职与离职（2026年）"}));
+    QCOMPARE(sheets,
+             (QStringList{"部门", "性别", "民族", "政治面貌", "最高学历", "年龄段", "本单位工龄段", "职位",
+                          "入职与离职（2026年）"}));
     // The sex sheet: header, then 男 4 57.1%, 女 3 42.9%; counts are numbers.
     const qsizetype sex = dump.lines.indexOf(QStringLiteral("SHEET\t性别"));
     QCOMPARE(dump.lines.mid(sex + 1, 9),

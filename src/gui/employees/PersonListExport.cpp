@@ -14,11 +14,11 @@ QString exportShown(QWidget *page, const PersonListView &list, Database &databas
         Messages::refuse(QStringLiteral("没有可以导出的记录！"));
         return {};
     }
-    return TableExport::run(page, ids.size(), QStringLiteral("员工名单.xlsx"),
-                            [&](const QString &path, const TableWriteProgress &progress,
-                                const std::function<bool()> &stopRequested) {
-                                return PersonExporter(database).write(path, ids, progress, stopRequested);
-                            });
+    return TableExport::run(
+        page, ids.size(), QStringLiteral("员工名单.xlsx"),
+        [&](const QString &path, const TableWriteProgress &progress, const std::function<bool()> &stopRequested) {
+            return PersonExporter(database).write(path, ids, progress, stopRequested);
+        });
 }
 
 } // namespace PersonListExport

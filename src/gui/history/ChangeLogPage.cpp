@@ -185,8 +185,9 @@ void ChangeLogPage::TBLogMoreClick()
 
 void ChangeLogPage::updateButtons()
 {
-    TLLogCount->setText(m_pager->hasMore() ? QStringLiteral("已显示%1条记录，还有更早的记录").arg(TLVChangeLog->entryCount())
-                                           : QStringLiteral("共%1条记录").arg(TLVChangeLog->entryCount()));
+    TLLogCount->setText(m_pager->hasMore()
+                            ? QStringLiteral("已显示%1条记录，还有更早的记录").arg(TLVChangeLog->entryCount())
+                            : QStringLiteral("共%1条记录").arg(TLVChangeLog->entryCount()));
     TBLogMore->setEnabled(m_pager->hasMore());
     TBLogExport->setEnabled(TLVChangeLog->entryCount() > 0);
     TBRestorePerson->setEnabled(TLVChangeLog->currentAction() == ChangeAction::PersonDeleted);

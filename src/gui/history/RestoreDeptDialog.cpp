@@ -15,8 +15,8 @@ TRestoreDeptFrm::TRestoreDeptFrm(const DepartmentTree &departments, const QStrin
     setWindowTitle(QStringLiteral("选择部门"));
     resize(320, 400);
     auto *layout = new QVBoxLayout(this);
-    auto *note = new QLabel(
-        QStringLiteral("员工“%1”原来所在的部门已被删除，请选择恢复到哪个部门：").arg(personName), this);
+    auto *note
+        = new QLabel(QStringLiteral("员工“%1”原来所在的部门已被删除，请选择恢复到哪个部门：").arg(personName), this);
     note->setWordWrap(true);
     layout->addWidget(note);
     TTVRestoreDept = new QTreeWidget(this);

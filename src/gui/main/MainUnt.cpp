@@ -119,9 +119,8 @@ QFrame *TMainFrm::buildNavigation()
     layout->addWidget(user);
     layout->addStretch();
 
-    for (QPushButton *button :
-         {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_Statistics, TeBtn_UserInfo, TeBtn_ChangeLog, TeBtn_UserPwd,
-          TeBtn_Help})
+    for (QPushButton *button : {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_Statistics, TeBtn_UserInfo,
+                                TeBtn_ChangeLog, TeBtn_UserPwd, TeBtn_Help})
         connect(button, &QPushButton::clicked, this, guarded([this, button] { SelFunction(button); }));
     m_backup = new BackupCommands(m_data, this);
     connect(TeBtn_Backup, &QPushButton::clicked, this, guarded([this] { m_backup->backUp(); }));

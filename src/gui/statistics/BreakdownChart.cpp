@@ -128,7 +128,8 @@ QChart *makeMonthly(const MonthlyTable &table, const std::function<void(int)> &c
     series->append(joiners);
     series->append(leavers);
     if (chosen)
-        QObject::connect(series, &QAbstractBarSeries::clicked, chart, [chosen](int index, QBarSet *) { chosen(index); });
+        QObject::connect(series, &QAbstractBarSeries::clicked, chart,
+                         [chosen](int index, QBarSet *) { chosen(index); });
     chart->addSeries(series);
     auto *axis = new QBarCategoryAxis;
     axis->append(months);

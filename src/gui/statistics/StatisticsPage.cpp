@@ -81,7 +81,8 @@ StatisticsPage::StatisticsPage(TDataModuleSMS &data, QWidget *parent)
     auto *people = new QWidget(split);
     auto *peopleLayout = new QVBoxLayout(people);
     peopleLayout->setContentsMargins(0, 0, 0, 0);
-    m_peopleCaption = new QLabel(QStringLiteral("点击表格的一行、饼图的一块或一根柱条，在此列出这些员工（双击查看详细信息）"), people);
+    m_peopleCaption = new QLabel(
+        QStringLiteral("点击表格的一行、饼图的一块或一根柱条，在此列出这些员工（双击查看详细信息）"), people);
     m_peopleCaption->setObjectName(QStringLiteral("TLStatPeople"));
     peopleLayout->addWidget(m_peopleCaption);
     TLVStatPeople = new PersonListView(QStringLiteral("TLVStatPeople"), people);
@@ -101,9 +102,8 @@ StatisticsPage::StatisticsPage(TDataModuleSMS &data, QWidget *parent)
     connect(TBStatExport, &QPushButton::clicked, this, guarded([this] { TBStatExportClick(); }));
     connect(TBStatPrint, &QPushButton::clicked, this, guarded([this] { TBStatPrintClick(); }));
     connect(TLVStatPeople, &PersonListView::rowActivated, this, &StatisticsPage::detailRequested);
-    connect(m_counter, &BackgroundCounter::counted, this, [this](const StatisticsResult &result) {
-        runGuarded([&] { showResult(result); });
-    });
+    connect(m_counter, &BackgroundCounter::counted, this,
+            [this](const StatisticsResult &result) { runGuarded([&] { showResult(result); }); });
     connect(m_counter, &BackgroundCounter::failed, this, [this](const QString &reason) { showFailure(reason); });
 }
 
@@ -230,8 +230,7 @@ void StatisticsPage::TBStatExportClick()
         return;
     }
     const QString path = FileDialog::getSaveFileName(
-        this,
-        QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv);;图表图片 PNG (*.png);;整页 PDF (*.pdf)"),
+        this, QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv);;图表图片 PNG (*.png);;整页 PDF (*.pdf)"),
         QStringLiteral("统计分析.xlsx"));
     if (path.isEmpty())
         return;
@@ -239,7 +238,8 @@ void StatisticsPage::TBStatExportClick()
     QString done;
     if (suffix == QLatin1String("png")) {
         const QFileInfo file(path);
-        const QStringList written = StatisticsReport::writeChartImages(file.absolutePath(), file.completeBaseName(), *m_result);
+        const QStringList written
+            = StatisticsReport::writeChartImages(file.absolutePath(), file.completeBaseName(), *m_result);
         done = QStringLiteral("已导出 %1 张图表图片。").arg(written.size());
     } else if (suffix == QLatin1String("pdf")) {
         if (!reportPreview().writePdf(path)) {

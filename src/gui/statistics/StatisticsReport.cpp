@@ -71,8 +71,8 @@ QList<Block> blocksOf(const StatisticsResult &result)
 {
     QList<Block> blocks;
     for (const BreakdownTable &table : result.breakdowns)
-        blocks.append({Breakdowns::title(table.kind), StatisticsTables::header(table.kind), StatisticsTables::rows(table),
-                       table.kind});
+        blocks.append({Breakdowns::title(table.kind), StatisticsTables::header(table.kind),
+                       StatisticsTables::rows(table), table.kind});
     blocks.append({QStringLiteral("%1（%2年）").arg(Breakdowns::monthlyTitle()).arg(result.monthly.year),
                    StatisticsTables::monthlyHeader(), StatisticsTables::monthlyRows(result.monthly), std::nullopt});
     return blocks;
@@ -90,9 +90,9 @@ void drawTable(QPainter &painter, const PaperToDevice &paper, const Block &block
     };
     auto drawRow = [&](const QStringList &cells, qreal y) {
         for (int c = 0; c < cells.size() && c < columns; ++c)
-            painter.drawText(cellRect(c, y), (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                             painter.fontMetrics().elidedText(cells.at(c), Qt::ElideRight,
-                                                              int(cellRect(c, y).width())));
+            painter.drawText(
+                cellRect(c, y), (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                painter.fontMetrics().elidedText(cells.at(c), Qt::ElideRight, int(cellRect(c, y).width())));
     };
     painter.setFont(fontOf(8.5, true));
     drawRow(block.header, top);

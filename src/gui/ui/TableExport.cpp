@@ -33,8 +33,8 @@ std::unique_ptr<QProgressDialog> progressDialog(QWidget *page, qint64 rowCount)
     const bool known = rowCount >= 0;
     const QString label = known ? QStringLiteral("正在导出%1条记录，请稍候．．．").arg(rowCount)
                                 : QStringLiteral("正在导出，请稍候．．．");
-    auto dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("停止导出"), 0, known ? int(rowCount) : 0,
-                                                    page);
+    auto dialog
+        = std::make_unique<QProgressDialog>(label, QStringLiteral("停止导出"), 0, known ? int(rowCount) : 0, page);
     dialog->setObjectName(QStringLiteral("exportProgress"));
     dialog->setWindowTitle(QStringLiteral("导出"));
     dialog->setWindowModality(Qt::WindowModal);

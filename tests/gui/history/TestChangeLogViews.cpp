@@ -164,7 +164,7 @@ void choose(AppFixture &f, const char *combo, const QVariant &data)
     auto *box = f.find<QComboBox>(QLatin1String(combo));
     QVERIFY2(box, combo);
     const int index = data.typeId() == QMetaType::QString && box->findData(data) < 0 ? box->findText(data.toString())
-                                                                                        : box->findData(data);
+                                                                                     : box->findData(data);
     QVERIFY2(index >= 0, qPrintable(data.toString()));
     box->setCurrentIndex(index);
 }
@@ -217,14 +217,15 @@ void TestChangeLogViews::historyWindowListsTheEmployeesChangesNewestFirst()
         changedBy = list->topLevelItem(0)->text(1);
     });
     button->click();
-    QCOMPARE(header, QStringList({QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("操作"),
-                                  QStringLiteral("对象"), QStringLiteral("字段"), QStringLiteral("原值"),
-                                  QStringLiteral("新值")}));
+    QCOMPARE(
+        header,
+        QStringList({QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("操作"), QStringLiteral("对象"),
+                     QStringLiteral("字段"), QStringLiteral("原值"), QStringLiteral("新值")}));
     QCOMPARE(entries, QStringList({QStringLiteral("修改员工:张三"), QStringLiteral("新增员工:张三")}));
     QCOMPARE(changedBy, kClerk);
     changed.sort();
-    QCOMPARE(changed, QStringList({QStringLiteral("联系方式|13800000001|13900000002"),
-                                   QStringLiteral("部门|研发一组|市场部")}));
+    QCOMPARE(changed,
+             QStringList({QStringLiteral("联系方式|13800000001|13900000002"), QStringLiteral("部门|研发一组|市场部")}));
     QVERIFY2(added.contains(QStringLiteral("姓名||张三")), qPrintable(added.join(u',')));
     QVERIFY2(added.contains(QStringLiteral("部门||研发一组")), qPrintable(added.join(u',')));
 }
@@ -262,8 +263,8 @@ void TestChangeLogViews::logPageFilters_data()
                                        << QStringList{old};
     QTest::newRow("a year long past") << all << all << all << QString() << QDate(2020, 1, 1) << QDate(2020, 12, 31)
                                       << QStringList{old};
-    QTest::newRow("the day of the entry") << all << all << all << QString() << QDate(2020, 1, 15)
-                                          << QDate(2020, 1, 15) << QStringList{old};
+    QTest::newRow("the day of the entry")
+        << all << all << all << QString() << QDate(2020, 1, 15) << QDate(2020, 1, 15) << QStringList{old};
     QTest::newRow("from today") << all << all << all << QString() << today << QDate()
                                 << QStringList{deleted, changed, addedLi, addedZhang};
     QTest::newRow("up to yesterday") << all << all << all << QString() << QDate() << today.addDays(-1)
@@ -294,7 +295,8 @@ void TestChangeLogViews::logPageFilters()
     QStringList offered;
     for (int i = 0; i < users->count(); ++i)
         offered.append(users->itemText(i));
-    QCOMPARE(offered, QStringList({QStringLiteral("全部"), QStringLiteral("admin"), kClerk, QStringLiteral("olduser")}));
+    QCOMPARE(offered,
+             QStringList({QStringLiteral("全部"), QStringLiteral("admin"), kClerk, QStringLiteral("olduser")}));
     auto *actions = f.find<QComboBox>(QStringLiteral("TCBLogAction"));
     QCOMPARE(actions->itemText(0), QStringLiteral("全部"));
     QCOMPARE(actions->count(), int(ChangeActions::all().size()) + 1);
@@ -336,9 +338,10 @@ void TestChangeLogViews::logPagePagesOn()
 {
     AppFixture f;
     for (int i = 1; i <= 450; ++i)
-        f.database().exec(QStringLiteral("insert into ChangeLog(at, userNum, action, objectId, objectName) "
-                                         "values(?, 'admin', 'person.change', ?, ?)"),
-                          {QStringLiteral("2025-06-01 08:00:00"), i, QStringLiteral("员工%1").arg(i, 3, 10, QChar(u'0'))});
+        f.database().exec(
+            QStringLiteral("insert into ChangeLog(at, userNum, action, objectId, objectName) "
+                           "values(?, 'admin', 'person.change', ?, ?)"),
+            {QStringLiteral("2025-06-01 08:00:00"), i, QStringLiteral("员工%1").arg(i, 3, 10, QChar(u'0'))});
     f.loginAsAdmin();
     openLogPage(f);
     QTreeWidget *list = logList(f);
@@ -418,9 +421,10 @@ void TestChangeLogViews::exportWritesEveryFilteredEntry()
     QString problem;
     QMap<int, QStringList> rows = readBack(&problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QCOMPARE(rows.value(0), QStringList({QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("操作"),
-                                         QStringLiteral("对象"), QStringLiteral("字段"), QStringLiteral("原值"),
-                                         QStringLiteral("新值")}));
+    QCOMPARE(
+        rows.value(0),
+        QStringList({QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("操作"), QStringLiteral("对象"),
+                     QStringLiteral("字段"), QStringLiteral("原值"), QStringLiteral("新值")}));
     QCOMPARE(rows.size(), 3);
     QStringList written;
     for (int r = 1; r <= 2; ++r) {
@@ -429,8 +433,9 @@ void TestChangeLogViews::exportWritesEveryFilteredEntry()
         written.append(row.mid(1).join(u'|'));
     }
     written.sort();
-    QCOMPARE(written, QStringList({QStringLiteral("clerk|修改员工|张三|联系方式|13800000001|13900000002"),
-                                   QStringLiteral("clerk|修改员工|张三|部门|研发一组|市场部")}));
+    QCOMPARE(written,
+             QStringList({QStringLiteral("clerk|修改员工|张三|联系方式|13800000001|13900000002"),
+                          QStringLiteral("clerk|修改员工|张三|部门|研发一组|市场部")}));
 
     // Every entry found, though the list shows 200.
     choose(f, "TCBLogUser", QStringLiteral("olduser"));
@@ -466,10 +471,12 @@ void TestChangeLogViews::restoreBringsTheEmployeeBackOnce()
     RecordingMessages messages;
     messages.answerNext(true);
     restore->click();
-    QCOMPARE(messages.log(), QStringList({QStringLiteral("confirm:确认恢复员工“李四”吗?"),
-                                          QStringLiteral("info:员工“李四”已经恢复。")}));
+    QCOMPARE(
+        messages.log(),
+        QStringList({QStringLiteral("confirm:确认恢复员工“李四”吗?"), QStringLiteral("info:员工“李四”已经恢复。")}));
     TestDatabase &db = f.database();
-    QCOMPARE(db.scalar(QStringLiteral("select 姓名 from Person where id = ?"), {c.li}).toString(), QStringLiteral("李四"));
+    QCOMPARE(db.scalar(QStringLiteral("select 姓名 from Person where id = ?"), {c.li}).toString(),
+             QStringLiteral("李四"));
     QCOMPARE(db.scalar(QStringLiteral("select 联系方式 from Person where id = ?"), {c.li}).toString(),
              QStringLiteral("13700000007"));
     QCOMPARE(db.scalar(QStringLiteral("select BMID from Person where id = ?"), {c.li}).toInt(), c.research);
@@ -480,8 +487,8 @@ void TestChangeLogViews::restoreBringsTheEmployeeBackOnce()
     QCOMPARE(list->currentItem()->text(2), QStringLiteral("删除员工"));
     messages.clear();
     restore->click();
-    QCOMPARE(messages.log(), QStringList({QStringLiteral("beep"),
-                                          QStringLiteral("error:员工“李四”已经恢复，不能再次恢复。")}));
+    QCOMPARE(messages.log(),
+             QStringList({QStringLiteral("beep"), QStringLiteral("error:员工“李四”已经恢复，不能再次恢复。")}));
     QCOMPARE(db.count(QStringLiteral("Person"), QStringLiteral("id = ?"), {c.li}), 1);
     QCOMPARE(db.count(QStringLiteral("ChangeLog"), QStringLiteral("action = 'person.restore'")), 1);
 }
@@ -522,8 +529,9 @@ void TestChangeLogViews::restoreAsksForADepartmentWhenItsOwnIsGone()
     });
     messages.answerNext(true);
     restore->click();
-    QCOMPARE(messages.log(), QStringList({QStringLiteral("confirm:确认恢复员工“张三”吗?"),
-                                          QStringLiteral("info:员工“张三”已经恢复。")}));
+    QCOMPARE(
+        messages.log(),
+        QStringList({QStringLiteral("confirm:确认恢复员工“张三”吗?"), QStringLiteral("info:员工“张三”已经恢复。")}));
     QCOMPARE(f.database().scalar(QStringLiteral("select BMID from Person where id = ?"), {c.zhang}).toInt(),
              c.researchTeam);
     QCOMPARE(f.database().scalar(QStringLiteral("select 联系方式 from Person where id = ?"), {c.zhang}).toString(),
