@@ -28,7 +28,11 @@ PersonRestore::PersonRestore(Database &database) : m_database(database) { }
 
 std::optional<QString> PersonRestore::refusal(qint64 entryId)
 {
-    const ChangeLogEntry entry = ChangeLog(m_database).entry(entryId);
+    return refusalOf(ChangeLog(m_database).entry(entryId));
+}
+
+std::optional<QString> PersonRestore::refusalOf(const ChangeLogEntry &entry)
+{
     if (entry.id == 0 || entry.action != ChangeAction::PersonDeleted)
         return QStringLiteral("只能从“删除员工”的记录恢复员工，请选择一条删除员工的记录。");
     const DbRows present = m_database.queryAll(QStringLiteral("select id from Person where id = :id"),
@@ -50,9 +54,9 @@ qint64 PersonRestore::restore(qint64 entryId, int departmentId)
 {
     return m_database.writeTransaction([&] {
         // Asked again inside the transaction: another seat may have restored it meanwhile.
-        if (const std::optional<QString> refused = refusal(entryId))
-            throw Refusal(*refused);
         const ChangeLogEntry deleted = ChangeLog(m_database).entry(entryId);
+        if (const std::optional<QString> refused = refusalOf(deleted))
+            throw Refusal(*refused);
         const int department = departmentId != 0 ? departmentId : deleted.departmentId;
         PersonStore(m_database).requireDepartment(department);
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct ChangeLogEntry;
+
 #include <optional>
 
 class Database;
@@ -26,5 +28,7 @@ public:
     qint64 restore(qint64 entryId, int departmentId = 0);
 
 private:
+    std::optional<QString> refusalOf(const ChangeLogEntry &entry);
+
     Database &m_database;
 };

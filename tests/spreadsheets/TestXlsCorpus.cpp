@@ -6,8 +6,8 @@
 
 namespace {
 
-// The real-world workbooks: the folder EMPLOYEE_XLS_CORPUS names (then it must hold them), else
-// the corpus beside the checkout when there is one. A user's clone has neither and skips.
+// The real-world workbooks: the folder EMPLOYEE_XLS_CORPUS names, which must then hold them (CI
+// names it). Without it the comparison is skipped, so a clone depends on nothing outside itself.
 struct XlsCorpus
 {
     QString folder;
@@ -18,9 +18,6 @@ struct XlsCorpus
         const QString named = qEnvironmentVariable("EMPLOYEE_XLS_CORPUS");
         if (!named.isEmpty())
             return {named, QStringLiteral("named by EMPLOYEE_XLS_CORPUS")};
-        const QString beside = QStringLiteral(EMPLOYEE_DEFAULT_XLS_CORPUS);
-        if (QFileInfo(beside).isDir())
-            return {beside, QStringLiteral("beside the checkout")};
         return {};
     }
 };
