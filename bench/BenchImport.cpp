@@ -8,7 +8,10 @@
 // the employees on record) against 100,000 employees, beside the import of the same workbook into
 // that table: the check may add at most a fifth to the import.
 //
-//   bench-import [rows] [runs] [--postgresql]
+// On a server the import may take at most twice as long as COPY of the same rows over the same
+// link; --latency-ms N runs every connection through a relay that adds N ms to each round trip.
+//
+//   bench-import [rows] [runs] [--postgresql [--latency-ms N]]
 
 #include "BenchTools.h"
 #include "BenchDatabase.h"
@@ -207,6 +210,8 @@ private:
 };
 
 constexpr double RatioLimit = 2.0;
+// On a server, across the link the benchmark runs over (--latency-ms), beside COPY of the same rows.
+constexpr double CopyLimit = 2.0;
 constexpr double HistoryLimit = 1.15;
 constexpr double CheckLimit = 0.20;
 constexpr int EmployeesOnRecord = 100000;
@@ -253,9 +258,16 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
         importedIds.append(1000000 + id);
     importEntry.extra.insert(QStringLiteral("ids"), importedIds);
     EventLoopProgress progress;
+    // Across a network each statement is a round trip: how many the import sends is printed by its time.
+    qint64 importFileStatements = 0;
     std::vector<std::pair<double *, std::function<void()>>> ways{
         {&readMs, [&] { stored = SheetTable::ofFirstSheet(workbook).rowCount(); }},
-        {&importFileMs, [&] { stored = importer.importFile(workbook, departmentId).rows.count(); }},
+        {&importFileMs,
+         [&] {
+             const qint64 before = data.AC_SMS.statementsSent();
+             stored = importer.importFile(workbook, departmentId).rows.count();
+             importFileStatements = data.AC_SMS.statementsSent() - before;
+         }},
         {&importSheetMs, [&] { stored = importer.importSheet(sheet, departmentId).rows.count(); }},
         {&importLoopMs, [&] { stored = importer.importFile(workbook, departmentId, &progress).rows.count(); }},
         {&rawMs,
@@ -287,13 +299,14 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
                 runs, stored, int(rows.size()));
     std::printf("  reading the sheet alone (SheetTable::ofFirstSheet)         %8.1f ms\n", readMs);
     std::printf("  import of the read sheet (PersonImporter::importSheet)      %8.1f ms\n", importSheetMs);
-    std::printf("  import of the workbook (PersonImporter::importFile)         %8.1f ms\n", importFileMs);
+    std::printf("  import of the workbook (PersonImporter::importFile)         %8.1f ms   (%lld statements)\n",
+                importFileMs, importFileStatements);
     std::printf("  the same, processing events after every row                 %8.1f ms\n", importLoopMs);
     std::printf("  %-59s %8.1f ms\n", bareLoad, rawMs);
     if (database.onServer())
         std::printf(
-            "  for reference, COPY of the same rows in one transaction       %8.1f ms   (importFile / COPY %.2f)\n",
-            copyMs, importFileMs / copyMs);
+            "  COPY of the same rows in one transaction                      %8.1f ms   importFile / COPY %.2f, limit %.2f %s\n",
+            copyMs, importFileMs / copyMs, CopyLimit, BenchTools::verdict(importFileMs / copyMs <= CopyLimit));
     std::printf("  ratio importFile / bare insert                               %8.2f   limit %.2f %s\n",
                 importFileMs / rawMs, RatioLimit, BenchTools::verdict(importFileMs / rawMs <= RatioLimit));
     std::printf("  ratio importFile with events / bare insert                   %8.2f\n", importLoopMs / rawMs);

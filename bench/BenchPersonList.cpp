@@ -41,7 +41,7 @@ const DataGenerator::Shape &shape()
     return shape;
 }
 
-// Child: the list page of one generated database. Prints "rows raw-ms fill-ms".
+// Child: the list page of one generated database. Prints "rows raw-ms fill-ms statements".
 int measureFill(const DatabaseSettings &database, int runs)
 {
     TDataModuleSMS data;
@@ -57,7 +57,10 @@ int measureFill(const DatabaseSettings &database, int runs)
     // The statement the list runs for every granted department, as it ran.
     ExecutedStatement statement;
     const int watch = data.AC_SMS.addObserver([&](const ExecutedStatement &ran) { statement = ran; });
+    // Across a network each statement is a round trip.
+    const qint64 before = data.AC_SMS.statementsSent();
     page.FillPersonList(0);
+    const qint64 statements = data.AC_SMS.statementsSent() - before;
     data.AC_SMS.removeObserver(watch);
 
     int rawRows = 0;
@@ -74,7 +77,7 @@ int measureFill(const DatabaseSettings &database, int runs)
         std::fprintf(stderr, "the list holds %d rows, the query reads %d\n", listed, rawRows);
         return 1;
     }
-    std::printf("%d %.3f %.3f\n", rawRows, rawMs, fillMs);
+    std::printf("%d %.3f %.3f %lld\n", rawRows, rawMs, fillMs, statements);
     return 0;
 }
 
@@ -138,14 +141,15 @@ int compare(int runs, bool onServer)
     std::printf("\nThe employee list of every granted employee (%d departments) on %s, each size in a process of its "
                 "own, best of %d runs\n",
                 shape().departments, onServer ? "PostgreSQL" : "a database file", runs);
-    std::printf("%10s %22s %12s %22s %20s %20s\n", "employees", "raw query and fetch", "list fill",
-                "fill / raw (limit)", "fill per employee", "raw per employee");
+    std::printf("%10s %22s %12s %22s %20s %20s %11s\n", "employees", "raw query and fetch", "list fill",
+                "fill / raw (limit)", "fill per employee", "raw per employee", "statements");
     for (const Figures &size : sizes) {
         const int rows = size.measured.at(0).toInt();
         const double raw = size.measured.at(1).toDouble();
         const double fill = size.measured.at(2).toDouble();
-        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %-8s %17.2f us %17.2f us\n", rows, raw, fill, fill / raw,
-                    limit, BenchTools::verdict(fill / raw <= limit), fill * 1000 / rows, raw * 1000 / rows);
+        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %-8s %17.2f us %17.2f us %11s\n", rows, raw, fill,
+                    fill / raw, limit, BenchTools::verdict(fill / raw <= limit), fill * 1000 / rows, raw * 1000 / rows,
+                    qPrintable(size.measured.value(3).trimmed()));
     }
     if (onServer)
         return BenchTools::exitCode();
