@@ -50,9 +50,9 @@ PersonListView *personList(AppFixture &f)
     return f.find<PersonListView>(QStringLiteral("TLVMyLX"));
 }
 
-QTreeWidget *deptTree(AppFixture &f)
+QTreeView *deptTree(AppFixture &f)
 {
-    return f.find<QTreeWidget>(QStringLiteral("TeTVBM"));
+    return f.find<QTreeView>(QStringLiteral("TeTVBM"));
 }
 
 } // namespace
@@ -121,7 +121,7 @@ void TestEmployeeList::rootCoversGrantsTheTreeDoesNotShow()
     addPerson(f.database(), QStringLiteral("张三"), c.research);
     f.loginAsAdmin();
 
-    QVERIFY(!nodeNamed(deptTree(f), QStringLiteral("审计组")));
+    QVERIFY(!nodeNamed(deptTree(f), QStringLiteral("审计组")).isValid());
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("总公司")));
     QCOMPARE(columnTexts(personList(f)), (QStringList{QStringLiteral("孙八"), QStringLiteral("张三")}));
 }
@@ -228,10 +228,11 @@ void TestEmployeeList::rowLayout()
     QCOMPARE(tickOf(row), Qt::Unchecked);
     for (int i = 0; i < columns.size(); ++i)
         QVERIFY(!(row.siblingAtColumn(i).flags() & Qt::ItemIsEditable));
-    QCOMPARE(rowTexts(row),
-             (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"), QStringLiteral("群众"),
-                          QStringLiteral("1985-03-07"), QStringLiteral("本科"), QStringLiteral("13812345678"),
-                          QStringLiteral("江苏南京"), QStringLiteral("北京市海淀区"), QString(), QString::number(full)}));
+    QCOMPARE(
+        rowTexts(row),
+        (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"), QStringLiteral("群众"),
+                     QStringLiteral("1985-03-07"), QStringLiteral("本科"), QStringLiteral("13812345678"),
+                     QStringLiteral("江苏南京"), QStringLiteral("北京市海淀区"), QString(), QString::number(full)}));
 
     // Nothing stored: empty cells, and the zero date for the birth date.
     row = rowOf(list, bare);
@@ -400,7 +401,7 @@ void TestEmployeeList::deleteWithoutSelectedNodeRefillsAllGranted()
     addPerson(f.database(), QStringLiteral("王五"), c.sales);
     addPerson(f.database(), QStringLiteral("李四"), c.research);
     f.loginAsAdmin();
-    QVERIFY(deptTree(f)->selectedItems().isEmpty());
+    QVERIFY(deptTree(f)->selectionModel()->selectedIndexes().isEmpty());
     tick(personList(f), {zhang});
 
     RecordingMessages messages;
@@ -444,7 +445,7 @@ void TestEmployeeList::treeReloadLeavesListAlone()
 
     RecordingMessages messages;
     f.mainFrm().deptTrees().ReloadDeptTrees();
-    QVERIFY(deptTree(f)->selectedItems().isEmpty());
+    QVERIFY(deptTree(f)->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(columnTexts(personList(f)), QStringList{QStringLiteral("张三")});
     QVERIFY(messages.log().isEmpty());
 }

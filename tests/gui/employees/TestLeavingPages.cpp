@@ -88,7 +88,7 @@ void TestLeavingPages::leavingFromTheListShowsFormerStaffGreyed()
     RecordingMessages messages;
     f.loginAsAdmin();
     auto *list = f.find<PersonListView>(QStringLiteral("TLVMyLX"));
-    auto *tree = f.find<QTreeWidget>(QStringLiteral("TeTVBM"));
+    auto *tree = f.find<QTreeView>(QStringLiteral("TeTVBM"));
     clickItem(tree, nodeNamed(tree, QStringLiteral("研发部")));
     QCOMPARE(rowCount(list), 2);
 

@@ -50,9 +50,9 @@ public:
     explicit EditorDriver(AppFixture &f) : m_f(f) { }
 
     TestDatabase &db() { return m_f.database(); }
-    QTreeWidget *deptTree() const { return m_f.find<QTreeWidget>(QStringLiteral("TeTVBM")); }
+    QTreeView *deptTree() const { return m_f.find<QTreeView>(QStringLiteral("TeTVBM")); }
     PersonListView *employeeList() const { return m_f.find<PersonListView>(QStringLiteral("TLVMyLX")); }
-    QTreeWidget *picker() const { return m_f.find<QTreeWidget>(QStringLiteral("TTVLB")); }
+    QTreeView *picker() const { return m_f.find<QTreeView>(QStringLiteral("TTVLB")); }
     QString caption() const { return m_f.find<QLabel>(QStringLiteral("Label51"))->text(); }
     QString page() const { return currentPageName(m_f); }
 
@@ -77,7 +77,7 @@ public:
                 clickButton(m_f, "TeBtn_LMMy");
             if (!department.isEmpty()) {
                 // By way of the root, so that the list is filled afresh.
-                clickItem(deptTree(), deptTree()->topLevelItem(0));
+                clickItem(deptTree(), deptTree()->model()->index(0, 0));
                 clickItem(deptTree(), nodeNamed(deptTree(), department));
             }
             tick(employeeList(), ticked);
@@ -261,7 +261,7 @@ void TestPersonEditor::formFollowsTheFieldTable()
     QVERIFY(groups.at(0)->y() < groups.at(1)->y());
     QVERIFY(groups.at(1)->y() < groups.at(2)->y());
 
-    QTreeWidget *picker = editor.picker();
+    QTreeView *picker = editor.picker();
     QCOMPARE(picker->size(), QSize(149, 210));
     QVERIFY(picker->isHidden());
 }
@@ -738,7 +738,7 @@ void TestPersonEditor::pickerShowsPicksAndHides()
     f.loginAsAdmin();
     EditorDriver editor(f);
     editor.openAdd(QStringLiteral("研发部"));
-    QTreeWidget *picker = editor.picker();
+    QTreeView *picker = editor.picker();
     auto *button = f.find<QToolButton>(QStringLiteral("TeSpeedButton1"));
     auto *name = f.find<QLineEdit>(QStringLiteral("TELB"));
     QGroupBox *workGroup = nullptr;
@@ -748,7 +748,7 @@ void TestPersonEditor::pickerShowsPicksAndHides()
 
     button->click();
     QVERIFY(picker->isVisible());
-    QVERIFY(nodeNamed(picker, QStringLiteral("市场部"))->isExpanded());
+    QVERIFY(picker->isExpanded(nodeNamed(picker, QStringLiteral("市场部"))));
     // Under the left end of the department's name, drawn above the controls below it.
     QCOMPARE(picker->mapToGlobal(QPoint(0, 0)), name->mapToGlobal(QPoint(0, name->height())));
     const QPoint belowName = picker->mapToGlobal(QPoint(10, 60));
