@@ -6,6 +6,7 @@
 #include "gui/main/MainUnt.h"
 #include "gui/ui/TitledPage.h"
 #include "data/PersonFields.h"
+#include "gui/employees/PersonFieldControls.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -37,7 +38,7 @@ inline QModelIndex rowOf(const QAbstractItemView *list, int personId)
 {
     const QAbstractItemModel *model = list->model();
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, PersonFields::listIdColumn()).data().toString() == QString::number(personId))
+        if (model->index(row, PersonFieldControls::listIdColumn()).data().toString() == QString::number(personId))
             return model->index(row, 0);
     }
     return {};

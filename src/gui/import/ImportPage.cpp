@@ -7,6 +7,7 @@
 #include "gui/ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
+#include "gui/employees/PersonFieldControls.h"
 #include "gui/departments/DepartmentTreeView.h"
 #include "records/ImportCheck.h"
 #include "records/PersonExporter.h"
@@ -171,7 +172,7 @@ void ImportPage::applyGridColumns()
     const QStringList &columns = DataSourceIn->rows().columnNames();
     for (int column = 0; column < columns.size(); ++column) {
         const PersonFields::Field *field = PersonFields::find(columns.at(column));
-        const int width = field ? field->gridWidth : 0;
+        const int width = field ? PersonFieldControls::of(*field).gridWidth : 0;
         suiDBGrid4->setColumnHidden(column, width == 0);
         if (width != 0)
             suiDBGrid4->setColumnWidth(column,

@@ -6,6 +6,7 @@
 #include "gui/departments/DeptTrees.h"
 #include "gui/employees/EmployeeListPage.h"
 #include "gui/employees/PersonListView.h"
+#include "gui/employees/PersonFieldControls.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -211,14 +212,14 @@ void TestEmployeeList::rowLayout()
     f.loginAsAdmin();
     PersonListView *list = personList(f);
 
-    const auto &columns = PersonFields::listColumns();
+    const auto &columns = PersonFieldControls::listColumns();
     QCOMPARE(list->model()->columnCount(), int(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), columns.at(i).caption);
-        if (i != PersonFields::listIdColumn())
+        if (i != PersonFieldControls::listIdColumn())
             QCOMPARE(list->header()->sectionSize(i), columns.at(i).width);
     }
-    QVERIFY(list->isColumnHidden(PersonFields::listIdColumn()));
+    QVERIFY(list->isColumnHidden(PersonFieldControls::listIdColumn()));
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->toolTip(), QStringLiteral("双击记录，可以查看员工的详细信息"));
@@ -239,7 +240,7 @@ void TestEmployeeList::rowLayout()
     QVERIFY(row.isValid());
     QCOMPARE(row.siblingAtColumn(1).data().toString(), QString());
     QCOMPARE(row.siblingAtColumn(4).data().toString(), QStringLiteral("1899-12-30"));
-    QCOMPARE(row.siblingAtColumn(PersonFields::listIdColumn()).data().toString(), QString::number(bare));
+    QCOMPARE(row.siblingAtColumn(PersonFieldControls::listIdColumn()).data().toString(), QString::number(bare));
 }
 
 void TestEmployeeList::datesShowAsYearMonthDay_data()

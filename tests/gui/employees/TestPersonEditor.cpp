@@ -5,6 +5,7 @@
 #include "data/DMUnt.h"
 #include "gui/employees/PersonEditorPage.h"
 #include "gui/employees/PersonListView.h"
+#include "gui/employees/PersonFieldControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,7 +34,8 @@ QString column(const char *utf8)
 
 bool isTextField(const Field &field)
 {
-    return (field.kind == Kind::Text || field.kind == Kind::LongText) && field.editorControl != QLatin1String("TBYes");
+    return (field.kind == Kind::Text || field.kind == Kind::LongText)
+        && PersonFieldControls::of(field).editor != QLatin1String("TBYes");
 }
 
 enum class Source
@@ -95,7 +97,7 @@ public:
     QWidget *control(const QString &columnName) const
     {
         const Field *field = PersonFields::find(columnName);
-        return field ? m_f.find<QWidget>(field->editorControl) : nullptr;
+        return field ? m_f.find<QWidget>(PersonFieldControls::of(*field).editor) : nullptr;
     }
 
     void set(const QString &columnName, const QString &text)
@@ -239,8 +241,8 @@ void TestPersonEditor::formFollowsTheFieldTable()
         for (const Field &field : PersonFields::all()) {
             if (field.group != group)
                 continue;
-            QWidget *control = box->findChild<QWidget *>(field.editorControl);
-            QVERIFY2(control, qPrintable(field.editorControl));
+            QWidget *control = box->findChild<QWidget *>(PersonFieldControls::of(field).editor);
+            QVERIFY2(control, qPrintable(PersonFieldControls::of(field).editor));
             bool labelled = false;
             for (QLabel *label : box->findChildren<QLabel *>())
                 labelled = labelled || label->text() == field.label;
