@@ -12,12 +12,12 @@
 #include "accounts/UserStore.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
+#include "gui/departments/DepartmentTreeView.h"
 #include "gui/departments/DeptTrees.h"
 #include "setup/DatabaseCreator.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -45,11 +45,11 @@ void buildDepartments(Database &database, int departments)
     });
 }
 
-int nodeCount(QTreeWidget &tree)
+int nodeCount(const QAbstractItemModel &model, const QModelIndex &parent = {})
 {
-    int count = 0;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-        ++count;
+    int count = model.rowCount(parent);
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        count += nodeCount(model, model.index(row, 0, parent));
     return count;
 }
 
@@ -77,15 +77,15 @@ bool measure(int departments, bool onServer)
     data.reconnect();
     CurrentUser::set(kUser, 1);
 
-    QTreeWidget bm, import, lb;
+    DepartmentTreeView bm(QStringLiteral("TeTVBM")), import(QStringLiteral("TTVImport")), lb(QStringLiteral("TTVLB"));
     DeptTrees trees(data, &bm, &import, &lb);
     int statements = 0;
     const int counter = data.AC_SMS.addObserver([&](const ExecutedStatement &) { ++statements; });
     const double treesMs = BenchTools::bestMilliseconds(kRuns, [&] { trees.initialLoad(); });
     data.AC_SMS.removeObserver(counter);
-    for (QTreeWidget *tree : {&bm, &import, &lb}) {
-        if (nodeCount(*tree) != departments) {
-            std::fprintf(stderr, "a tree holds %d nodes instead of %d\n", nodeCount(*tree), departments);
+    for (const DepartmentTreeView *tree : {&bm, &import, &lb}) {
+        if (nodeCount(*tree->model()) != departments) {
+            std::fprintf(stderr, "a tree holds %d nodes instead of %d\n", nodeCount(*tree->model()), departments);
             return false;
         }
     }

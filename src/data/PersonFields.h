@@ -28,15 +28,9 @@ struct Field
     QString column; // the column's name in Person
     Kind kind;
     Group group; // the editor's and detail window's group box
-    QString editorControl; // object name of the editor's control
-    QString label; // the label beside it on the editor and the detail window
+    QString label; // the caption beside it on the editor and the detail window
     QString defaultValue; // value after a reset; for BMID it is not reset
     QStringList choices; // the drop-down's items, when it has any
-    QString detailControl; // object name of the detail window's read-only control; BMID's
-        // shows the department's name
-    int listPosition; // column of the employee lists, -1 when not listed
-    int listWidth;
-    int gridWidth; // width in the import grid; 0 when not shown, -1 for the default width
 };
 
 const QVector<Field> &all();
@@ -47,21 +41,6 @@ int indexOf(const QString &column);
 
 // The 22 business columns, in field order: the columns of a workbook and of the record sheet.
 QStringList businessColumns();
-
-// The employee row layout of the two employee lists: nine visible columns of fields, the leaving
-// date and the hidden id.
-struct ListColumn
-{
-    QString caption;
-    QString column;
-    int width;
-    bool isDate;
-};
-const QVector<ListColumn> &listColumns();
-// The column that holds the leaving date, empty for the staff at work.
-int listLeavingDateColumn();
-// The hidden last column carrying Person.id.
-int listIdColumn();
 
 // The value a text takes in the field's column: a date as yyyy-mm-dd, an integer as a number,
 // anything else as it stands; empty dates and integers are NULL. Raises InvalidValueError for a

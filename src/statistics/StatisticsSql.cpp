@@ -64,16 +64,6 @@ QList<int> StatisticsSql::seniorityThresholds()
     return days;
 }
 
-int StatisticsSql::seniorityBand(qint64 days)
-{
-    int band = 1;
-    for (int threshold : seniorityThresholds()) {
-        if (days >= threshold)
-            ++band;
-    }
-    return band;
-}
-
 QString StatisticsSql::grantedCondition(const QString &department, BoundStatement &bound) const
 {
     return QStringLiteral("%1 in (select deptID from UserDept where userNum = %2)")

@@ -54,8 +54,6 @@ public:
     // The days of service at which each band of 本单位工龄 starts: 1, 3, 5 and 10 years, a year being
     // 365.25 days as the detail window counts them.
     static QList<int> seniorityThresholds();
-    // The band a number of days of service falls in, 1..5, as the statements put it.
-    static int seniorityBand(qint64 days);
 
 private:
     static QString byDepartment();

@@ -6,6 +6,7 @@
 #include "gui/main/MainUnt.h"
 #include "gui/ui/TitledPage.h"
 #include "data/PersonFields.h"
+#include "gui/employees/PersonFieldControls.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -37,7 +38,7 @@ inline QModelIndex rowOf(const QAbstractItemView *list, int personId)
 {
     const QAbstractItemModel *model = list->model();
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, PersonFields::listIdColumn()).data().toString() == QString::number(personId))
+        if (model->index(row, PersonFieldControls::listIdColumn()).data().toString() == QString::number(personId))
             return model->index(row, 0);
     }
     return {};
@@ -66,29 +67,54 @@ inline void tick(QAbstractItemView *list, const QList<int> &personIds)
     }
 }
 
-// The node at a path of captions from the top, "总公司/研发部/一组"; nullptr when there is none.
-inline QTreeWidgetItem *findNode(const QTreeWidget *tree, const QString &path)
+// The department trees are views over a model: their nodes are found through it.
+
+// The node at a path of captions from the top, "总公司/研发部/一组"; invalid when there is none.
+inline QModelIndex findNode(const QAbstractItemView *tree, const QString &path)
 {
-    QTreeWidgetItem *node = nullptr;
+    const QAbstractItemModel *model = tree->model();
+    QModelIndex node;
     for (const QString &name : path.split(QLatin1Char('/'))) {
-        QTreeWidgetItem *found = nullptr;
-        const int count = node ? node->childCount() : tree->topLevelItemCount();
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem *candidate = node ? node->child(i) : tree->topLevelItem(i);
-            if (candidate->text(0) == name)
+        QModelIndex found;
+        for (int i = 0; i < model->rowCount(node) && !found.isValid(); ++i) {
+            const QModelIndex candidate = model->index(i, 0, node);
+            if (candidate.data().toString() == name)
                 found = candidate;
         }
-        if (!found)
-            return nullptr;
+        if (!found.isValid())
+            return {};
         node = found;
     }
     return node;
 }
 
-inline QTreeWidgetItem *nodeNamed(const QTreeWidget *tree, const QString &name)
+// The first node with the caption, at any depth; invalid when there is none.
+inline QModelIndex nodeNamed(const QAbstractItemView *tree, const QString &name)
 {
-    const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
+    const QAbstractItemModel *model = tree->model();
+    const QModelIndexList found
+        = model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+// Every node's caption, each before its children, in the order the tree shows them.
+inline QStringList nodeCaptions(const QAbstractItemView *tree, const QModelIndex &below = {})
+{
+    QStringList captions;
+    for (int i = 0; i < tree->model()->rowCount(below); ++i) {
+        const QModelIndex node = tree->model()->index(i, 0, below);
+        captions << node.data().toString() << nodeCaptions(tree, node);
+    }
+    return captions;
+}
+
+// The captions of a node's children; none for no node.
+inline QStringList childNames(const QAbstractItemView *tree, const QModelIndex &node)
+{
+    QStringList names;
+    for (int i = 0; node.isValid() && i < tree->model()->rowCount(node); ++i)
+        names << tree->model()->index(i, 0, node).data().toString();
+    return names;
 }
 
 // Clicks the row or node the way a user does: the view must be on screen.

@@ -96,10 +96,10 @@ void TAddPersonFrm::showEvent(QShowEvent *event)
 
 void TAddPersonFrm::FormShow()
 {
-    const TTreeData *parentRecord = DeptTrees::selectedRecord(m_trees.bmTree());
-    m_parentId = parentRecord ? parentRecord->ID : 0;
-    TeID->setText(parentRecord ? QString::number(parentRecord->ID) : QString());
-    TEADdLBParent->setText(parentRecord ? parentRecord->Name : QString());
+    const std::optional<DepartmentNode> parent = m_trees.bmTree()->selectedDepartment();
+    m_parentId = parent ? parent->id : 0;
+    TeID->setText(parent ? QString::number(parent->id) : QString());
+    TEADdLBParent->setText(parent ? parent->name : QString());
     TEADdLB->clear();
     TEADdLB->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "AddPersonUnt.h"
 #include "DepartmentMenu.h"
+#include "DepartmentTreeModel.h"
 #include "DeptTrees.h"
 #include "records/DepartmentStore.h"
 #include "gui/ui/HandlerGuard.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
 
 #include <functional>
 #include <cassert>
@@ -64,8 +64,8 @@ DepartmentEditor::DepartmentEditor(TDataModuleSMS &data, DeptTrees &trees, Depar
     m_renameDelegate = new RenameDelegate(tree(), [this](const QPersistentModelIndex &index, const QString &text) {
         runGuarded([&] {
             // The trees may have been rebuilt since the edit was confirmed; then there is no node.
-            if (QTreeWidgetItem *node = index.isValid() ? tree()->itemFromIndex(index) : nullptr)
-                TeTVBMEdited(node, text);
+            if (index.isValid())
+                TeTVBMEdited(index, text);
         });
     });
     tree()->setItemDelegate(m_renameDelegate);
@@ -82,7 +82,7 @@ void DepartmentEditor::setAddDialog(TAddPersonFrm *dialog)
     m_addDialog = dialog;
 }
 
-QTreeWidget *DepartmentEditor::tree() const
+DepartmentTreeView *DepartmentEditor::tree() const
 {
     return m_trees.bmTree();
 }
@@ -95,7 +95,7 @@ void DepartmentEditor::setRenaming(bool editable)
 
 void DepartmentEditor::AddMyLXLBClick()
 {
-    if (!DeptTrees::selectedNode(tree())) {
+    if (!tree()->selectedNode().isValid()) {
         Messages::refuse(QStringLiteral("您需要选中上级类别之后，才能添加新的类别！"));
         return;
     }
@@ -107,19 +107,19 @@ void DepartmentEditor::AddMyLXLBClick()
 void DepartmentEditor::UpdateMyLXLBClick()
 {
     // Without a selected node there is nothing to rename, and the tree stays read-only.
-    QTreeWidgetItem *node = DeptTrees::selectedNode(tree());
-    if (!node)
+    const QModelIndex node = tree()->selectedNode();
+    if (!node.isValid())
         return;
     setRenaming(true);
-    tree()->editItem(node);
+    tree()->edit(node);
 }
 
-void DepartmentEditor::TeTVBMEdited(QTreeWidgetItem *node, const QString &text)
+void DepartmentEditor::TeTVBMEdited(const QModelIndex &node, const QString &text)
 {
-    const QString oldText = node->text(0);
-    DepartmentStore(m_data.AC_SMS).rename(TreeNode::record(node)->ID, text);
+    const QString oldText = node.data().toString();
+    DepartmentStore(m_data.AC_SMS).rename(node.data(DepartmentTreeModel::IdRole).toInt(), text);
     setRenaming(false);
-    // The node and its record are gone after this.
+    // The node is gone after this.
     m_trees.ReloadDeptTrees();
     emit departmentRenamed();
     Messages::information(QStringLiteral("您已经成功地将") + oldText + QStringLiteral("更改为") + text);
@@ -132,27 +132,26 @@ void DepartmentEditor::TeTVBMExit()
 
 void DepartmentEditor::DeleteMyLXLBClick()
 {
-    QTreeWidgetItem *node = DeptTrees::selectedNode(tree());
-    if (!node) {
+    const QModelIndex node = tree()->selectedNode();
+    const std::optional<DepartmentNode> department = tree()->selectedDepartment();
+    if (!department) {
         Messages::refuse(QStringLiteral("您需要选中类别之后，才能删除类别！"));
         return;
     }
-    if (node->childCount() > 0) {
+    if (tree()->model()->rowCount(node) > 0) {
         Messages::refuse(QStringLiteral("删除错误！请先删除该类别下的子类别，再删除该类别！"));
         return;
     }
-    const TTreeData *record = TreeNode::record(node);
-    if (record->PID == 0) {
+    if (department->pid == 0) {
         Messages::refuse(QStringLiteral("删除错误！根结点只能修改，不能删除！"));
         return;
     }
-    if (!Messages::confirm(QStringLiteral("删除[") + node->text(0)
+    if (!Messages::confirm(QStringLiteral("删除[") + department->name
                            + QStringLiteral("]时，该分类下的所有联系人都将删除，您确认吗？")))
         return;
 
-    // The reload releases the record, so what the messages need is copied first.
-    const int departmentId = record->ID;
-    const QString name = record->Name;
+    const int departmentId = department->id;
+    const QString &name = department->name;
     try {
         DepartmentStore(m_data.AC_SMS).deleteWithEmployees(departmentId);
     } catch (const DatabaseMovedError &) {

@@ -5,8 +5,8 @@
 
 class DepartmentMenu;
 class DeptTrees;
-class QTreeWidget;
-class QTreeWidgetItem;
+class DepartmentTreeView;
+class QModelIndex;
 class RenameDelegate;
 class TAddPersonFrm;
 class TDataModuleSMS;
@@ -25,8 +25,8 @@ public:
     void AddMyLXLBClick();
     void UpdateMyLXLBClick();
     void DeleteMyLXLBClick();
-    // A confirmed in-place edit; the node still carries its old caption.
-    void TeTVBMEdited(QTreeWidgetItem *node, const QString &text);
+    // A confirmed in-place edit; the node still shows its old caption.
+    void TeTVBMEdited(const QModelIndex &node, const QString &text);
     // TeTVBM lost the focus: captions are read-only again.
     void TeTVBMExit();
 
@@ -39,7 +39,7 @@ signals:
     void departmentDeleted();
 
 private:
-    QTreeWidget *tree() const;
+    DepartmentTreeView *tree() const;
     void setRenaming(bool editable);
 
     TDataModuleSMS &m_data;

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QAbstractItemView>
 
 namespace {
 // Keeps a right click from selecting the node under the mouse: the menu's commands act on
@@ -43,7 +43,7 @@ DepartmentMenu::DepartmentMenu(QWidget *owner) : QObject(owner)
     DeleteMyLXLB->setObjectName(QStringLiteral("DeleteMyLXLB"));
 }
 
-void DepartmentMenu::attachTo(QTreeWidget *tree)
+void DepartmentMenu::attachTo(QAbstractItemView *tree)
 {
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->viewport()->installEventFilter(new RightClickKeepsSelection(tree));

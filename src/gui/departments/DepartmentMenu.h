@@ -4,7 +4,7 @@
 
 class QAction;
 class QMenu;
-class QTreeWidget;
+class QAbstractItemView;
 class QWidget;
 
 // The popup menu TPMMyLX shared by the three department trees. Its commands act on the node
@@ -16,7 +16,7 @@ public:
     explicit DepartmentMenu(QWidget *owner);
 
     // Opens on a right click without changing the tree's selection.
-    void attachTo(QTreeWidget *tree);
+    void attachTo(QAbstractItemView *tree);
     void disableEditing();
 
     QMenu *menu() const { return TPMMyLX; }

@@ -8,6 +8,7 @@
 #include "data/DMUnt.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "PersonFieldControls.h"
 #include "gui/history/HistoryUnt.h"
 #include "gui/printing/LeavingCertificatePreview.h"
 #include "records/EmploymentStore.h"
@@ -222,11 +223,11 @@ void TDisFrm::loadEmployment(int personId)
 
 void TDisFrm::placeField(QWidget *control, const Field &field, const QRect &place)
 {
-    control->setObjectName(field.detailControl);
+    control->setObjectName(PersonFieldControls::of(field).detail);
     control->setGeometry(place);
 
     QLabel *label = RecordFormStyle::fieldLabel(field.label, control->parentWidget());
-    label->setObjectName(field.detailControl + QStringLiteral("Label"));
+    label->setObjectName(PersonFieldControls::of(field).detail + QStringLiteral("Label"));
     label->setGeometry(place.left() - labelGap - RecordFormStyle::kLabelWidth, place.top(),
                        RecordFormStyle::kLabelWidth, lineFieldHeight);
     label->setBuddy(control);

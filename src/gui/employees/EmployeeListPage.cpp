@@ -9,13 +9,13 @@
 #include "gui/ui/Messages.h"
 #include "data/DMUnt.h"
 #include "gui/departments/DeptTrees.h"
+#include "gui/departments/DepartmentTreeView.h"
 #include "accounts/CurrentUser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
@@ -23,11 +23,9 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
       m_data(data)
 {
     auto *columns = new QHBoxLayout;
-    TeTVBM = new QTreeWidget(this);
-    TeTVBM->setObjectName(QStringLiteral("TeTVBM"));
+    TeTVBM = new DepartmentTreeView(QStringLiteral("TeTVBM"), this);
     TeTVBM->setFixedWidth(185);
     TeTVBM->setToolTip(QStringLiteral("鼠标右键可以添加联系人类别"));
-    DeptTrees::styleTree(TeTVBM);
     columns->addWidget(TeTVBM);
 
     auto *right = new QVBoxLayout;
@@ -62,8 +60,10 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     connect(TCBStatusLX, &QComboBox::currentIndexChanged, this, guarded([this] { refillSelected(); }));
     connect(TCBAllSelect, &QCheckBox::clicked, this,
             [this](bool checked) { runGuarded([&] { TCBAllSelectClick(checked); }); });
-    connect(TeTVBM, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { runGuarded([&] { TeTVBMChange(current); }); });
+    connect(TeTVBM, &DepartmentTreeView::currentDepartmentChanged, this,
+            [this](const std::optional<DepartmentNode> &current) {
+                runGuarded([&] { TeTVBMChange(current ? &*current : nullptr); });
+            });
     connect(TLVMyLX, &PersonListView::rowActivated, this, &EmployeeListPage::detailRequested);
 }
 
@@ -87,25 +87,23 @@ int EmployeeListPage::FillPersonList(int deptId)
     return TLVMyLX->fill(employees);
 }
 
-void EmployeeListPage::TeTVBMChange(QTreeWidgetItem *node)
+void EmployeeListPage::TeTVBMChange(const DepartmentNode *department)
 {
     // A cleared tree leaves no node; the list keeps what it shows.
-    const TTreeData *record = TreeNode::record(node);
-    if (m_treesReloading || !record)
+    if (m_treesReloading || !department)
         return;
-    const int count = FillPersonList(record->PID == 0 ? 0 : record->ID);
+    const int count = FillPersonList(department->pid == 0 ? 0 : department->id);
     emit message(QStringLiteral("共检索到%1条记录！").arg(count));
 }
 
 void EmployeeListPage::TBMyLXAddClick()
 {
-    const QList<QTreeWidgetItem *> selected = TeTVBM->selectedItems();
-    const TTreeData *record = selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
-    if (!record) {
+    const std::optional<DepartmentNode> selected = TeTVBM->selectedDepartment();
+    if (!selected) {
         Messages::refuse(QStringLiteral("您需要选中类别之后，才能添加联系人！"));
         return;
     }
-    emit addRequested(record->ID, selected.first()->text(0));
+    emit addRequested(selected->id, selected->name);
 }
 
 void EmployeeListPage::TBMyLXUpdateClick()
@@ -117,8 +115,8 @@ void EmployeeListPage::TBMyLXUpdateClick()
 void EmployeeListPage::refillSelected()
 {
     // The root lists only its own employees here, not those of every granted department.
-    const TTreeData *selected = DeptTrees::selectedRecord(TeTVBM);
-    FillPersonList(selected ? selected->ID : 0);
+    const std::optional<DepartmentNode> selected = TeTVBM->selectedDepartment();
+    FillPersonList(selected ? selected->id : 0);
 }
 
 void EmployeeListPage::TBLeaveLXClick()

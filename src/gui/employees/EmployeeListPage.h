@@ -2,13 +2,13 @@
 
 #include "gui/ui/TitledPage.h"
 
+class DepartmentTreeView;
 class DeptTrees;
+struct DepartmentNode;
 class PersonListView;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TDataModuleSMS;
 
 // "我的联系人": the department tree TeTVBM and the employees of the selected department.
@@ -18,7 +18,7 @@ class EmployeeListPage : public TitledPage
 public:
     explicit EmployeeListPage(TDataModuleSMS &data, QWidget *parent = nullptr);
 
-    QTreeWidget *deptTree() const { return TeTVBM; }
+    DepartmentTreeView *deptTree() const { return TeTVBM; }
     PersonListView *personList() const { return TLVMyLX; }
 
     // Ordinary users browse and export only.
@@ -44,7 +44,7 @@ signals:
     void detailRequested(int personId);
 
 private:
-    void TeTVBMChange(QTreeWidgetItem *node);
+    void TeTVBMChange(const DepartmentNode *department);
     void TBMyLXAddClick();
     void TBMyLXUpdateClick();
     void TBMyLXDeleteClick();
@@ -57,7 +57,7 @@ private:
 
     TDataModuleSMS &m_data;
     bool m_treesReloading = false;
-    QTreeWidget *TeTVBM;
+    DepartmentTreeView *TeTVBM;
     PersonListView *TLVMyLX;
     QPushButton *TBMyLXAdd;
     QPushButton *TBMyLXUpdate;

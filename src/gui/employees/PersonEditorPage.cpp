@@ -9,17 +9,15 @@
 #include "data/ResidentIdNumber.h"
 #include "records/PersonRecord.h"
 #include "data/TextHelpers.h"
-#include "gui/departments/DeptTrees.h"
+#include "gui/departments/DepartmentTreeView.h"
 
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using PersonFields::Field;
@@ -64,14 +62,8 @@ PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
     // The picker floats under the department's name, over whatever lies below it; it is taller
     // than the rest of the group "工作资料", so it belongs to the page rather than to the group.
     QGroupBox *workGroup = m_form->group(PersonFields::Group::Work);
-    TTVLB = new QTreeWidget(this);
-    TTVLB->setObjectName(QStringLiteral("TTVLB"));
-    TTVLB->setFixedSize(149, 210);
-    DeptTrees::styleTree(TTVLB);
-    DeptTrees::makeSingleExpand(TTVLB);
-    TTVLB->hide();
+    TTVLB = new DepartmentPicker(QStringLiteral("TTVLB"), this);
     workGroup->installEventFilter(this);
-    TTVLB->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
     TBMyLXCommit = addButton(buttons, "TBMyLXCommit", QStringLiteral("保存(&S)"));
@@ -84,7 +76,8 @@ PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
     connect(TBMyLXClear, &QPushButton::clicked, this, guarded([this] { ResetPersonEditor(); }));
     connect(TBBack, &QPushButton::clicked, this, &PersonEditorPage::backRequested);
     connect(m_form->pickerButton(), &QToolButton::clicked, this, guarded([this] { TeSpeedButton1Click(); }));
-    connect(TTVLB, &QTreeWidget::itemDoubleClicked, this, guarded([this] { TTVLBDblClick(); }));
+    connect(TTVLB, &DepartmentPicker::departmentPicked, this,
+            [this](const DepartmentNode &department) { runGuarded([&] { TTVLBDblClick(department); }); });
 }
 
 bool PersonEditorPage::isAddMode() const
@@ -127,7 +120,7 @@ void PersonEditorPage::pageShown()
 {
     if (isAddMode())
         ResetPersonEditor();
-    hidePicker();
+    TTVLB->hide();
 }
 
 void PersonEditorPage::ResetPersonEditor()
@@ -228,35 +221,17 @@ void PersonEditorPage::updatePerson()
 
 void PersonEditorPage::TeSpeedButton1Click()
 {
-    QLineEdit *name = m_form->departmentNameEdit();
-    TTVLB->move(name->mapTo(this, QPoint(0, name->height())));
-    TTVLB->expandAll();
-    TTVLB->show();
-    TTVLB->raise();
-    TTVLB->setFocus();
+    TTVLB->popUnder(m_form->departmentNameEdit());
 }
 
-void PersonEditorPage::TTVLBDblClick()
+void PersonEditorPage::TTVLBDblClick(const DepartmentNode &department)
 {
-    const QList<QTreeWidgetItem *> selected = TTVLB->selectedItems();
-    const TTreeData *record = selected.isEmpty() ? nullptr : TreeNode::record(selected.first());
-    if (!record)
-        return;
-    m_form->setDepartment(record->ID, selected.first()->text(0));
-    hidePicker();
-}
-
-void PersonEditorPage::hidePicker()
-{
-    TTVLB->hide();
+    m_form->setDepartment(department.id, department.name);
 }
 
 bool PersonEditorPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_form->group(PersonFields::Group::Work) && event->type() == QEvent::MouseButtonPress)
-        hidePicker();
-    else if (watched == TTVLB && event->type() == QEvent::KeyRelease
-             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-        hidePicker();
+        TTVLB->hide();
     return TitledPage::eventFilter(watched, event);
 }

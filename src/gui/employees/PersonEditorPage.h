@@ -9,7 +9,8 @@
 class PersonForm;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
+class DepartmentPicker;
+struct DepartmentNode;
 class TDataModuleSMS;
 
 // The employee editor: adds a new employee to a department (add mode) or changes an existing
@@ -20,7 +21,7 @@ class PersonEditorPage : public TitledPage
 public:
     explicit PersonEditorPage(TDataModuleSMS &data, QWidget *parent = nullptr);
 
-    QTreeWidget *deptPicker() const { return TTVLB; }
+    DepartmentPicker *deptPicker() const { return TTVLB; }
     PersonForm *form() const { return m_form; }
 
     // Add mode for a new employee of the given department; showing the page clears the fields.
@@ -62,8 +63,7 @@ private:
     // The form's values in the order the columns are written, as typed.
     PersonValues formValues() const;
     void TeSpeedButton1Click();
-    void TTVLBDblClick();
-    void hidePicker();
+    void TTVLBDblClick(const DepartmentNode &department);
     void setMode(Mode mode);
 
     TDataModuleSMS &m_data;
@@ -74,7 +74,7 @@ private:
     std::optional<PersonIdentity> m_loaded;
     PersonForm *m_form;
     QLineEdit *TEMyLXID;
-    QTreeWidget *TTVLB;
+    DepartmentPicker *TTVLB;
     QPushButton *TBMyLXCommit;
     QPushButton *TBMyLXClear;
     QPushButton *TBBack;

@@ -7,6 +7,7 @@
 #include "data/DbValues.h"
 #include "data/ResidentIdNumber.h"
 #include "records/PersonRecord.h"
+#include "PersonFieldControls.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,7 +39,7 @@ PersonForm::Editor PersonForm::editorOf(const Field &field)
     if (field.column == PersonFields::departmentColumn())
         return Editor::Department;
     // The one column edited by a pair of radio buttons rather than by a control of its own kind.
-    if (field.editorControl == QLatin1String("TBYes"))
+    if (field.column == PersonFields::sexColumn())
         return Editor::Sex;
     if (!field.choices.isEmpty())
         return Editor::Choice;
@@ -125,7 +126,7 @@ QWidget *PersonForm::createEditor(const Field &field, QWidget *owner)
 {
     if (&field == &PersonFields::hireDateField()) {
         DTPHireDate = new OptionalDateEdit(owner);
-        DTPHireDate->setObjectName(field.editorControl);
+        DTPHireDate->setObjectName(PersonFieldControls::of(field).editor);
         DTPHireDate->setFixedWidth(RecordFormStyle::kFieldWidth);
         return DTPHireDate;
     }
@@ -174,7 +175,7 @@ QWidget *PersonForm::createEditor(const Field &field, QWidget *owner)
         break;
     }
     }
-    editor->setObjectName(field.editorControl);
+    editor->setObjectName(PersonFieldControls::of(field).editor);
     m_controls.insert(field.column, editor);
     return editor;
 }
@@ -210,7 +211,7 @@ QWidget *PersonForm::createSexEditor(const Field &field, QWidget *owner)
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     TBYes = new QRadioButton(QStringLiteral("男"), holder);
-    TBYes->setObjectName(field.editorControl);
+    TBYes->setObjectName(PersonFieldControls::of(field).editor);
     TBNo = new QRadioButton(QStringLiteral("女"), holder);
     TBNo->setObjectName(QStringLiteral("TBNo"));
     row->addWidget(TBYes);

@@ -48,7 +48,6 @@ public:
     PersonIdentity identity() const;
 
     QLineEdit *idNumberEdit() const { return TeID; }
-    QLabel *idNumberCheck() const { return TLIDCheck; }
 
     void setDepartment(int id, const QString &name);
     int departmentId() const { return m_departmentId; }

@@ -4,6 +4,7 @@
 #include "data/DbCursor.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "PersonFieldControls.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -26,12 +27,12 @@ const QCollator &nameCollator()
 // The listed columns before the hidden id column hold texts.
 int textColumnCount()
 {
-    return PersonFields::listIdColumn();
+    return PersonFieldControls::listIdColumn();
 }
 
 int nameListColumn()
 {
-    const QVector<PersonFields::ListColumn> &columns = PersonFields::listColumns();
+    const QVector<PersonFieldControls::ListColumn> &columns = PersonFieldControls::listColumns();
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).column == PersonFields::nameColumn())
             return i;
@@ -83,13 +84,13 @@ PersonListModel::PersonListModel(QObject *parent) : QAbstractTableModel(parent) 
 
 PersonListModel::Rows PersonListModel::read(DbCursor &cursor)
 {
-    const QVector<PersonFields::ListColumn> &columns = PersonFields::listColumns();
+    const QVector<PersonFieldControls::ListColumn> &columns = PersonFieldControls::listColumns();
     const int texts = textColumnCount();
     QVector<int> sources;
-    for (const PersonFields::ListColumn &column : columns)
+    for (const PersonFieldControls::ListColumn &column : columns)
         sources.append(cursor.column(column.column));
-    const int idSource = sources.at(PersonFields::listIdColumn());
-    const int leavingDate = PersonFields::listLeavingDateColumn();
+    const int idSource = sources.at(PersonFieldControls::listIdColumn());
+    const int leavingDate = PersonFieldControls::listLeavingDateColumn();
 
     Rows rows;
     while (cursor.next()) {
@@ -145,7 +146,7 @@ void PersonListModel::clear()
 
 bool PersonListModel::hasLeft(int row) const
 {
-    return !m_rows.cell(stored(row), PersonFields::listLeavingDateColumn()).isEmpty();
+    return !m_rows.cell(stored(row), PersonFieldControls::listLeavingDateColumn()).isEmpty();
 }
 
 int PersonListModel::personId(int row) const
@@ -180,7 +181,7 @@ int PersonListModel::rowCount(const QModelIndex &parent) const
 
 int PersonListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(PersonFields::listColumns().size());
+    return parent.isValid() ? 0 : int(PersonFieldControls::listColumns().size());
 }
 
 QVariant PersonListModel::data(const QModelIndex &index, int role) const
@@ -189,7 +190,7 @@ QVariant PersonListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const int column = index.column();
     if (role == Qt::DisplayRole) {
-        if (column == PersonFields::listIdColumn())
+        if (column == PersonFieldControls::listIdColumn())
             return QString::number(personId(index.row()));
         return m_rows.cell(stored(index.row()), column);
     }
@@ -219,7 +220,7 @@ Qt::ItemFlags PersonListModel::flags(const QModelIndex &index) const
 
 QVariant PersonListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const QVector<PersonFields::ListColumn> &columns = PersonFields::listColumns();
+    const QVector<PersonFieldControls::ListColumn> &columns = PersonFieldControls::listColumns();
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns.size())
         return QVariant();
     return columns.at(section).caption;

@@ -2,6 +2,7 @@
 
 #include "PersonListModel.h"
 #include "data/PersonFields.h"
+#include "PersonFieldControls.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -49,12 +50,12 @@ PersonListView::PersonListView(const QString &objectName, QWidget *parent)
     setSortingEnabled(false);
     setItemDelegate(new GridLineDelegate(this));
 
-    const QVector<PersonFields::ListColumn> &columns = PersonFields::listColumns();
+    const QVector<PersonFieldControls::ListColumn> &columns = PersonFieldControls::listColumns();
     header()->setStretchLastSection(false);
     header()->setSectionsClickable(false);
     for (int i = 0; i < columns.size(); ++i)
         header()->resizeSection(i, columns.at(i).width);
-    setColumnHidden(PersonFields::listIdColumn(), true);
+    setColumnHidden(PersonFieldControls::listIdColumn(), true);
 
     connect(this, &QAbstractItemView::doubleClicked, this, [this] {
         if (const std::optional<int> id = highlightedId())

@@ -20,8 +20,6 @@ public:
     // Ordinary users search, view and export only.
     void disableEditing();
 
-    PersonListView *resultList() const { return TLVMobile; }
-
 signals:
     void backRequested();
     void message(const QString &text);

@@ -1,15 +1,16 @@
 #include "RestoreDeptDialog.h"
 
+#include "gui/departments/DepartmentTreeModel.h"
+#include "gui/departments/DepartmentTreeView.h"
 #include "gui/departments/DeptTrees.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TRestoreDeptFrm::TRestoreDeptFrm(const DepartmentTree &departments, const QString &personName, QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent), m_departments(new DepartmentTreeModel(this))
 {
     setObjectName(QStringLiteral("TRestoreDeptFrm"));
     setWindowTitle(QStringLiteral("选择部门"));
@@ -19,10 +20,9 @@ TRestoreDeptFrm::TRestoreDeptFrm(const DepartmentTree &departments, const QStrin
         = new QLabel(QStringLiteral("员工“%1”原来所在的部门已被删除，请选择恢复到哪个部门：").arg(personName), this);
     note->setWordWrap(true);
     layout->addWidget(note);
-    TTVRestoreDept = new QTreeWidget(this);
-    TTVRestoreDept->setObjectName(QStringLiteral("TTVRestoreDept"));
-    DeptTrees::styleTree(TTVRestoreDept);
-    DeptTrees::LoadDeptTree(TTVRestoreDept, departments, m_records);
+    TTVRestoreDept = new DepartmentTreeView(QStringLiteral("TTVRestoreDept"), this);
+    TTVRestoreDept->setDepartmentModel(m_departments);
+    DeptTrees::LoadDeptTree(*m_departments, departments);
     TTVRestoreDept->expandAll();
     layout->addWidget(TTVRestoreDept, 1);
 
@@ -36,21 +36,15 @@ TRestoreDeptFrm::TRestoreDeptFrm(const DepartmentTree &departments, const QStrin
     buttons->addWidget(TBRestoreDeptCancel);
     layout->addLayout(buttons);
     TBRestoreDeptOk->setEnabled(false);
-    connect(TTVRestoreDept, &QTreeWidget::currentItemChanged, this,
+    connect(TTVRestoreDept, &DepartmentTreeView::currentDepartmentChanged, this,
             [this] { TBRestoreDeptOk->setEnabled(chosenDepartment() != 0); });
-    connect(TTVRestoreDept, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(TTVRestoreDept, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
     connect(TBRestoreDeptOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(TBRestoreDeptCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TRestoreDeptFrm::~TRestoreDeptFrm()
-{
-    // The nodes go before the records they point to.
-    TTVRestoreDept->clear();
-}
-
 int TRestoreDeptFrm::chosenDepartment() const
 {
-    const TTreeData *record = TreeNode::record(TTVRestoreDept->currentItem());
-    return record ? record->ID : 0;
+    const std::optional<DepartmentNode> department = TTVRestoreDept->currentDepartment();
+    return department ? department->id : 0;
 }

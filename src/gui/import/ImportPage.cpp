@@ -7,7 +7,8 @@
 #include "gui/ui/Messages.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
-#include "gui/departments/DeptTrees.h"
+#include "gui/employees/PersonFieldControls.h"
+#include "gui/departments/DepartmentTreeView.h"
 #include "records/ImportCheck.h"
 #include "records/PersonExporter.h"
 #include "spreadsheets/SheetTable.h"
@@ -17,14 +18,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,19 +92,14 @@ ImportPage::ImportPage(TDataModuleSMS &data, QWidget *parent)
 
     // The picker floats over the boxes below the department's name; it belongs to the page so
     // that the boxes' layouts leave it alone.
-    TTVImport = new QTreeWidget(this);
-    TTVImport->setObjectName(QStringLiteral("TTVImport"));
-    TTVImport->setFixedSize(149, 210);
-    DeptTrees::styleTree(TTVImport);
-    DeptTrees::makeSingleExpand(TTVImport);
-    TTVImport->hide();
-    TTVImport->installEventFilter(this);
+    TTVImport = new DepartmentPicker(QStringLiteral("TTVImport"), this);
     TeEffectGroupBox11->installEventFilter(this);
 
     connect(TeSpeedButton4, &QPushButton::clicked, this, guarded([this] { TeSpeedButton4Click(); }));
     connect(TBTemplate, &QPushButton::clicked, this, guarded([this] { TBTemplateClick(); }));
     connect(TSBTree, &QPushButton::clicked, this, guarded([this] { TSBTreeClick(); }));
-    connect(TTVImport, &QTreeWidget::itemDoubleClicked, this, guarded([this] { TTVImportDblClick(); }));
+    connect(TTVImport, &DepartmentPicker::departmentPicked, this,
+            [this](const DepartmentNode &department) { runGuarded([&] { TTVImportDblClick(department); }); });
     connect(tbImport, &QPushButton::clicked, this, guarded([this] { tbImportClick(); }));
     connect(TBCancelImport, &QPushButton::clicked, this, guarded([this] { TBCancelImportClick(); }));
 }
@@ -178,7 +172,7 @@ void ImportPage::applyGridColumns()
     const QStringList &columns = DataSourceIn->rows().columnNames();
     for (int column = 0; column < columns.size(); ++column) {
         const PersonFields::Field *field = PersonFields::find(columns.at(column));
-        const int width = field ? field->gridWidth : 0;
+        const int width = field ? PersonFieldControls::of(*field).gridWidth : 0;
         suiDBGrid4->setColumnHidden(column, width == 0);
         if (width != 0)
             suiDBGrid4->setColumnWidth(column,
@@ -224,30 +218,17 @@ void ImportPage::TBTemplateClick()
 
 void ImportPage::TSBTreeClick()
 {
-    TTVImport->move(TSEBM->mapTo(this, QPoint(0, TSEBM->height())));
-    TTVImport->expandAll();
-    TTVImport->show();
-    TTVImport->raise();
-    TTVImport->setFocus();
+    TTVImport->popUnder(TSEBM);
 }
 
-void ImportPage::TTVImportDblClick()
+void ImportPage::TTVImportDblClick(const DepartmentNode &department)
 {
-    const TTreeData *record = DeptTrees::selectedRecord(TTVImport);
-    if (!record)
-        return;
-    m_departmentId = record->ID;
-    TSEBM->setText(record->Name);
-    TSEBMID->setText(QString::number(record->ID));
-    hidePicker();
+    m_departmentId = department.id;
+    TSEBM->setText(department.name);
+    TSEBMID->setText(QString::number(department.id));
 }
 
 void ImportPage::TeEffectGroupBox11Click()
-{
-    hidePicker();
-}
-
-void ImportPage::hidePicker()
 {
     TTVImport->hide();
 }
@@ -256,9 +237,6 @@ bool ImportPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == TeEffectGroupBox11 && event->type() == QEvent::MouseButtonPress)
         runGuarded([this] { TeEffectGroupBox11Click(); });
-    else if (watched == TTVImport && event->type() == QEvent::KeyRelease
-             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-        hidePicker();
     return TitledPage::eventFilter(watched, event);
 }
 
@@ -323,7 +301,7 @@ void ImportPage::setImporting(bool importing)
 {
     m_importing = importing;
     if (importing)
-        hidePicker();
+        TTVImport->hide();
     // The progress bar stays lit beside the disabled button.
     for (QWidget *control :
          {static_cast<QWidget *>(m_workbookStep), static_cast<QWidget *>(TeEffectGroupBox11),

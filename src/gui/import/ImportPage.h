@@ -15,7 +15,8 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-class QTreeWidget;
+class DepartmentPicker;
+struct DepartmentNode;
 class TDataModuleSMS;
 class TImportCheckFrm;
 
@@ -27,7 +28,7 @@ class ImportPage : public TitledPage, private ImportProgress
 public:
     explicit ImportPage(TDataModuleSMS &data, QWidget *parent = nullptr);
 
-    QTreeWidget *deptPicker() const { return TTVImport; }
+    DepartmentPicker *deptPicker() const { return TTVImport; }
 
     // The number of rows the last import stored and the undo may remove; 0 when there is
     // nothing to undo.
@@ -56,7 +57,7 @@ private:
     void TeSpeedButton4Click();
     void TBTemplateClick();
     void TSBTreeClick();
-    void TTVImportDblClick();
+    void TTVImportDblClick(const DepartmentNode &department);
     void TeEffectGroupBox11Click();
     void tbImportClick();
     void TBCancelImportClick();
@@ -65,7 +66,6 @@ private:
     std::optional<ImportOutcome> ImportExcel(const QString &path, int departmentId);
     void ShowImportedRows(const ImportedRows &rows);
     void setImporting(bool importing);
-    void hidePicker();
 
     QGroupBox *buildWorkbookStep();
     QGroupBox *buildDepartmentStep();
@@ -102,7 +102,7 @@ private:
     QLineEdit *TSEBM;
     QLineEdit *TSEBMID;
     QPushButton *TSBTree;
-    QTreeWidget *TTVImport;
+    DepartmentPicker *TTVImport;
     QPushButton *tbImport;
     QProgressBar *m_progress;
     QPushButton *TBCancelImport;

@@ -22,7 +22,6 @@ public:
     void clear();
 
     QTreeWidget *table() const { return m_table; }
-    QChartView *chartView() const { return m_chartView; }
 
 signals:
     // The row of the category chosen, counting from 0.

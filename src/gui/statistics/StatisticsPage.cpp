@@ -5,7 +5,7 @@
 
 #include "accounts/CurrentUser.h"
 #include "data/DMUnt.h"
-#include "gui/departments/DeptTrees.h"
+#include "gui/departments/DepartmentTreeView.h"
 #include "gui/employees/PersonListView.h"
 #include "gui/printing/PagePreview.h"
 #include "gui/ui/FileDialog.h"
@@ -24,7 +24,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,10 +40,8 @@ StatisticsPage::StatisticsPage(TDataModuleSMS &data, QWidget *parent)
       m_data(data), m_counter(new BackgroundCounter(this))
 {
     auto *columns = new QHBoxLayout;
-    TTVStat = new QTreeWidget(this);
-    TTVStat->setObjectName(QStringLiteral("TTVStat"));
+    TTVStat = new DepartmentTreeView(QStringLiteral("TTVStat"), this);
     TTVStat->setFixedWidth(185);
-    DeptTrees::styleTree(TTVStat);
     columns->addWidget(TTVStat);
 
     auto *right = new QVBoxLayout;
@@ -95,7 +92,7 @@ StatisticsPage::StatisticsPage(TDataModuleSMS &data, QWidget *parent)
     columns->addLayout(right, 1);
     body()->addLayout(columns, 1);
 
-    connect(TTVStat, &QTreeWidget::currentItemChanged, this, guarded([this] { recount(); }));
+    connect(TTVStat, &DepartmentTreeView::currentDepartmentChanged, this, guarded([this] { recount(); }));
     connect(TCBIncludeSub, &QCheckBox::toggled, this, guarded([this] { recount(); }));
     connect(DTPAsOf, &QDateEdit::dateChanged, this, guarded([this] { recount(); }));
     connect(TSEStatYear, &QSpinBox::valueChanged, this, guarded([this] { recount(); }));
@@ -140,31 +137,32 @@ bool StatisticsPage::isCounting() const
 void StatisticsPage::pageShown()
 {
     // The first visit counts the whole organisation; later visits keep the choice.
-    if (!TTVStat->currentItem() && TTVStat->topLevelItemCount() > 0)
-        TTVStat->setCurrentItem(TTVStat->topLevelItem(0));
+    const QModelIndex top = TTVStat->model() ? TTVStat->model()->index(0, 0) : QModelIndex();
+    if (!TTVStat->currentIndex().isValid() && top.isValid())
+        TTVStat->setCurrentIndex(top);
     else
         recount();
 }
 
 QString StatisticsPage::chosenDepartmentName() const
 {
-    const QTreeWidgetItem *node = TTVStat->currentItem();
-    return node ? node->text(0) : QString();
+    const std::optional<DepartmentNode> department = TTVStat->currentDepartment();
+    return department ? department->name : QString();
 }
 
 void StatisticsPage::recount()
 {
     // The current node: while it changes, the selection still names the one before.
-    const TTreeData *department = TreeNode::record(TTVStat->currentItem());
+    const std::optional<DepartmentNode> department = TTVStat->currentDepartment();
     if (!department || !isVisible())
         return;
     StatisticsScope scope;
-    scope.departmentId = department->ID;
+    scope.departmentId = department->id;
     scope.includeSubDepartments = TCBIncludeSub->isChecked();
     scope.asOf = DTPAsOf->date();
     scope.year = TSEStatYear->value();
     scope.userNum = CurrentUserNum;
-    m_status->setText(QStringLiteral("正在统计“%1”…").arg(department->Name));
+    m_status->setText(QStringLiteral("正在统计“%1”…").arg(department->name));
     m_counter->start(m_data.databaseSettings(), scope);
 }
 

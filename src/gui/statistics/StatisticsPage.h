@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class DepartmentTreeView;
 class BackgroundCounter;
 class BreakdownPanel;
 class PagePreview;
@@ -17,7 +18,6 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QTreeWidget;
 class TDataModuleSMS;
 
 // "统计分析": the staff of a department counted by department, sex, ethnicity, political status,
@@ -30,7 +30,7 @@ public:
     explicit StatisticsPage(TDataModuleSMS &data, QWidget *parent = nullptr);
     ~StatisticsPage() override;
 
-    QTreeWidget *deptPicker() const { return TTVStat; }
+    DepartmentTreeView *deptPicker() const { return TTVStat; }
     PersonListView *peopleList() const { return TLVStatPeople; }
     // The last count shown; nothing before the first one ends.
     const std::optional<StatisticsResult> &result() const { return m_result; }
@@ -62,7 +62,7 @@ private:
     std::optional<StatisticsResult> m_result;
     QString m_resultDepartment;
 
-    QTreeWidget *TTVStat;
+    DepartmentTreeView *TTVStat;
     QCheckBox *TCBIncludeSub;
     QDateEdit *DTPAsOf;
     QSpinBox *TSEStatYear;

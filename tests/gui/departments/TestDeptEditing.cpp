@@ -9,6 +9,7 @@
 #include "gui/departments/AddPersonUnt.h"
 #include "gui/departments/DepartmentEditor.h"
 #include "gui/departments/DepartmentMenu.h"
+#include "gui/departments/DepartmentTreeModel.h"
 #include "gui/departments/DeptTrees.h"
 #include "gui/import/ImportPage.h"
 #include "accounts/CurrentUser.h"
@@ -23,20 +24,17 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <functional>
 
 namespace {
 
+using PageHelpers::childNames;
 using PageHelpers::findNode;
 
-QStringList childNames(const QTreeWidgetItem *node)
+int idOf(const QModelIndex &node)
 {
-    QStringList names;
-    for (int i = 0; node && i < node->childCount(); ++i)
-        names << node->child(i)->text(0);
-    return names;
+    return node.data(DepartmentTreeModel::IdRole).toInt();
 }
 
 const QString kRoot = QStringLiteral("总公司");
@@ -78,7 +76,7 @@ private slots:
 private:
     // Runs "添加类别"; while the dialog is up the script acts on it. Returns whether it was shown.
     bool runAddCommand(const std::function<void(TAddPersonFrm &)> &script);
-    QTreeWidget *bmTree() const { return m_fixture->mainFrm().deptTrees().bmTree(); }
+    DepartmentTreeView *bmTree() const { return m_fixture->mainFrm().deptTrees().bmTree(); }
     DeptTrees &trees() const { return m_fixture->mainFrm().deptTrees(); }
     DepartmentMenu &menu() const { return m_fixture->mainFrm().departmentMenu(); }
     TDataModuleSMS &data() const { return m_fixture->app().dataModule(); }
@@ -112,9 +110,9 @@ int TestDeptEditing::addGranted(int pid, const QString &name)
 
 void TestDeptEditing::select(const QString &path)
 {
-    QTreeWidgetItem *node = findNode(bmTree(), path);
-    QVERIFY2(node, qPrintable(path));
-    bmTree()->setCurrentItem(node);
+    const QModelIndex node = findNode(bmTree(), path);
+    QVERIFY2(node.isValid(), qPrintable(path));
+    bmTree()->setCurrentIndex(node);
 }
 
 bool TestDeptEditing::runAddCommand(const std::function<void(TAddPersonFrm &)> &script)
@@ -184,11 +182,11 @@ void TestDeptEditing::addBelowRoot()
                         {TestDatabase::adminNumber(), newId}),
              1);
 
-    for (QTreeWidget *tree : {trees().bmTree(), trees().importTree(), trees().lbTree()}) {
-        QCOMPARE(childNames(findNode(tree, kRoot)), (QStringList{QStringLiteral("已有"), name}));
-        QCOMPARE(TreeNode::record(findNode(tree, kRoot + QLatin1Char('/') + name))->ID, newId);
+    for (DepartmentTreeView *tree : {trees().bmTree(), trees().importTree(), trees().lbTree()}) {
+        QCOMPARE(childNames(tree, findNode(tree, kRoot)), (QStringList{QStringLiteral("已有"), name}));
+        QCOMPARE(idOf(findNode(tree, kRoot + QLatin1Char('/') + name)), newId);
     }
-    QVERIFY(bmTree()->selectedItems().isEmpty());
+    QVERIFY(!bmTree()->selectedNode().isValid());
 }
 
 void TestDeptEditing::addGrantsTheRowItsOwnInsertMade()
@@ -210,7 +208,7 @@ void TestDeptEditing::addGrantsTheRowItsOwnInsertMade()
     QVERIFY(shadowId > newId);
     QCOMPARE(db().count(QStringLiteral("UserDept"), QStringLiteral("deptID = ?"), {newId}), 1);
     QCOMPARE(db().count(QStringLiteral("UserDept"), QStringLiteral("deptID = ?"), {shadowId}), 0);
-    QVERIFY(findNode(bmTree(), kRoot + QStringLiteral("/新部门")));
+    QVERIFY(findNode(bmTree(), kRoot + QStringLiteral("/新部门")).isValid());
 }
 
 void TestDeptEditing::addRefusesAnEmptyName()
@@ -233,7 +231,7 @@ void TestDeptEditing::addRefusesAnEmptyName()
 void TestDeptEditing::addNeedsASelectedParent()
 {
     m_fixture->loginAsAdmin();
-    QVERIFY(bmTree()->selectedItems().isEmpty());
+    QVERIFY(!bmTree()->selectedNode().isValid());
     QVERIFY(!runAddCommand([](TAddPersonFrm &dialog) { dialog.reject(); }));
     QCOMPARE(m_messages->log(),
              (QStringList{QStringLiteral("beep"), QStringLiteral("error:您需要选中上级类别之后，才能添加新的类别！")}));
@@ -304,8 +302,8 @@ void TestDeptEditing::rename()
     StatementLog statements(data().AC_SMS);
     QSignalSpy renamed(&m_fixture->mainFrm().departmentEditor(), &DepartmentEditor::departmentRenamed);
     select(path);
-    const QString oldText = bmTree()->currentItem()->text(0);
-    const int id = DeptTrees::selectedRecord(bmTree())->ID;
+    const QString oldText = bmTree()->currentIndex().data().toString();
+    const int id = bmTree()->selectedDepartment()->id;
     menu().updateAction()->trigger();
     QVERIFY(bmTree()->editTriggers() != QAbstractItemView::NoEditTriggers);
     auto *editor = bmTree()->viewport()->findChild<QLineEdit *>();
@@ -325,9 +323,9 @@ void TestDeptEditing::rename()
     QCOMPARE(db().scalar(QStringLiteral("select name from Department where id = ?"), {id}).toString(), newName);
     QCOMPARE(renamed.count(), 1);
     QCOMPARE(bmTree()->editTriggers(), QAbstractItemView::NoEditTriggers);
-    for (QTreeWidget *tree : {trees().bmTree(), trees().importTree(), trees().lbTree()}) {
-        QVERIFY2(findNode(tree, newPath), qPrintable(newPath));
-        QCOMPARE(TreeNode::record(findNode(tree, newPath))->Name, newName);
+    for (DepartmentTreeView *tree : {trees().bmTree(), trees().importTree(), trees().lbTree()}) {
+        QVERIFY2(findNode(tree, newPath).isValid(), qPrintable(newPath));
+        QCOMPARE(idOf(findNode(tree, newPath)), id);
     }
 }
 
@@ -347,7 +345,7 @@ void TestDeptEditing::renameCancelledWithEscape()
     QVERIFY(statements.starting(QStringLiteral("update")).isEmpty());
     QCOMPARE(m_messages->log(), QStringList{});
     QCOMPARE(db().count(QStringLiteral("Department"), QStringLiteral("name = 'A'")), 1);
-    QCOMPARE(bmTree()->currentItem()->text(0), QStringLiteral("A"));
+    QCOMPARE(bmTree()->currentIndex().data().toString(), QStringLiteral("A"));
     // Still editable until the tree loses the focus.
     QVERIFY(bmTree()->editTriggers() != QAbstractItemView::NoEditTriggers);
 }
@@ -438,7 +436,7 @@ void TestDeptEditing::deleteAnsweredNo()
              QStringList{QStringLiteral("confirm:删除[A]时，该分类下的所有联系人都将删除，您确认吗？")});
     QCOMPARE(db().count(QStringLiteral("Department"), QStringLiteral("id = ?"), {a}), 1);
     QCOMPARE(db().count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {a}), 1);
-    QVERIFY(findNode(bmTree(), kRoot + QStringLiteral("/A")));
+    QVERIFY(findNode(bmTree(), kRoot + QStringLiteral("/A")).isValid());
 }
 
 void TestDeptEditing::deleteRemovesEmployeesInOneTransaction()
@@ -476,8 +474,8 @@ void TestDeptEditing::deleteRemovesEmployeesInOneTransaction()
     // Its rights rows stay.
     QCOMPARE(db().count(QStringLiteral("UserDept"), QStringLiteral("deptID = ?"), {a}), 1);
     QCOMPARE(deleted.count(), 1);
-    for (QTreeWidget *tree : {trees().bmTree(), trees().importTree(), trees().lbTree()})
-        QCOMPARE(childNames(findNode(tree, kRoot)), QStringList{QStringLiteral("B")});
+    for (DepartmentTreeView *tree : {trees().bmTree(), trees().importTree(), trees().lbTree()})
+        QCOMPARE(childNames(tree, findNode(tree, kRoot)), QStringList{QStringLiteral("B")});
 }
 
 void TestDeptEditing::deleteFailureChangesNothing()
@@ -543,13 +541,13 @@ void TestDeptEditing::deleteParentAfterItsChild()
     QCOMPARE(panel(), QStringLiteral("您已经成功地删除了B下的所有类别和人员！"));
 
     // The reload left nothing selected: the node is chosen again.
-    QVERIFY(bmTree()->selectedItems().isEmpty());
+    QVERIFY(!bmTree()->selectedNode().isValid());
     select(kRoot + QStringLiteral("/A"));
     m_messages->answerNext(true);
     menu().deleteAction()->trigger();
     QCOMPARE(panel(), QStringLiteral("您已经成功地删除了A下的所有类别和人员！"));
     QCOMPARE(db().count(QStringLiteral("Department")), 1);
-    QCOMPARE(childNames(findNode(bmTree(), kRoot)), QStringList{});
+    QCOMPARE(childNames(bmTree(), findNode(bmTree(), kRoot)), QStringList{});
 }
 
 void TestDeptEditing::deleteFromImportPickerActsOnMainTree()
@@ -562,16 +560,16 @@ void TestDeptEditing::deleteFromImportPickerActsOnMainTree()
     select(kRoot + QStringLiteral("/X"));
 
     main.showPage(main.importPage());
-    QTreeWidget *picker = main.importPage()->deptPicker();
+    DepartmentPicker *picker = main.importPage()->deptPicker();
     picker->show();
     picker->expandAll();
-    picker->setCurrentItem(findNode(picker, kRoot + QStringLiteral("/Y")));
-    QTreeWidgetItem *underMouse = findNode(picker, kRoot + QStringLiteral("/Z"));
-    const QPoint at = picker->visualItemRect(underMouse).center();
+    picker->setCurrentIndex(findNode(picker, kRoot + QStringLiteral("/Y")));
+    const QModelIndex underMouse = findNode(picker, kRoot + QStringLiteral("/Z"));
+    const QPoint at = picker->visualRect(underMouse).center();
 
     // A right click on another node leaves the picker's selection as it was.
     QTest::mouseClick(picker->viewport(), Qt::RightButton, {}, at);
-    QCOMPARE(picker->currentItem()->text(0), QStringLiteral("Y"));
+    QCOMPARE(picker->currentIndex().data().toString(), QStringLiteral("Y"));
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, picker->viewport()->mapToGlobal(at));
     QApplication::sendEvent(picker->viewport(), &request);
     QTRY_VERIFY(menu().menu()->isVisible());

@@ -4,12 +4,13 @@
 #include "gui/main/MainUnt.h"
 #include "data/AppError.h"
 #include "data/DMUnt.h"
+#include "gui/departments/DepartmentTreeModel.h"
 #include "gui/departments/DeptTrees.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <functional>
@@ -17,71 +18,75 @@
 namespace {
 
 // Every node as the path of captions from the root, in tree order.
-QStringList nodePaths(const QTreeWidget *tree)
+QStringList nodePaths(const QAbstractItemView *tree)
 {
+    const QAbstractItemModel *model = tree->model();
     QStringList paths;
-    std::function<void(const QTreeWidgetItem *, const QString &)> walk
-        = [&](const QTreeWidgetItem *node, const QString &prefix) {
-              const QString path = prefix.isEmpty() ? node->text(0) : prefix + QLatin1Char('/') + node->text(0);
-              paths << path;
-              for (int i = 0; i < node->childCount(); ++i)
-                  walk(node->child(i), path);
+    std::function<void(const QModelIndex &, const QString &)> walk
+        = [&](const QModelIndex &parent, const QString &prefix) {
+              for (int i = 0; i < model->rowCount(parent); ++i) {
+                  const QModelIndex node = model->index(i, 0, parent);
+                  const QString path
+                      = prefix.isEmpty() ? node.data().toString() : prefix + QLatin1Char('/') + node.data().toString();
+                  paths << path;
+                  walk(node, path);
+              }
           };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i), QString());
+    walk(QModelIndex(), QString());
     return paths;
 }
 
-QList<QTreeWidgetItem *> allNodes(const QTreeWidget *tree)
+QList<QModelIndex> allNodes(const QAbstractItemView *tree)
 {
-    QList<QTreeWidgetItem *> nodes;
-    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *node) {
-        nodes << node;
-        for (int i = 0; i < node->childCount(); ++i)
-            walk(node->child(i));
+    const QAbstractItemModel *model = tree->model();
+    QList<QModelIndex> nodes;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int i = 0; i < model->rowCount(parent); ++i) {
+            nodes << model->index(i, 0, parent);
+            walk(nodes.last());
+        }
     };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i));
+    walk(QModelIndex());
     return nodes;
 }
 
-bool owns(const TreeDataList &list, const TTreeData *record)
+bool fullyExpanded(const QTreeView *tree)
 {
-    return std::any_of(list.begin(), list.end(), [record](const auto &owned) { return owned.get() == record; });
+    const QList<QModelIndex> nodes = allNodes(tree);
+    return std::all_of(nodes.begin(), nodes.end(), [tree](const QModelIndex &node) {
+        return !tree->model()->hasChildren(node) || tree->isExpanded(node);
+    });
 }
 
-bool fullyExpanded(const QTreeWidget *tree)
+bool anyExpanded(const QTreeView *tree)
 {
-    const QList<QTreeWidgetItem *> nodes = allNodes(tree);
-    return std::all_of(nodes.begin(), nodes.end(),
-                       [](const QTreeWidgetItem *node) { return node->childCount() == 0 || node->isExpanded(); });
+    const QList<QModelIndex> nodes = allNodes(tree);
+    return std::any_of(nodes.begin(), nodes.end(), [tree](const QModelIndex &node) { return tree->isExpanded(node); });
 }
 
-bool anyExpanded(const QTreeWidget *tree)
+// Invariant: each node shows one department the model holds, under the node of its parent
+// department, and each department the model holds has exactly one node.
+void checkNodesMatchDepartments(const DepartmentTreeView *tree)
 {
-    const QList<QTreeWidgetItem *> nodes = allNodes(tree);
-    return std::any_of(nodes.begin(), nodes.end(), [](const QTreeWidgetItem *node) { return node->isExpanded(); });
-}
-
-// Invariant 1: each node carries one record of its own tree's list, and each record of the list
-// is carried by exactly one node.
-void checkListMatchesTree(const QTreeWidget *tree, const TreeDataList &list)
-{
-    const QList<QTreeWidgetItem *> nodes = allNodes(tree);
-    QCOMPARE(int(list.size()), int(nodes.size()));
-    QList<const TTreeData *> carried;
-    for (const QTreeWidgetItem *node : nodes) {
-        const TTreeData *record = TreeNode::record(node);
-        QVERIFY(record);
-        QVERIFY(owns(list, record));
-        QCOMPARE(record->Name, node->text(0));
-        carried << record;
+    const DepartmentTreeModel *model = tree->departmentModel();
+    QVERIFY(model);
+    const QList<QModelIndex> nodes = allNodes(tree);
+    QCOMPARE(nodes.size(), model->departments().nodes().size());
+    QSet<int> shown;
+    for (const QModelIndex &node : nodes) {
+        const DepartmentNode *department = model->department(node);
+        QVERIFY(department);
+        QCOMPARE(node.data().toString(), department->name);
+        QCOMPARE(node.data(DepartmentTreeModel::IdRole).toInt(), department->id);
+        QCOMPARE(node.data(DepartmentTreeModel::ParentIdRole).toInt(), department->pid);
+        if (node.parent().isValid())
+            QCOMPARE(node.parent().data(DepartmentTreeModel::IdRole).toInt(), department->pid);
+        QVERIFY(!shown.contains(department->id));
+        shown.insert(department->id);
     }
-    std::sort(carried.begin(), carried.end());
-    QVERIFY(std::adjacent_find(carried.begin(), carried.end()) == carried.end());
 }
 
-// A department as the loading reached it: its place in the tree and the record's fields.
+// A department as the loading reached it: its place in the tree and its ids.
 struct LoadedDepartment
 {
     QString path;
@@ -93,22 +98,17 @@ struct LoadedDepartment
     }
 };
 
-// The departments in the order a list holds their records.
-QList<LoadedDepartment> loadedOrder(const QTreeWidget *tree, const TreeDataList &list)
+// The departments in the order the model holds them, each at the place its node has.
+QList<LoadedDepartment> loadedOrder(const DepartmentTreeView *tree)
 {
-    QHash<const TTreeData *, QString> pathOf;
-    std::function<void(const QTreeWidgetItem *, const QString &)> walk
-        = [&](const QTreeWidgetItem *node, const QString &prefix) {
-              const QString path = prefix.isEmpty() ? node->text(0) : prefix + QLatin1Char('/') + node->text(0);
-              pathOf.insert(TreeNode::record(node), path);
-              for (int i = 0; i < node->childCount(); ++i)
-                  walk(node->child(i), path);
-          };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i), QString());
+    QHash<int, QString> pathOf;
+    const QStringList paths = nodePaths(tree);
+    const QList<QModelIndex> nodes = allNodes(tree);
+    for (int i = 0; i < nodes.size(); ++i)
+        pathOf.insert(nodes.at(i).data(DepartmentTreeModel::IdRole).toInt(), paths.at(i));
     QList<LoadedDepartment> order;
-    for (const auto &record : list)
-        order.append({pathOf.value(record.get()), record->PID, record->ID});
+    for (const DepartmentNode &department : tree->departmentModel()->departments().nodes())
+        order.append({pathOf.value(department.id), department.pid, department.id});
     return order;
 }
 
@@ -159,10 +159,11 @@ private slots:
     void onlyTheFirstTopRowIsTheRoot();
     void emptyDepartmentTable();
     void initialLoadExpandsOnlyTheMainTree();
-    void reloadRebuildsListsAndTrees();
+    void reloadRebuildsTheTrees();
     void siblingsKeepDatabaseOrder();
     void reloadLeavesNothingSelected();
-    void selectionHandlerNeverSeesReleasedRecord();
+    void eachTreeKeepsItsOwnSelection();
+    void selectionHandlerNeverSeesAStaleNode();
     void failedLoadStillEndsTheReloadWindow();
     void showingTheWindowAgainLoadsEachTreeOnce();
     void loadingMatchesTheNodeByNodeLoading_data();
@@ -215,13 +216,13 @@ void TestDeptTrees::visibleDepartments()
     QCOMPARE(nodePaths(trees.lbTree()), expected);
     QCOMPARE(messages.log(), QStringList{});
 
-    const TTreeData *rootRecord = TreeNode::record(trees.bmTree()->topLevelItem(0));
-    QCOMPARE(rootRecord->PID, 0);
-    QCOMPARE(rootRecord->ID, 1);
+    const QModelIndex root = trees.bmTree()->model()->index(0, 0);
+    QCOMPARE(root.data(DepartmentTreeModel::ParentIdRole).toInt(), 0);
+    QCOMPARE(root.data(DepartmentTreeModel::IdRole).toInt(), 1);
     if (expected.size() > 1) {
-        const TTreeData *aRecord = TreeNode::record(trees.bmTree()->topLevelItem(0)->child(0));
-        QCOMPARE(aRecord->PID, 1);
-        QCOMPARE(aRecord->ID, a);
+        const QModelIndex below = trees.bmTree()->model()->index(0, 0, root);
+        QCOMPARE(below.data(DepartmentTreeModel::ParentIdRole).toInt(), 1);
+        QCOMPARE(below.data(DepartmentTreeModel::IdRole).toInt(), a);
     }
 }
 
@@ -254,12 +255,10 @@ void TestDeptTrees::emptyDepartmentTable()
     const QString box = QStringLiteral("error:该父结点不存在!");
     QCOMPARE(messages.log(), (QStringList{box, box, box}));
     DeptTrees &trees = fixture.mainFrm().deptTrees();
-    QCOMPARE(trees.bmTree()->topLevelItemCount(), 0);
-    QCOMPARE(trees.importTree()->topLevelItemCount(), 0);
-    QCOMPARE(trees.lbTree()->topLevelItemCount(), 0);
-    QVERIFY(trees.BMTreeData.empty());
-    QVERIFY(trees.ImportTreeData.empty());
-    QVERIFY(trees.LBTreeData.empty());
+    QCOMPARE(trees.bmTree()->model()->rowCount(), 0);
+    QCOMPARE(trees.importTree()->model()->rowCount(), 0);
+    QCOMPARE(trees.lbTree()->model()->rowCount(), 0);
+    QVERIFY(trees.model().departments().nodes().isEmpty());
 
     messages.clear();
     trees.ReloadDeptTrees();
@@ -281,12 +280,11 @@ void TestDeptTrees::initialLoadExpandsOnlyTheMainTree()
     QVERIFY(fullyExpanded(trees.bmTree()));
     QVERIFY(!anyExpanded(trees.importTree()));
     QVERIFY(!anyExpanded(trees.lbTree()));
-    checkListMatchesTree(trees.bmTree(), trees.BMTreeData);
-    checkListMatchesTree(trees.importTree(), trees.ImportTreeData);
-    checkListMatchesTree(trees.lbTree(), trees.LBTreeData);
+    for (const DepartmentTreeView *tree : {trees.bmTree(), trees.importTree(), trees.lbTree()})
+        checkNodesMatchDepartments(tree);
 }
 
-void TestDeptTrees::reloadRebuildsListsAndTrees()
+void TestDeptTrees::reloadRebuildsTheTrees()
 {
     RecordingMessages messages;
     AppFixture fixture;
@@ -301,7 +299,7 @@ void TestDeptTrees::reloadRebuildsListsAndTrees()
 
     fixture.loginAsAdmin();
     DeptTrees &trees = fixture.mainFrm().deptTrees();
-    QCOMPARE(trees.BMTreeData.size(), size_t(5));
+    QCOMPARE(trees.model().departments().nodes().size(), 5);
 
     // The reload reads the table again: a new granted department and a lost grant both show.
     db.grant(admin, db.addDepartment(d, QStringLiteral("E")));
@@ -310,13 +308,11 @@ void TestDeptTrees::reloadRebuildsListsAndTrees()
 
     const QStringList expected{QStringLiteral("总公司"), QStringLiteral("总公司/A"), QStringLiteral("总公司/A/B"),
                                QStringLiteral("总公司/D"), QStringLiteral("总公司/D/E")};
-    for (QTreeWidget *tree : {trees.bmTree(), trees.importTree(), trees.lbTree()}) {
+    for (const DepartmentTreeView *tree : {trees.bmTree(), trees.importTree(), trees.lbTree()}) {
         QCOMPARE(nodePaths(tree), expected);
         QVERIFY(fullyExpanded(tree));
+        checkNodesMatchDepartments(tree);
     }
-    checkListMatchesTree(trees.bmTree(), trees.BMTreeData);
-    checkListMatchesTree(trees.importTree(), trees.ImportTreeData);
-    checkListMatchesTree(trees.lbTree(), trees.LBTreeData);
     QCOMPARE(messages.log(), QStringList{});
 }
 
@@ -360,17 +356,39 @@ void TestDeptTrees::reloadLeavesNothingSelected()
 
     fixture.loginAsAdmin();
     DeptTrees &trees = fixture.mainFrm().deptTrees();
-    QTreeWidget *tree = trees.bmTree();
-    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-    QVERIFY(DeptTrees::selectedRecord(tree));
+    DepartmentTreeView *tree = trees.bmTree();
+    tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0)));
+    QCOMPARE(tree->selectedDepartment()->name, QStringLiteral("A"));
 
     trees.ReloadDeptTrees();
-    QVERIFY(tree->selectedItems().isEmpty());
-    QVERIFY(!tree->currentItem());
-    QVERIFY(!DeptTrees::selectedRecord(tree));
+    QVERIFY(!tree->selectedNode().isValid());
+    QVERIFY(!tree->currentIndex().isValid());
+    QVERIFY(!tree->selectedDepartment());
 }
 
-void TestDeptTrees::selectionHandlerNeverSeesReleasedRecord()
+// The trees show one model, but what is selected and expanded in one is its own.
+void TestDeptTrees::eachTreeKeepsItsOwnSelection()
+{
+    RecordingMessages messages;
+    AppFixture fixture;
+    TestDatabase &db = fixture.database();
+    const int a = db.addDepartment(1, QStringLiteral("A"));
+    const int b = db.addDepartment(1, QStringLiteral("B"));
+    db.grant(TestDatabase::adminNumber(), a);
+    db.grant(TestDatabase::adminNumber(), b);
+
+    fixture.loginAsAdmin();
+    DeptTrees &trees = fixture.mainFrm().deptTrees();
+    trees.bmTree()->setCurrentIndex(trees.model().indexOf(a));
+    trees.lbTree()->setCurrentIndex(trees.model().indexOf(b));
+    QCOMPARE(trees.bmTree()->selectedDepartment()->id, a);
+    QCOMPARE(trees.lbTree()->selectedDepartment()->id, b);
+    QVERIFY(!trees.importTree()->selectedDepartment());
+    trees.importTree()->collapseAll();
+    QVERIFY(fullyExpanded(trees.bmTree()));
+}
+
+void TestDeptTrees::selectionHandlerNeverSeesAStaleNode()
 {
     RecordingMessages messages;
     AppFixture fixture;
@@ -381,46 +399,51 @@ void TestDeptTrees::selectionHandlerNeverSeesReleasedRecord()
 
     fixture.loginAsAdmin();
     DeptTrees &trees = fixture.mainFrm().deptTrees();
-    QTreeWidget *tree = trees.bmTree();
+    DepartmentTreeView *tree = trees.bmTree();
 
-    // A handler as the employee list would have one: it reads the records of the nodes it is
-    // told about. Each record seen is checked against the live list at that very moment, by
-    // address only, so a released record is caught without being read.
+    // Handlers as the employee list would have them: they are told about nodes. Each node they
+    // are told about is compared, by identity only, with the nodes the tree holds at that very
+    // moment, so a node left over from before a reload is caught without being read.
     int notifications = 0;
     QStringList stale;
-    auto look = [&](const char *signal, const TTreeData *record) {
+    auto look = [&](const char *signal, const QModelIndex &node) {
         ++notifications;
-        if (record && !owns(trees.BMTreeData, record))
+        if (node.isValid() && !allNodes(tree).contains(node))
             stale << QString::fromLatin1(signal);
     };
-    connect(tree, &QTreeWidget::currentItemChanged, this, [&](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
-        look("currentItemChanged/current", TreeNode::record(current));
-        look("currentItemChanged/previous", TreeNode::record(previous));
-    });
-    connect(tree, &QTreeWidget::itemSelectionChanged, this,
-            [&] { look("itemSelectionChanged", DeptTrees::selectedRecord(tree)); });
-    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [&](const QModelIndex &current, const QModelIndex &previous) {
-                look("currentChanged/current", TreeNode::record(tree->itemFromIndex(current)));
-                look("currentChanged/previous", TreeNode::record(tree->itemFromIndex(previous)));
+    connect(tree, &DepartmentTreeView::currentDepartmentChanged, this,
+            [&](const std::optional<DepartmentNode> &department) {
+                ++notifications;
+                if (department && !trees.model().indexOf(department->id).isValid())
+                    stale << QStringLiteral("currentDepartmentChanged");
             });
-    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    // The selection model is the tree's own for as long as the model is the same.
+    QItemSelectionModel *selection = tree->selectionModel();
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            [&](const QModelIndex &current, const QModelIndex &previous) {
+                look("currentChanged/current", current);
+                look("currentChanged/previous", previous);
+            });
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
             [&](const QItemSelection &selected, const QItemSelection &deselected) {
                 for (const QModelIndex &index : selected.indexes() + deselected.indexes())
-                    look("selectionChanged", TreeNode::record(tree->itemFromIndex(index)));
+                    look("selectionChanged", index);
             });
 
-    tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
+    const QModelIndex root = tree->model()->index(0, 0);
+    tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0, root)));
     QVERIFY(notifications > 0);
     QVERIFY(stale.isEmpty());
 
     trees.ReloadDeptTrees();
     QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char(','))));
 
-    // And again after a reload, with the new records.
-    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    // And again after a reload, with the new nodes.
+    tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0)));
+    QCOMPARE(tree->selectedDepartment()->id, a);
     trees.ReloadDeptTrees();
     QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char(','))));
+    QCOMPARE(tree->selectionModel(), selection);
 }
 
 void TestDeptTrees::failedLoadStillEndsTheReloadWindow()
@@ -455,9 +478,8 @@ void TestDeptTrees::showingTheWindowAgainLoadsEachTreeOnce()
     QCOMPARE(nodePaths(trees.bmTree()), expected);
     QCOMPARE(nodePaths(trees.importTree()), expected);
     QCOMPARE(nodePaths(trees.lbTree()), expected);
-    checkListMatchesTree(trees.bmTree(), trees.BMTreeData);
-    checkListMatchesTree(trees.importTree(), trees.ImportTreeData);
-    checkListMatchesTree(trees.lbTree(), trees.LBTreeData);
+    for (const DepartmentTreeView *tree : {trees.bmTree(), trees.importTree(), trees.lbTree()})
+        checkNodesMatchDepartments(tree);
 }
 
 // Department tables of every shape: the one reading of the visible departments builds exactly
@@ -511,9 +533,9 @@ void TestDeptTrees::loadingMatchesTheNodeByNodeLoading()
     loadNodeByNode(fixture.app().dataModule().AC_SMS, TestDatabase::adminNumber(), nullptr, expected);
     QVERIFY(expected.size() > 1);
     DeptTrees &trees = fixture.mainFrm().deptTrees();
-    QCOMPARE(loadedOrder(trees.bmTree(), trees.BMTreeData), expected);
-    QCOMPARE(loadedOrder(trees.importTree(), trees.ImportTreeData), expected);
-    QCOMPARE(loadedOrder(trees.lbTree(), trees.LBTreeData), expected);
+    QCOMPARE(loadedOrder(trees.bmTree()), expected);
+    QCOMPARE(loadedOrder(trees.importTree()), expected);
+    QCOMPARE(loadedOrder(trees.lbTree()), expected);
     QCOMPARE(messages.log(), QStringList());
 }
 

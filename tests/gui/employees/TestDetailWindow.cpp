@@ -9,6 +9,7 @@
 #include "gui/ui/ChineseFont.h"
 #include "gui/main/MainUnt.h"
 #include "data/PersonFields.h"
+#include "gui/employees/PersonFieldControls.h"
 #include "gui/employees/DisUnt.h"
 #include "gui/printing/PrintUnt.h"
 
@@ -168,8 +169,9 @@ void TestDetailWindow::windowFrame()
     QStringList titles;
     for (QGroupBox *group : groups)
         titles << group->title();
-    QCOMPARE(titles, (QStringList{QStringLiteral("基本资料"), QStringLiteral("工作资料"), QStringLiteral("职业化塑造"),
-                                  QStringLiteral("任职记录")}));
+    QCOMPARE(titles,
+             (QStringList{QStringLiteral("基本资料"), QStringLiteral("工作资料"), QStringLiteral("职业化塑造"),
+                          QStringLiteral("任职记录")}));
     for (int i = 1; i < groups.size(); ++i)
         QVERIFY(groups[i - 1]->geometry().bottom() < groups[i]->y());
     QVERIFY(groups.last()->geometry().bottom() < print->y());
@@ -184,14 +186,14 @@ void TestDetailWindow::groupsHoldTheirFieldsThreeToARow()
     const QColor teal(0, 128, 128);
     QMap<QString, QList<QLineEdit *>> rowsByGroup;
     for (const Field &field : PersonFields::all()) {
-        QWidget *widget = control(field.detailControl);
-        QVERIFY2(widget, qPrintable(field.detailControl));
+        QWidget *widget = control(PersonFieldControls::of(field).detail);
+        QVERIFY2(widget, qPrintable(PersonFieldControls::of(field).detail));
         auto *group = qobject_cast<QGroupBox *>(widget->parentWidget());
         QVERIFY(group);
         QCOMPARE(group->title(), PersonFields::groupTitle(field.group));
 
-        auto *label = group->findChild<QLabel *>(field.detailControl + QStringLiteral("Label"));
-        QVERIFY2(label, qPrintable(field.detailControl));
+        auto *label = group->findChild<QLabel *>(PersonFieldControls::of(field).detail + QStringLiteral("Label"));
+        QVERIFY2(label, qPrintable(PersonFieldControls::of(field).detail));
         QCOMPARE(label->text(), field.label);
         QCOMPARE(label->buddy(), widget);
         QVERIFY(label->alignment().testFlag(Qt::AlignRight));
@@ -263,7 +265,7 @@ void TestDetailWindow::fieldsShowTheRecord_data()
 {
     QTest::addColumn<QString>("column");
     for (const Field &field : PersonFields::all())
-        QTest::newRow(qPrintable(field.detailControl)) << field.column;
+        QTest::newRow(qPrintable(PersonFieldControls::of(field).detail)) << field.column;
 }
 
 void TestDetailWindow::fieldsShowTheRecord()
@@ -281,7 +283,7 @@ void TestDetailWindow::fieldsShowTheRecord()
     const QString expected = field.column == PersonFields::departmentColumn()
         ? QStringLiteral("生产一组")
         : m_columns.value(field.column).toString();
-    QCOMPARE(controlText(control(field.detailControl)), expected);
+    QCOMPARE(controlText(control(PersonFieldControls::of(field).detail)), expected);
     QCOMPARE(controlText(control(QStringLiteral("TePID"))), QString::number(m_personId));
 }
 
@@ -299,7 +301,7 @@ void TestDetailWindow::emptyDatesShowTheZeroDate()
             expected = QStringLiteral("张三");
         else if (field.column == PersonFields::departmentColumn())
             expected = QStringLiteral("生产一组");
-        QCOMPARE(controlText(control(field.detailControl)), expected);
+        QCOMPARE(controlText(control(PersonFieldControls::of(field).detail)), expected);
     }
 }
 
@@ -323,7 +325,7 @@ void TestDetailWindow::goneRecordOpensWithEmptyFields()
             return;
         QStringList texts;
         for (const Field &field : PersonFields::all())
-            texts << controlText(control(field.detailControl));
+            texts << controlText(control(PersonFieldControls::of(field).detail));
         shown = texts;
         disFrm().close();
     });

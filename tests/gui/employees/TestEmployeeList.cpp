@@ -6,6 +6,7 @@
 #include "gui/departments/DeptTrees.h"
 #include "gui/employees/EmployeeListPage.h"
 #include "gui/employees/PersonListView.h"
+#include "gui/employees/PersonFieldControls.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -50,9 +51,9 @@ PersonListView *personList(AppFixture &f)
     return f.find<PersonListView>(QStringLiteral("TLVMyLX"));
 }
 
-QTreeWidget *deptTree(AppFixture &f)
+QTreeView *deptTree(AppFixture &f)
 {
-    return f.find<QTreeWidget>(QStringLiteral("TeTVBM"));
+    return f.find<QTreeView>(QStringLiteral("TeTVBM"));
 }
 
 } // namespace
@@ -121,7 +122,7 @@ void TestEmployeeList::rootCoversGrantsTheTreeDoesNotShow()
     addPerson(f.database(), QStringLiteral("张三"), c.research);
     f.loginAsAdmin();
 
-    QVERIFY(!nodeNamed(deptTree(f), QStringLiteral("审计组")));
+    QVERIFY(!nodeNamed(deptTree(f), QStringLiteral("审计组")).isValid());
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("总公司")));
     QCOMPARE(columnTexts(personList(f)), (QStringList{QStringLiteral("孙八"), QStringLiteral("张三")}));
 }
@@ -211,14 +212,14 @@ void TestEmployeeList::rowLayout()
     f.loginAsAdmin();
     PersonListView *list = personList(f);
 
-    const auto &columns = PersonFields::listColumns();
+    const auto &columns = PersonFieldControls::listColumns();
     QCOMPARE(list->model()->columnCount(), int(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), columns.at(i).caption);
-        if (i != PersonFields::listIdColumn())
+        if (i != PersonFieldControls::listIdColumn())
             QCOMPARE(list->header()->sectionSize(i), columns.at(i).width);
     }
-    QVERIFY(list->isColumnHidden(PersonFields::listIdColumn()));
+    QVERIFY(list->isColumnHidden(PersonFieldControls::listIdColumn()));
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->toolTip(), QStringLiteral("双击记录，可以查看员工的详细信息"));
@@ -228,17 +229,18 @@ void TestEmployeeList::rowLayout()
     QCOMPARE(tickOf(row), Qt::Unchecked);
     for (int i = 0; i < columns.size(); ++i)
         QVERIFY(!(row.siblingAtColumn(i).flags() & Qt::ItemIsEditable));
-    QCOMPARE(rowTexts(row),
-             (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"), QStringLiteral("群众"),
-                          QStringLiteral("1985-03-07"), QStringLiteral("本科"), QStringLiteral("13812345678"),
-                          QStringLiteral("江苏南京"), QStringLiteral("北京市海淀区"), QString(), QString::number(full)}));
+    QCOMPARE(
+        rowTexts(row),
+        (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"), QStringLiteral("群众"),
+                     QStringLiteral("1985-03-07"), QStringLiteral("本科"), QStringLiteral("13812345678"),
+                     QStringLiteral("江苏南京"), QStringLiteral("北京市海淀区"), QString(), QString::number(full)}));
 
     // Nothing stored: empty cells, and the zero date for the birth date.
     row = rowOf(list, bare);
     QVERIFY(row.isValid());
     QCOMPARE(row.siblingAtColumn(1).data().toString(), QString());
     QCOMPARE(row.siblingAtColumn(4).data().toString(), QStringLiteral("1899-12-30"));
-    QCOMPARE(row.siblingAtColumn(PersonFields::listIdColumn()).data().toString(), QString::number(bare));
+    QCOMPARE(row.siblingAtColumn(PersonFieldControls::listIdColumn()).data().toString(), QString::number(bare));
 }
 
 void TestEmployeeList::datesShowAsYearMonthDay_data()
@@ -400,7 +402,7 @@ void TestEmployeeList::deleteWithoutSelectedNodeRefillsAllGranted()
     addPerson(f.database(), QStringLiteral("王五"), c.sales);
     addPerson(f.database(), QStringLiteral("李四"), c.research);
     f.loginAsAdmin();
-    QVERIFY(deptTree(f)->selectedItems().isEmpty());
+    QVERIFY(deptTree(f)->selectionModel()->selectedIndexes().isEmpty());
     tick(personList(f), {zhang});
 
     RecordingMessages messages;
@@ -444,7 +446,7 @@ void TestEmployeeList::treeReloadLeavesListAlone()
 
     RecordingMessages messages;
     f.mainFrm().deptTrees().ReloadDeptTrees();
-    QVERIFY(deptTree(f)->selectedItems().isEmpty());
+    QVERIFY(deptTree(f)->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(columnTexts(personList(f)), QStringList{QStringLiteral("张三")});
     QVERIFY(messages.log().isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "data/DMUnt.h"
 #include "gui/employees/PersonListView.h"
+#include "gui/employees/PersonFieldControls.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -126,7 +127,7 @@ void TestEmployeeSearch::pageLayout()
     QCOMPARE(page.inputBox()->title(), QStringLiteral("请输入要查询的手机号码"));
     QVERIFY(f.find<QPushButton>(QStringLiteral("TBQueryMobile"))->isDefault());
     QCOMPARE(page.results()->toolTip(), QStringLiteral("双击记录，可以查看员工的详细信息"));
-    QVERIFY(page.results()->isColumnHidden(PersonFields::listIdColumn()));
+    QVERIFY(page.results()->isColumnHidden(PersonFieldControls::listIdColumn()));
 }
 
 void TestEmployeeSearch::matchesTheBeginning_data()

@@ -9,6 +9,7 @@
 #include "records/EmploymentStore.h"
 #include "records/LeaveTypeStore.h"
 #include "records/LeavingCertificate.h"
+#include "gui/employees/PersonFieldControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,7 +89,7 @@ void TestLeavingPages::leavingFromTheListShowsFormerStaffGreyed()
     RecordingMessages messages;
     f.loginAsAdmin();
     auto *list = f.find<PersonListView>(QStringLiteral("TLVMyLX"));
-    auto *tree = f.find<QTreeWidget>(QStringLiteral("TeTVBM"));
+    auto *tree = f.find<QTreeView>(QStringLiteral("TeTVBM"));
     clickItem(tree, nodeNamed(tree, QStringLiteral("研发部")));
     QCOMPARE(rowCount(list), 2);
 
@@ -107,7 +108,7 @@ void TestLeavingPages::leavingFromTheListShowsFormerStaffGreyed()
     status->setCurrentIndex(status->findText(QStringLiteral("全部")));
     QCOMPARE(rowCount(list), 2);
     const QModelIndex zhang = rowOf(list, staff.zhang);
-    QCOMPARE(zhang.siblingAtColumn(PersonFields::listLeavingDateColumn()).data().toString(),
+    QCOMPARE(zhang.siblingAtColumn(PersonFieldControls::listLeavingDateColumn()).data().toString(),
              QStringLiteral("2026-03-31"));
     QCOMPARE(zhang.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
     QVERIFY(!rowOf(list, staff.li).data(Qt::ForegroundRole).isValid());

@@ -77,7 +77,7 @@ ListPage pageOf(const QString &name)
 PersonListView *showRows(AppFixture &f, const QString &page, const QString &department = col("研发部"))
 {
     if (page == u"list") {
-        auto *tree = f.find<QTreeWidget>(QStringLiteral("TeTVBM"));
+        auto *tree = f.find<QTreeView>(QStringLiteral("TeTVBM"));
         clickItem(tree, nodeNamed(tree, department));
     } else {
         clickButton(f, "TeBtn_QueryEmp");

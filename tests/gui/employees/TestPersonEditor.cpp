@@ -5,6 +5,7 @@
 #include "data/DMUnt.h"
 #include "gui/employees/PersonEditorPage.h"
 #include "gui/employees/PersonListView.h"
+#include "gui/employees/PersonFieldControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,7 +34,8 @@ QString column(const char *utf8)
 
 bool isTextField(const Field &field)
 {
-    return (field.kind == Kind::Text || field.kind == Kind::LongText) && field.editorControl != QLatin1String("TBYes");
+    return (field.kind == Kind::Text || field.kind == Kind::LongText)
+        && PersonFieldControls::of(field).editor != QLatin1String("TBYes");
 }
 
 enum class Source
@@ -50,9 +52,9 @@ public:
     explicit EditorDriver(AppFixture &f) : m_f(f) { }
 
     TestDatabase &db() { return m_f.database(); }
-    QTreeWidget *deptTree() const { return m_f.find<QTreeWidget>(QStringLiteral("TeTVBM")); }
+    QTreeView *deptTree() const { return m_f.find<QTreeView>(QStringLiteral("TeTVBM")); }
     PersonListView *employeeList() const { return m_f.find<PersonListView>(QStringLiteral("TLVMyLX")); }
-    QTreeWidget *picker() const { return m_f.find<QTreeWidget>(QStringLiteral("TTVLB")); }
+    QTreeView *picker() const { return m_f.find<QTreeView>(QStringLiteral("TTVLB")); }
     QString caption() const { return m_f.find<QLabel>(QStringLiteral("Label51"))->text(); }
     QString page() const { return currentPageName(m_f); }
 
@@ -77,7 +79,7 @@ public:
                 clickButton(m_f, "TeBtn_LMMy");
             if (!department.isEmpty()) {
                 // By way of the root, so that the list is filled afresh.
-                clickItem(deptTree(), deptTree()->topLevelItem(0));
+                clickItem(deptTree(), deptTree()->model()->index(0, 0));
                 clickItem(deptTree(), nodeNamed(deptTree(), department));
             }
             tick(employeeList(), ticked);
@@ -95,7 +97,7 @@ public:
     QWidget *control(const QString &columnName) const
     {
         const Field *field = PersonFields::find(columnName);
-        return field ? m_f.find<QWidget>(field->editorControl) : nullptr;
+        return field ? m_f.find<QWidget>(PersonFieldControls::of(*field).editor) : nullptr;
     }
 
     void set(const QString &columnName, const QString &text)
@@ -239,8 +241,8 @@ void TestPersonEditor::formFollowsTheFieldTable()
         for (const Field &field : PersonFields::all()) {
             if (field.group != group)
                 continue;
-            QWidget *control = box->findChild<QWidget *>(field.editorControl);
-            QVERIFY2(control, qPrintable(field.editorControl));
+            QWidget *control = box->findChild<QWidget *>(PersonFieldControls::of(field).editor);
+            QVERIFY2(control, qPrintable(PersonFieldControls::of(field).editor));
             bool labelled = false;
             for (QLabel *label : box->findChildren<QLabel *>())
                 labelled = labelled || label->text() == field.label;
@@ -261,7 +263,7 @@ void TestPersonEditor::formFollowsTheFieldTable()
     QVERIFY(groups.at(0)->y() < groups.at(1)->y());
     QVERIFY(groups.at(1)->y() < groups.at(2)->y());
 
-    QTreeWidget *picker = editor.picker();
+    QTreeView *picker = editor.picker();
     QCOMPARE(picker->size(), QSize(149, 210));
     QVERIFY(picker->isHidden());
 }
@@ -738,7 +740,7 @@ void TestPersonEditor::pickerShowsPicksAndHides()
     f.loginAsAdmin();
     EditorDriver editor(f);
     editor.openAdd(QStringLiteral("研发部"));
-    QTreeWidget *picker = editor.picker();
+    QTreeView *picker = editor.picker();
     auto *button = f.find<QToolButton>(QStringLiteral("TeSpeedButton1"));
     auto *name = f.find<QLineEdit>(QStringLiteral("TELB"));
     QGroupBox *workGroup = nullptr;
@@ -748,7 +750,7 @@ void TestPersonEditor::pickerShowsPicksAndHides()
 
     button->click();
     QVERIFY(picker->isVisible());
-    QVERIFY(nodeNamed(picker, QStringLiteral("市场部"))->isExpanded());
+    QVERIFY(picker->isExpanded(nodeNamed(picker, QStringLiteral("市场部"))));
     // Under the left end of the department's name, drawn above the controls below it.
     QCOMPARE(picker->mapToGlobal(QPoint(0, 0)), name->mapToGlobal(QPoint(0, name->height())));
     const QPoint belowName = picker->mapToGlobal(QPoint(10, 60));

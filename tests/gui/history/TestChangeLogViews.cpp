@@ -13,6 +13,7 @@
 #include "gui/history/ChangeLogList.h"
 #include "gui/history/ChangeLogPage.h"
 #include "gui/history/HistoryUnt.h"
+#include "gui/departments/DepartmentTreeView.h"
 #include "gui/history/RestoreDeptDialog.h"
 #include "gui/ui/FileDialog.h"
 #include "gui/ui/OptionalDateEdit.h"
@@ -529,8 +530,7 @@ void TestChangeLogViews::restoreAsksForADepartmentWhenItsOwnIsGone()
 
     QStringList offered;
     f.mainFrm().changeLogPage()->setDepartmentRunner([&](TRestoreDeptFrm &dialog) {
-        for (QTreeWidgetItemIterator it(dialog.tree()); *it; ++it)
-            offered.append((*it)->text(0));
+        offered = nodeCaptions(dialog.tree());
         return false;
     });
     restore->click();

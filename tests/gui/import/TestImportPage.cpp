@@ -165,7 +165,7 @@ public:
         return page()->findChild<T *>(QString::fromLatin1(name));
     }
     QLineEdit *edit(const char *name) const { return control<QLineEdit>(name); }
-    QTreeWidget *picker() const { return control<QTreeWidget>("TTVImport"); }
+    QTreeView *picker() const { return control<QTreeView>("TTVImport"); }
     QTableView *grid() const { return control<QTableView>("suiDBGrid4"); }
     QGroupBox *box(const QString &title) const
     {
@@ -578,14 +578,14 @@ void TestImportPage::pickDepartment()
     f.loginAsAdmin();
     ImportDriver d(f);
     d.open();
-    QTreeWidget *picker = d.picker();
+    QTreeView *picker = d.picker();
     QLineEdit *name = d.edit("TSEBM");
 
     clickButton(f, "TSBTree");
     QVERIFY(picker->isVisible());
     QCOMPARE(picker->pos(), name->mapTo(d.page(), QPoint(0, name->height())));
-    QVERIFY(nodeNamed(picker, QStringLiteral("实验室")));
-    QVERIFY(nodeNamed(picker, QStringLiteral("研发部"))->isExpanded());
+    QVERIFY(nodeNamed(picker, QStringLiteral("实验室")).isValid());
+    QVERIFY(picker->isExpanded(nodeNamed(picker, QStringLiteral("研发部"))));
 
     doubleClickItem(picker, nodeNamed(picker, QStringLiteral("实验室")));
     QCOMPARE(name->text(), QStringLiteral("实验室"));

@@ -3,6 +3,7 @@
 #include "gui/ui/HandlerGuard.h"
 #include "gui/main/MainUnt.h"
 #include "gui/ui/TitledPage.h"
+#include "gui/departments/DepartmentTreeModel.h"
 #include "gui/departments/DeptTrees.h"
 #include "gui/employees/EmployeeListPage.h"
 #include "gui/employees/PersonEditorPage.h"
@@ -113,7 +114,7 @@ void TestMainWindow::showHandlerOpensTheHomePageWithTodaysDate()
     TMainFrm &main = m_fixture->mainFrm();
     QCOMPARE(main.currentPage()->objectName(), QStringLiteral("TeTS_LMMy"));
     QCOMPARE(main.statusPanel(4)->text(), QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
-    QCOMPARE(main.deptTrees().bmTree()->topLevelItemCount(), 1);
+    QCOMPARE(main.deptTrees().bmTree()->model()->rowCount(), 1);
     QVERIFY(m_messages->log().isEmpty());
 }
 
@@ -239,7 +240,7 @@ void TestMainWindow::answeringNoToTheExitQuestionKeepsTheWindow()
     QVERIFY(main.isVisible());
     QCOMPARE(closed.count(), 0);
     QCOMPARE(main.currentPage(), main.searchPage());
-    QCOMPARE(main.deptTrees().BMTreeData.size(), size_t(1));
+    QCOMPARE(main.deptTrees().model().departments().nodes().size(), 1);
 }
 
 void TestMainWindow::answeringYesEndsTheApplication()
@@ -250,9 +251,9 @@ void TestMainWindow::answeringYesEndsTheApplication()
     m_messages->answerNext(true);
     QVERIFY(main.close());
     QCOMPARE(closed.count(), 1);
-    QVERIFY(main.deptTrees().BMTreeData.empty());
-    QVERIFY(main.deptTrees().ImportTreeData.empty());
-    QVERIFY(main.deptTrees().LBTreeData.empty());
+    const DeptTrees &trees = main.deptTrees();
+    for (const DepartmentTreeView *tree : {trees.bmTree(), trees.importTree(), trees.lbTree()})
+        QCOMPARE(tree->model()->rowCount(), 0);
 }
 
 void TestMainWindow::defaultErrorBoxAddsAFullStop_data()

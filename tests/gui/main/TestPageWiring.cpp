@@ -7,6 +7,7 @@
 #include "gui/main/MainUnt.h"
 #include "gui/departments/DepartmentEditor.h"
 #include "gui/departments/DepartmentMenu.h"
+#include "gui/departments/DepartmentTreeModel.h"
 #include "gui/departments/DeptTrees.h"
 #include "gui/employees/DisUnt.h"
 #include "gui/employees/EmployeeListPage.h"
@@ -106,14 +107,10 @@ std::optional<QString> TestPageWiring::doubleClickAndReadName(QAbstractItemView 
 
 void TestPageWiring::selectDepartment(int id)
 {
-    QTreeWidget *tree = m_fixture->mainFrm().deptTrees().bmTree();
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if (TreeNode::record(*it)->ID == id) {
-            tree->setCurrentItem(*it);
-            return;
-        }
-    }
-    QFAIL("no such department node");
+    DepartmentTreeView *tree = m_fixture->mainFrm().deptTrees().bmTree();
+    const QModelIndex node = tree->departmentModel()->indexOf(id);
+    QVERIFY2(node.isValid(), "no such department node");
+    tree->setCurrentIndex(node);
 }
 
 void TestPageWiring::doubleClickShowsTheHighlightedRowNotTheTicked_data()
@@ -186,8 +183,8 @@ void TestPageWiring::renameRefillsTheListWithEveryGrantedDepartment()
     QCOMPARE(rowCount(view), 2);
 
     DepartmentEditor &editor = m_fixture->mainFrm().departmentEditor();
-    QTreeWidget *tree = m_fixture->mainFrm().deptTrees().bmTree();
-    editor.TeTVBMEdited(tree->currentItem(), QStringLiteral("市场部"));
+    DepartmentTreeView *tree = m_fixture->mainFrm().deptTrees().bmTree();
+    editor.TeTVBMEdited(tree->currentIndex(), QStringLiteral("市场部"));
 
     QCOMPARE(rowCount(view), 3);
     QVERIFY(rowOf(view, m_wang).isValid());

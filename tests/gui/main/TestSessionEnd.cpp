@@ -42,7 +42,7 @@ const QList<Action> &actions()
     static const QList<Action> list{
         {"select a department", [](LoginWindow &, QTemporaryDir &) {},
          [](LoginWindow &w) {
-             auto *tree = w.fixture.find<QTreeWidget>(QStringLiteral("TeTVBM"));
+             auto *tree = w.fixture.find<QTreeView>(QStringLiteral("TeTVBM"));
              clickItem(tree, nodeNamed(tree, QStringLiteral("研发部")));
          }},
         {"open the detail window", [](LoginWindow &, QTemporaryDir &) {},
@@ -70,7 +70,7 @@ const QList<Action> &actions()
              FileDialog::setNextFileName(path);
              clickButton(w.fixture, "TeSpeedButton4");
              clickButton(w.fixture, "TSBTree");
-             auto *picker = w.fixture.find<QTreeWidget>(QStringLiteral("TTVImport"));
+             auto *picker = w.fixture.find<QTreeView>(QStringLiteral("TTVImport"));
              doubleClickItem(picker, nodeNamed(picker, QStringLiteral("研发部")));
          },
          [](LoginWindow &w) { clickButton(w.fixture, "tbImport"); }},

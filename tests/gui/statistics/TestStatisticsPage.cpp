@@ -103,7 +103,7 @@ void TestStatisticsPage::pageHasItsNamedControls()
     QCOMPARE(button->text(), QStringLiteral("统计分析"));
     QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("TeHP_SMS")); // under 员工档案
     QVERIFY(f.find<QWidget>(QStringLiteral("TeTS_Statistics")));
-    QVERIFY(f.find<QTreeWidget>(QStringLiteral("TTVStat")));
+    QVERIFY(f.find<QTreeView>(QStringLiteral("TTVStat")));
     auto *includeSub = f.find<QCheckBox>(QStringLiteral("TCBIncludeSub"));
     QVERIFY(includeSub);
     QCOMPARE(includeSub->text(), QStringLiteral("含下级部门"));
@@ -162,7 +162,7 @@ void TestStatisticsPage::choosingADepartmentCountsItAlone()
     seed(f.database());
     f.loginAsAdmin();
     StatisticsPage *page = openPage(f);
-    auto *tree = f.find<QTreeWidget>(QStringLiteral("TTVStat"));
+    auto *tree = f.find<QTreeView>(QStringLiteral("TTVStat"));
     auto *depts = f.find<QTreeWidget>(QStringLiteral("TLVStat_Dept"));
     QSignalSpy shown(page, &StatisticsPage::countShown);
     clickItem(tree, nodeNamed(tree, QStringLiteral("研发部")));
