@@ -12,6 +12,7 @@
 #include "gui/employees/PersonListView.h"
 
 #include <QLineEdit>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace PageHelpers;
@@ -66,7 +67,7 @@ void TestServerRoundTrips::windowActionsStayWithinTheirBudgets()
         QVERIFY(window.mainFrm().isVisible());
     });
     count(QStringLiteral("open a department's employee list"), 5, [&] {
-        auto *tree = window.fixture.find<QTreeWidget>(QStringLiteral("TeTVBM"));
+        auto *tree = window.fixture.find<QTreeView>(QStringLiteral("TeTVBM"));
         clickItem(tree, nodeNamed(tree, QStringLiteral("研发部")));
         QCOMPARE(rowCount(window.fixture.find<PersonListView>(QStringLiteral("TLVMyLX"))), kEmployees);
     });
