@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
@@ -204,17 +205,29 @@ bool readJsonString(const QChar *&at, const QChar *end, QString &out)
 }
 
 // A field's name, shared with the entries read before it: a page names the same few fields over
-// and over, and each copy would cost an allocation.
-QString sharedName(const QString &name)
+// and over, and each copy would cost an allocation. A name without escapes is looked up before
+// any text is made for it.
+bool readFieldName(const QChar *&at, const QChar *end, QString &out)
 {
     thread_local QStringList known;
-    for (const QString &seen : std::as_const(known)) {
-        if (seen == name)
-            return seen;
+    const QChar *close = at;
+    while (close < end && close->unicode() != u'"' && close->unicode() != u'\\')
+        ++close;
+    if (close < end && close->unicode() == u'"') {
+        const QStringView name(at, close - at);
+        for (const QString &seen : std::as_const(known)) {
+            if (seen == name) {
+                out = seen;
+                at = close + 1;
+                return true;
+            }
+        }
     }
-    if (known.size() < 64)
-        known.append(name);
-    return name;
+    if (!readJsonString(at, end, out))
+        return false;
+    if (known.size() < 64 && !known.contains(out))
+        known.append(out);
+    return true;
 }
 
 // The fields as record() writes them, [["field","old","new"],...], read without building a JSON
@@ -240,11 +253,10 @@ std::optional<QList<FieldChange>> fastFieldsFrom(const QString &text)
         return at == end ? std::optional(fields) : std::nullopt;
     do {
         FieldChange change;
-        if (!expect(u'[') || !expect(u'"') || !readJsonString(at, end, change.field) || !expect(u',') || !expect(u'"')
+        if (!expect(u'[') || !expect(u'"') || !readFieldName(at, end, change.field) || !expect(u',') || !expect(u'"')
             || !readJsonString(at, end, change.oldText) || !expect(u',') || !expect(u'"')
             || !readJsonString(at, end, change.newText) || !expect(u']'))
             return std::nullopt;
-        change.field = sharedName(change.field);
         fields.append(std::move(change));
     } while (expect(u','));
     if (!expect(u']') || at != end)
@@ -431,6 +443,7 @@ QList<ChangeLogEntry> ChangeLog::entries(const ChangeLogFilter &filter, qint64 b
         conditions << QStringLiteral("action in (%1)").arg(marks.join(QLatin1Char(',')));
     }
     if (filter.personId != 0) {
+        params.append({QStringLiteral("personId"), filter.personId});
         QStringList marks;
         int i = 0;
         for (ChangeAction action : ChangeActions::all()) {
@@ -440,7 +453,6 @@ QList<ChangeLogEntry> ChangeLog::entries(const ChangeLogFilter &filter, qint64 b
             params.append({QStringLiteral("personAction%1").arg(i++), ChangeActions::code(action)});
         }
         conditions << QStringLiteral("objectId = :personId and action in (%1)").arg(marks.join(QLatin1Char(',')));
-        params.append({QStringLiteral("personId"), filter.personId});
     }
     if (!filter.text.isEmpty()) {
         const QString escape = m_database.engine().likeEscapeClause();
@@ -452,7 +464,9 @@ QList<ChangeLogEntry> ChangeLog::entries(const ChangeLogFilter &filter, qint64 b
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     sql += QStringLiteral(" order by id desc limit %1").arg(qMax(1, limit));
-    return entriesOf(m_database.query(sql, params), qMax(1, limit));
+    // The page asks again in the same shape for every further page and every change of a value:
+    // kept prepared, it skips planning the statement each time.
+    return entriesOf(m_database.query(sql, params, Database::Reuse::Prepared), qMax(1, limit));
 }
 
 ChangeLogEntry ChangeLog::entry(qint64 id)
@@ -472,9 +486,27 @@ QStringList ChangeLog::writers()
                        "union all "
                        "select (select min(userNum) from ChangeLog where userNum > writer.num) from writer "
                        "where writer.num is not null) "
-                       "select num from writer where num is not null"));
+                       "select num from writer where num is not null"),
+        {}, Database::Reuse::Prepared);
     QStringList numbers;
     for (int row = 0; row < rows.size(); ++row)
         numbers.append(rows.text(row, QStringLiteral("num")));
     return numbers;
+}
+
+QList<std::pair<int, QString>> ChangeLog::deletedDepartments()
+{
+    const DbRows rows = m_database.queryAll(
+        QStringLiteral("select objectId, objectName from ChangeLog where action = :action order by id desc"),
+        {{QStringLiteral("action"), ChangeActions::code(ChangeAction::DepartmentDeleted)}});
+    QList<std::pair<int, QString>> departments;
+    QSet<int> seen;
+    for (int row = 0; row < rows.size(); ++row) {
+        const int id = rows.integer(row, QStringLiteral("objectId"));
+        if (id != 0 && !seen.contains(id)) {
+            seen.insert(id);
+            departments.append({id, rows.text(row, QStringLiteral("objectName"))});
+        }
+    }
+    return departments;
 }

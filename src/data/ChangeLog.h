@@ -107,6 +107,9 @@ public:
     ChangeLogEntry entry(qint64 id);
     // The user numbers that wrote entries, for a filter.
     QStringList writers();
+    // Departments deleted since the history began, by id and their name then, for a filter of
+    // what happened in them before. A department deleted twice (restored from a backup) once.
+    QList<std::pair<int, QString>> deletedDepartments();
 
     // This computer's name as entries record it.
     static QString computerName();

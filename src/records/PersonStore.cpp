@@ -76,9 +76,8 @@ const QStringList &fieldParamNames()
 
 DbParams fieldParams(const PersonValues &values)
 {
-    const QVector<PersonFields::Field> &fields = PersonFields::all();
     // Every caller builds its values from the field table.
-    assert(values.size() == fields.size());
+    assert(values.size() == PersonFields::all().size());
     DbParams params;
     params.reserve(values.size() + 2);
     const QStringList &names = fieldParamNames();

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -142,9 +143,16 @@ void ChangeLogPage::fillChoices()
     TCBLogDept->addItem(QStringLiteral("全部"), 0);
     const DepartmentTree tree = DepartmentStore(m_data.AC_SMS).loadVisibleTree(CurrentUserNum);
     QList<int> depth;
+    QSet<int> standing;
     for (const DepartmentNode &node : tree.nodes()) {
+        standing.insert(node.id);
         depth.append(node.parentIndex < 0 ? 0 : depth.at(node.parentIndex) + 1);
         TCBLogDept->addItem(QString(depth.last() * 2, QChar(0x3000)) + node.name, node.id);
+    }
+    // Their entries stay: what happened in a department before it was deleted can still be found.
+    for (const auto &[id, name] : ChangeLog(m_data.AC_SMS).deletedDepartments()) {
+        if (!standing.contains(id))
+            TCBLogDept->addItem(QStringLiteral("%1（已删除）").arg(name), id);
     }
     TCBLogDept->setCurrentIndex(qMax(0, TCBLogDept->findData(department)));
 }

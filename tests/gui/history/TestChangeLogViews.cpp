@@ -180,6 +180,7 @@ private slots:
     void logPageFilters_data();
     void logPageFilters();
     void logPageRefusesAnEndBeforeTheStart();
+    void logPageFindsWhatHappenedInADeletedDepartment();
     void logPagePagesOn();
     void exportWritesEveryFilteredEntry_data();
     void exportWritesEveryFilteredEntry();
@@ -330,6 +331,24 @@ void TestChangeLogViews::logPageRefusesAnEndBeforeTheStart()
     clickButton(f, "TBLogQuery");
     QCOMPARE(messages.log(), QStringList({QStringLiteral("beep"), QStringLiteral("error:开始日期不能晚于结束日期！")}));
     QCOMPARE(shownEntries(logList(f)).size(), 5);
+}
+
+// A deleted department is gone from the tree, but what happened in it before stays findable:
+// the filter offers it by its former name, after the departments standing.
+void TestChangeLogViews::logPageFindsWhatHappenedInADeletedDepartment()
+{
+    AppFixture f;
+    const Company c = seed(f);
+    DepartmentStore(records(f)).deleteWithEmployees(c.sales);
+    openLogPage(f);
+    auto *departments = f.find<QComboBox>(QStringLiteral("TCBLogDept"));
+    const int gone = departments->findText(QStringLiteral("市场部（已删除）"));
+    QCOMPARE(gone, departments->count() - 1);
+    QCOMPARE(departments->itemData(gone).toInt(), c.sales);
+    departments->setCurrentIndex(gone);
+    clickButton(f, "TBLogQuery");
+    QCOMPARE(shownEntries(logList(f)), QStringList({QStringLiteral("删除员工:张三"), QStringLiteral("删除部门:市场部"),
+                                                    QStringLiteral("修改员工:张三")}));
 }
 
 // A page of 200 entries at a time: the next when the list is scrolled to its end or "更多" is
