@@ -230,8 +230,11 @@ void TestServerRights::ordinaryUserIsRefused()
             db.scalar(QStringLiteral("select string_agg(id || ':' || name, ',' order by id) from Department")).toString(),
             db.scalar(QStringLiteral("select string_agg(id || ':' || summary, ',' order by id) from ChangeLog")).toString(),
             db.scalar(QStringLiteral("select string_agg(num || ':' || failures || ':' || blockedUntil, ',') from LoginFailure")).toString(),
+            // This database's roles only: other test programs use the same server meanwhile.
             db.scalar(QStringLiteral("select string_agg(rolname || ':' || coalesce(rolpassword, ''), ',' order by rolname) "
-                                     "from pg_authid where rolname like '%.u%'")).toString(),
+                                     "from pg_authid where starts_with(rolname, ?)"),
+                      {db.roleOf(kUser).section(QLatin1Char('.'), 0, 0) + QLatin1Char('.')})
+                .toString(),
             db.scalar(QStringLiteral("select string_agg(r.rolname, ',' order by r.rolname) from pg_auth_members m "
                                      "join pg_roles r on r.oid = m.roleid join pg_roles u on u.oid = m.member "
                                      "where u.rolname = '%1'").arg(db.roleOf(kUser))).toString(),
