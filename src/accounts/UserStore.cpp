@@ -41,23 +41,16 @@ void UserStore::DeleteUserDepts(const QString &number)
     m_database.execute(QStringLiteral(" delete from UserDept where userNum = :num"), {{QStringLiteral("num"), number}});
 }
 
-void UserStore::revokeUserDept(const QString &number, int deptId)
-{
-    m_database.execute(QStringLiteral(" delete from UserDept where userNum = :num and deptID = :deptID"),
-                       {{QStringLiteral("num"), number}, {QStringLiteral("deptID"), deptId}},
-                       Database::Reuse::Prepared);
-}
-
 void UserStore::DeleteUser(const QString &number)
 {
     m_database.execute(QStringLiteral(" delete from UserInfo where num = :num"), {{QStringLiteral("num"), number}});
 }
 
-void UserStore::UpdateUser(const QString &number, const QString &name, int kind)
+ChangeWrite UserStore::UpdateUser(const QString &number, const QString &name, int kind) const
 {
-    m_database.execute(
-        QStringLiteral(" update UserInfo set name = :name, authen = :authen where num = :num"),
-        {{QStringLiteral("name"), name}, {QStringLiteral("authen"), kind}, {QStringLiteral("num"), number}});
+    return {QStringLiteral(" update UserInfo set name = :name, authen = :authen where num = :num"),
+            {{QStringLiteral("name"), name}, {QStringLiteral("authen"), kind}, {QStringLiteral("num"), number}},
+            true};
 }
 
 QList<UserRow> UserStore::users()
@@ -118,7 +111,7 @@ void UserStore::addUser(const QString &number, const QString &name, int kind, co
                          {{QStringLiteral("编号"), QString(), number},
                           {QStringLiteral("姓名"), QString(), name},
                           {QStringLiteral("类型"), QString(), kindCaption(kind)},
-                          {QStringLiteral("部门权限"), QString(), departmentNames(grantedDepts)}},
+                          {QStringLiteral("部门权限"), QString(), namesOf(grantedDepts, departmentNames(grantedDepts))}},
                          {}});
         });
     } catch (const ConnectionLostError &) {
@@ -183,22 +176,73 @@ void UserStore::changeUser(const QString &number, const QString &name, int kind,
                            const QList<int> &grantedDepts)
 {
     m_database.writeTransaction([&] {
-        const std::optional<UserRow> before = userOf(number);
+        // The user with its rights in one statement: across a network each statement is a round
+        // trip, and a user may hold a thousand departments.
         QSet<int> rightsBefore;
-        for (const QString &id : userDeptIds(number))
-            rightsBefore.insert(id.toInt());
-        UpdateUser(number, name, kind);
-        for (int deptId : offeredDepts)
-            revokeUserDept(number, deptId);
-        for (int deptId : grantedDepts)
-            AddUserDept(number, deptId);
-        if (before)
-            recordChanges(*before, kind, rightsBefore, offeredDepts, grantedDepts);
+        const std::optional<UserRow> before = userWithRights(number, rightsBefore);
+        // Only what changes is written: the rights withdrawn, and the rights added once each.
+        const QSet<int> granted(grantedDepts.cbegin(), grantedDepts.cend());
+        QList<int> added;
+        QList<int> withdrawn;
+        QSet<int> listed;
+        for (int deptId : grantedDepts) {
+            if (!rightsBefore.contains(deptId) && !listed.contains(deptId)) {
+                added.append(deptId);
+                listed.insert(deptId);
+            }
+        }
+        for (int deptId : offeredDepts) {
+            if (rightsBefore.contains(deptId) && !granted.contains(deptId) && !listed.contains(deptId)) {
+                withdrawn.append(deptId);
+                listed.insert(deptId);
+            }
+        }
+        QList<ChangeWrite> writes;
+        if (!before || before->name != name || before->kind != kind)
+            writes.append(UpdateUser(number, name, kind));
+        writes.append(revokeWrites(number, withdrawn));
+        writes.append(grantWrites(number, added));
+        const QList<ChangeEntry> entries = before ? changeEntries(*before, kind, added, withdrawn) : QList<ChangeEntry>();
+        ChangeLog(m_database).recordWith(entries, writes);
     });
 }
 
-void UserStore::recordChanges(const UserRow &before, int kind, const QSet<int> &rightsBefore,
-                              const QList<int> &offeredDepts, const QList<int> &grantedDepts)
+QList<ChangeWrite> UserStore::revokeWrites(const QString &number, const QList<int> &deptIds) const
+{
+    QList<ChangeWrite> writes;
+    const qsizetype perStatement = m_database.engine().idsPerStatement();
+    for (qsizetype first = 0; first < deptIds.size(); first += perStatement) {
+        const QList<int> chunk = deptIds.mid(first, perStatement);
+        DbParams params = DbIdList::params(chunk);
+        params.append({QStringLiteral("num"), number});
+        writes.append({QStringLiteral(" delete from UserDept where userNum = :num and deptID in(%1)")
+                           .arg(DbIdList::marks(chunk.size())),
+                       params});
+    }
+    return writes;
+}
+
+QList<ChangeWrite> UserStore::grantWrites(const QString &number, const QList<int> &deptIds) const
+{
+    QList<ChangeWrite> writes;
+    const qsizetype perStatement = m_database.engine().rowsPerInsert();
+    for (qsizetype first = 0; first < deptIds.size(); first += perStatement) {
+        const QList<int> chunk = deptIds.mid(first, perStatement);
+        QStringList rows;
+        DbParams params{{QStringLiteral("num"), number}};
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            const QString mark = QStringLiteral("grant%1").arg(i);
+            rows.append(QStringLiteral("(:num,:%1)").arg(mark));
+            params.append({mark, chunk.at(i)});
+        }
+        writes.append({QStringLiteral(" insert into UserDept(userNum,deptID ) values") + rows.join(QLatin1Char(',')),
+                       params, chunk.size() == 1});
+    }
+    return writes;
+}
+
+QList<ChangeEntry> UserStore::changeEntries(const UserRow &before, int kind, const QList<int> &added,
+                                            const QList<int> &withdrawn)
 {
     QList<ChangeEntry> entries;
     if (before.kind != kind)
@@ -209,26 +253,39 @@ void UserStore::recordChanges(const UserRow &before, int kind, const QSet<int> &
                         {},
                         {{QStringLiteral("类型"), kindCaption(before.kind), kindCaption(kind)}},
                         {}});
-    const QSet<int> granted(grantedDepts.cbegin(), grantedDepts.cend());
-    QList<int> added;
-    QList<int> withdrawn;
-    for (int deptId : grantedDepts) {
-        if (!rightsBefore.contains(deptId) && !added.contains(deptId))
-            added.append(deptId);
-    }
-    for (int deptId : offeredDepts) {
-        if (rightsBefore.contains(deptId) && !granted.contains(deptId) && !withdrawn.contains(deptId))
-            withdrawn.append(deptId);
-    }
     if (!added.isEmpty() || !withdrawn.isEmpty()) {
+        // Both lists named in one statement.
+        const QHash<int, QString> names = departmentNames(added + withdrawn);
         ChangeEntry entry{ChangeAction::UserRightsChanged, before.id, before.number, 0, {}, {}, {}};
         if (!added.isEmpty())
-            entry.fields.append({QStringLiteral("授予部门"), QString(), departmentNames(added)});
+            entry.fields.append({QStringLiteral("授予部门"), QString(), namesOf(added, names)});
         if (!withdrawn.isEmpty())
-            entry.fields.append({QStringLiteral("收回部门"), departmentNames(withdrawn), QString()});
+            entry.fields.append({QStringLiteral("收回部门"), namesOf(withdrawn, names), QString()});
         entries.append(entry);
     }
-    ChangeLog(m_database).record(entries);
+    return entries;
+}
+
+std::optional<UserRow> UserStore::userWithRights(const QString &number, QSet<int> &rights)
+{
+    DbCursor rows = m_database.query(
+        QStringLiteral("select u.id, u.num, u.name, u.authen, d.deptID from UserInfo u left join UserDept d "
+                       "on d.userNum = u.num where u.num = :num"),
+        {{QStringLiteral("num"), number}});
+    std::optional<UserRow> user;
+    while (rows.next()) {
+        if (!user)
+            user = UserRow{rows.integer(QStringLiteral("id")), rows.text(QStringLiteral("num")),
+                           rows.text(QStringLiteral("name")), rows.integer(QStringLiteral("authen"))};
+        if (!rows.value(rows.column(QStringLiteral("deptID"))).isNull())
+            rights.insert(rows.integer(QStringLiteral("deptID")));
+    }
+    if (!user) {
+        // No user row: the rights still held under the number are what the writes change.
+        for (const QString &id : userDeptIds(number))
+            rights.insert(id.toInt());
+    }
+    return user;
 }
 
 std::optional<UserRow> UserStore::userOf(const QString &number)
@@ -243,10 +300,8 @@ std::optional<UserRow> UserStore::userOf(const QString &number)
     return user;
 }
 
-QString UserStore::departmentNames(const QList<int> &ids)
+QHash<int, QString> UserStore::departmentNames(const QList<int> &ids)
 {
-    if (ids.isEmpty())
-        return {};
     QHash<int, QString> names;
     const qsizetype perStatement = m_database.engine().idsPerStatement();
     for (qsizetype first = 0; first < ids.size(); first += perStatement) {
@@ -257,6 +312,11 @@ QString UserStore::departmentNames(const QList<int> &ids)
         while (rows.next())
             names.insert(rows.integer(QStringLiteral("id")), rows.text(QStringLiteral("name")));
     }
+    return names;
+}
+
+QString UserStore::namesOf(const QList<int> &ids, const QHash<int, QString> &names)
+{
     QStringList listed;
     for (int id : ids)
         listed.append(names.value(id, QString::number(id)));

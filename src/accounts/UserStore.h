@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/ChangeLog.h"
 #include "data/DbRows.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -35,7 +37,7 @@ public:
     explicit UserStore(Database &database);
 
     bool UserExists(const QString &number);
-    // The only statement that grants a department to a user.
+    // Grants one department to a user (department editing's grant of a department just added).
     void AddUserDept(const QString &userNumber, int deptId);
 
     // Every user, in the order they were added, for the user grid.
@@ -67,15 +69,20 @@ private:
     // Every right of the user, offered on the user page or not.
     void DeleteUserDepts(const QString &number);
     void DeleteUser(const QString &number);
-    void UpdateUser(const QString &number, const QString &name, int kind);
-    void revokeUserDept(const QString &number, int deptId);
+    ChangeWrite UpdateUser(const QString &number, const QString &name, int kind) const;
+    // The rights withdrawn and added, in as few statements as the engine takes.
+    QList<ChangeWrite> revokeWrites(const QString &number, const QList<int> &deptIds) const;
+    QList<ChangeWrite> grantWrites(const QString &number, const QList<int> &deptIds) const;
 
     std::optional<UserRow> userOf(const QString &number);
+    // The user and, into `rights`, the departments it holds.
+    std::optional<UserRow> userWithRights(const QString &number, QSet<int> &rights);
     // "财务部、销售部", in the order given, for the change history.
-    QString departmentNames(const QList<int> &ids);
+    QHash<int, QString> departmentNames(const QList<int> &ids);
+    static QString namesOf(const QList<int> &ids, const QHash<int, QString> &names);
     static QString kindCaption(int kind);
-    void recordChanges(const UserRow &before, int kind, const QSet<int> &rightsBefore, const QList<int> &offeredDepts,
-                       const QList<int> &grantedDepts);
+    QList<ChangeEntry> changeEntries(const UserRow &before, int kind, const QList<int> &added,
+                                     const QList<int> &withdrawn);
 
     Database &m_database;
 };

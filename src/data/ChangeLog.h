@@ -1,10 +1,14 @@
 #pragma once
 
+#include "DbParams.h"
+
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class Database;
 
@@ -55,6 +59,15 @@ struct FieldChange
     bool operator==(const FieldChange &) const = default;
 };
 
+// A write that goes with a change's entries: its statement and its values. `keep` when it runs
+// again and again in the same shape, so that it is kept prepared.
+struct ChangeWrite
+{
+    QString sql;
+    DbParams params;
+    bool keep = false;
+};
+
 // An entry as a store writes it. The time, the user and the computer are the writer's.
 struct ChangeEntry
 {
@@ -99,6 +112,11 @@ public:
     // Must run inside the write transaction of the change. Many entries go in a few statements.
     void record(const ChangeEntry &entry);
     void record(const QList<ChangeEntry> &entries);
+    // Runs the write (an update or a delete, kept prepared) and records the entry, in one
+    // statement where the engine allows it: a save across a network is then one round trip.
+    void recordWith(const ChangeEntry &entry, const QString &writeSql, const DbParams &writeParams);
+    // The same for several writes and any number of entries (none: the writes alone).
+    void recordWith(const QList<ChangeEntry> &entries, const QList<ChangeWrite> &writes);
 
     // Newest first: at most `limit` entries older than `beforeId` (0: from the newest). A view
     // pages on by passing the last id it got.
@@ -115,5 +133,8 @@ public:
     static QString computerName();
 
 private:
+    // The insert of the entries: its text and its values.
+    std::pair<QString, DbParams> insertOf(const QList<ChangeEntry> &entries) const;
+
     Database &m_database;
 };

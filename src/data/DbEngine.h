@@ -111,6 +111,9 @@ public:
     // the clear (a SCRAM-SHA-256 verifier); only where loginRoles().
     virtual QString passwordVerifier(const QSqlDatabase &db, const QString &password) const = 0;
 
+    // Whether one statement may carry a write ahead of another ("with done as (update ...) insert
+    // ..."), so that a change and its history entry cost one round trip instead of two.
+    virtual bool chainsWrites() const = 0;
     // Whether the connection itself tells the id of the row it inserted last, so that an insert
     // need not return it as a result row.
     virtual bool tellsInsertedId() const = 0;

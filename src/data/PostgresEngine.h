@@ -33,6 +33,7 @@ public:
     // Well within the 65,535 values a statement may bind, with a whole row of Person's columns.
     int idsPerStatement() const override { return 10000; }
     int rowsPerInsert() const override { return 1000; }
+    bool chainsWrites() const override { return true; }
     QString likeEscapeClause() const override;
     QString exactTextKey(const QString &column) const override;
     QString daysBetween(const QString &from, const QString &to) const override;

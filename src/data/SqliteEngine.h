@@ -38,6 +38,8 @@ public:
     int idsPerStatement() const override { return 500; }
     // One prepared single-row insert run again and again is the quickest way into a file.
     int rowsPerInsert() const override { return 1; }
+    // A file has no round trips to save, and its engine takes no write inside a with.
+    bool chainsWrites() const override { return false; }
     QString likeEscapeClause() const override { return {}; }
     // NOCASE folds ASCII letters as it compares, at no cost worth an index of its own.
     QString exactTextKey(const QString &column) const override { return column; }

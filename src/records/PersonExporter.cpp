@@ -113,12 +113,13 @@ public:
 private:
     void readChunk()
     {
-        const QList<int> chunk = m_ids.mid(m_nextChunk, PersonExporter::ChunkSize);
+        // As many ids as the engine takes in one statement: across a network each is a round trip.
+        const int perStatement = m_database.engine().idsPerStatement();
+        const QList<int> chunk = m_ids.mid(m_nextChunk, perStatement);
         m_nextChunk += chunk.size();
         const DbParams params = DbIdList::params(chunk);
         // Every full chunk runs the same statement.
-        const Database::Reuse reuse
-            = chunk.size() == PersonExporter::ChunkSize ? Database::Reuse::Prepared : Database::Reuse::No;
+        const Database::Reuse reuse = chunk.size() == perStatement ? Database::Reuse::Prepared : Database::Reuse::No;
         DbCursor cursor = m_database.query(chunkStatement(int(chunk.size())), params, reuse);
 
         const QVector<Field> &fields = PersonFields::all();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/DbIdList.h"
 #include "spreadsheets/TableWriter.h"
 
 #include <QList>
@@ -18,9 +17,6 @@ class Database;
 class PersonExporter
 {
 public:
-    // Ids are looked up this many at a time: a long list is never read whole into memory.
-    static constexpr int ChunkSize = int(DbIdList::kChunk);
-
     explicit PersonExporter(Database &database);
 
     // The export's columns: the fields in field order, then where the employee stands (状态, 入职日期,
@@ -29,7 +25,8 @@ public:
     // The columns the import reads: the header of the import template.
     static QList<TableColumn> importColumns();
 
-    // The rows of the given employees, in the order of the ids, read ChunkSize ids at a time.
+    // The rows of the given employees, in the order of the ids, read as many ids at a time as the
+    // engine takes in one statement (DbEngine::idsPerStatement): a long list is never read whole.
     // An id that is no longer stored (another user deleted the employee) gives no row.
     NextTableRow rows(const QList<int> &ids);
 

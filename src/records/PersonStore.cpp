@@ -155,7 +155,12 @@ void PersonStore::requireDepartment(int departmentId)
                                                       + m_database.engine().keepRowClause(),
                                                   {{QStringLiteral("id"), departmentId}}, Database::Reuse::Prepared);
     if (department.isEmpty())
-        throw RecordGoneError(QStringLiteral("该班组已经不存在（可能刚被删除），员工没有保存。"));
+        throw RecordGoneError(departmentGoneMessage());
+}
+
+QString PersonStore::departmentGoneMessage()
+{
+    return QStringLiteral("该班组已经不存在（可能刚被删除），员工没有保存。");
 }
 
 qint64 PersonStore::insert(const PersonValues &values, const QVariant &hireDate)
@@ -216,21 +221,31 @@ bool PersonStore::update(int personId, const PersonValues &values, const QVarian
 {
     DbParams params = fieldParams(values);
     params.append({QStringLiteral("id"), personId});
+    const int departmentId = DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn())));
     return m_database.writeTransaction([&] {
-        requireDepartment(DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
-        // Read under the row's lock, so that the entry names what this update replaced. The row
-        // holds the current period's hire date too, so the periods are read only when it changes.
-        const DbRows before = m_database.queryAll(QStringLiteral("select * from Person where id = :id")
-                                                      + m_database.engine().lockRowClause(),
-                                                  {{QStringLiteral("id"), personId}}, Database::Reuse::Prepared);
-        if (before.isEmpty())
+        // Read under the row's lock, so that the entry names what this update replaced, with the
+        // department kept in place in the same statement. The row holds the current period's hire
+        // date too, so the periods are read only when it changes.
+        const DbRows before = m_database.queryAll(
+            QStringLiteral("select *, (select id from Department where id = :departmentId%1) as departmentHeld "
+                           "from Person where id = :id%2")
+                .arg(m_database.engine().keepRowClause(), m_database.engine().lockRowClause()),
+            {{QStringLiteral("departmentId"), departmentId}, {QStringLiteral("id"), personId}},
+            Database::Reuse::Prepared);
+        if (before.isEmpty()) {
+            // Both gone: the department is the one to name, as when only it is.
+            requireDepartment(departmentId);
             return false;
-        m_database.execute(updateStatement(), params, Database::Reuse::Prepared);
+        }
+        if (before.value(0, QStringLiteral("departmentHeld")).isNull())
+            throw RecordGoneError(departmentGoneMessage());
+        if (const std::optional<ChangeEntry> entry = PersonHistory::changed(personId, before, values, hireDate))
+            ChangeLog(m_database).recordWith(*entry, updateStatement(), params);
+        else
+            m_database.execute(updateStatement(), params, Database::Reuse::Prepared);
         if (PersonHistory::valueText(PersonFields::hireDateColumn(), before.value(0, PersonFields::hireDateColumn()))
             != PersonHistory::valueText(PersonFields::hireDateColumn(), hireDate))
             EmploymentStore(m_database).setHireDate(personId, hireDate);
-        if (const std::optional<ChangeEntry> entry = PersonHistory::changed(personId, before, values, hireDate))
-            ChangeLog(m_database).record(*entry);
         return true;
     });
 }

@@ -67,6 +67,7 @@ public:
     void removeUnrecorded(const QList<int> &ids);
 
 private:
+    static QString departmentGoneMessage();
     Database &m_database;
 };
 

@@ -188,13 +188,19 @@ void TestChangeHistory::savingAnEmployeeCostsOneStatementMore()
     QVERIFY2(inserted.last().startsWith(QLatin1String("insert into ChangeLog")), qPrintable(inserted.join('\n')));
 
     log.clear();
+    const int entriesBefore = entryCount();
     QVERIFY(people.update(id, valuesOf(QStringLiteral("张三丰"), m_research), QStringLiteral("2020-03-01")));
-    // The department's check, the row as it was, the row, the entry.
-    QCOMPARE(log.statements().size(), 4);
+    // The row as it was with its department kept, then the row and its entry: one after the other
+    // in a file, in one statement on a server, where each statement is a round trip.
+    const int updateStatements = TestDatabase::onServer() ? 2 : 3;
+    QCOMPARE(log.statements().size(), updateStatements);
+    QCOMPARE(entryCount(), entriesBefore + 1);
+    QCOMPARE(newest(1).value(0).fields,
+             QList<FieldChange>({{PersonFields::nameColumn(), QStringLiteral("张三"), QStringLiteral("张三丰")}}));
     log.clear();
     QVERIFY(people.update(id, valuesOf(QStringLiteral("张三丰"), m_research), QStringLiteral("2021-03-01")));
     QCOMPARE(EmploymentStore(db()).periods(id).value(0).hireDate, QDate(2021, 3, 1));
-    QVERIFY(log.statements().size() > 4);
+    QVERIFY(log.statements().size() > updateStatements);
 }
 
 void TestChangeHistory::deletedEmployeeComesBackAsItWas()

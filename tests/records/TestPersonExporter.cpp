@@ -209,24 +209,28 @@ void TestPersonExporter::longListsAreReadInChunks()
 {
     TestDatabase db;
     const int research = db.addDepartment(1, col("研发部"));
-    const int count = 2 * PersonExporter::ChunkSize + 1;
-    QList<int> ids;
-    db.exec(QStringLiteral("begin"));
-    for (int n = 0; n < count; ++n)
-        ids.append(db.addPerson({{col("姓名"), QStringLiteral("员工%1").arg(n, 4, 10, QLatin1Char('0'))},
-                                 {QStringLiteral("BMID"), research}}));
-    db.exec(QStringLiteral("commit"));
-    std::reverse(ids.begin(), ids.end());
     TDataModuleSMS data;
     data.setDatabase(db.settings());
     data.reconnect();
+    const int perRead = data.AC_SMS.engine().idsPerStatement();
+    const int count = 2 * perRead + 1;
+    // Named 员工10000, 员工10001, ... in one statement: a server takes thousands of rows a chunk.
+    db.exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < ?) "
+                           "insert into Person(姓名, BMID) select '员工' || (10000 + i), ? from n"),
+            {count - 1, research});
+    const DbRows stored = data.AC_SMS.queryAll(QStringLiteral("select id from Person order by id"));
+    QList<int> ids;
+    for (int row = 0; row < stored.size(); ++row)
+        ids.append(stored.integer(row, QStringLiteral("id")));
+    QCOMPARE(ids.size(), count);
+    std::reverse(ids.begin(), ids.end());
 
     StatementLog log(data.AC_SMS);
     PersonExporter exporter(data.AC_SMS);
     const QStringList rows = shownRows(exporter, ids);
     QCOMPARE(rows.size(), count);
     for (int i = 0; i < count; ++i)
-        QVERIFY2(rows.at(i).startsWith(QStringLiteral("员工%1|").arg(count - 1 - i, 4, 10, QLatin1Char('0'))),
+        QVERIFY2(rows.at(i).startsWith(QStringLiteral("员工%1|").arg(10000 + count - 1 - i)),
                  qPrintable(rows.at(i)));
 
     const QList<ExecutedStatement> reads = log.starting(QStringLiteral("select"));
@@ -234,7 +238,7 @@ void TestPersonExporter::longListsAreReadInChunks()
     QList<int> bound;
     for (const ExecutedStatement &read : reads) {
         QVERIFY(read.sql.contains(QStringLiteral("join Department")));
-        QVERIFY(read.params.size() <= PersonExporter::ChunkSize);
+        QVERIFY(read.params.size() <= perRead);
         for (const DbParam &param : read.params)
             bound.append(param.value.toInt());
     }

@@ -2,12 +2,16 @@
 
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
+#include "accounts/UserStore.h"
+#include "data/ChangeLog.h"
 #include "records/ImportCheck.h"
 #include "records/ImportedRows.h"
 #include "records/PersonImporter.h"
+#include "records/PersonExporter.h"
 #include "records/PersonStore.h"
 #include "spreadsheets/SheetTable.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -43,6 +47,8 @@ private slots:
     void init();
     void cleanup();
     void importUndoAndDeleteSendFewStatements();
+    void rightsOverAThousandDepartmentsSendFewStatements();
+    void exportReadsThousandsOfRowsAStatement();
 
 private:
     Database &db() { return m_data->AC_SMS; }
@@ -104,6 +110,65 @@ void TestRoundTrips::importUndoAndDeleteSendFewStatements()
     QVERIFY2(deleted <= 5, qPrintable(QString::number(deleted)));
     qInfo("statements sent: import of 10,000 rows with its check %lld, its undo %lld, deleting 1,000 %lld", imported,
           undone, deleted);
+}
+
+// The user page rewrites a user's rights over every department it offers: what changed is
+// written, in a few statements however many departments there are.
+void TestRoundTrips::rightsOverAThousandDepartmentsSendFewStatements()
+{
+    QList<int> offered;
+    m_database->exec(QStringLiteral("begin"));
+    for (int i = 0; i < 1000; ++i)
+        offered.append(m_database->addDepartment(1, QStringLiteral("部门%1").arg(i)));
+    const QString clerk = QStringLiteral("hr01");
+    m_database->addUser(clerk, QStringLiteral("secret1"), 0, QStringLiteral("文员"));
+    // Held before: the first 500.
+    for (int i = 0; i < 500; ++i)
+        m_database->grant(clerk, offered.at(i));
+    m_database->exec(QStringLiteral("commit"));
+    // Kept: 250 of them; withdrawn: the other 250; added: the last 500.
+    const QList<int> granted = offered.mid(250);
+
+    const qint64 changed
+        = statementsOf([&] { UserStore(db()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
+    QVERIFY2(changed <= 5, qPrintable(QString::number(changed)));
+    QStringList held = UserStore(db()).userDeptIds(clerk);
+    QCOMPARE(held.size(), 750);
+    QSet<int> heldIds;
+    for (const QString &id : std::as_const(held))
+        heldIds.insert(id.toInt());
+    QCOMPARE(heldIds, QSet<int>(granted.cbegin(), granted.cend()));
+    const ChangeLogEntry entry = ChangeLog(db()).entries({}, 0, 1).value(0);
+    QCOMPARE(entry.action, ChangeAction::UserRightsChanged);
+    QCOMPARE(entry.fields.size(), 2);
+    QCOMPARE(entry.fields.at(0).newText.split(QStringLiteral("、")).size(), 500);
+    QVERIFY(entry.fields.at(0).newText.startsWith(QStringLiteral("部门500、部门501、")));
+    QCOMPARE(entry.fields.at(1).oldText.split(QStringLiteral("、")).size(), 250);
+    QVERIFY(entry.fields.at(1).oldText.startsWith(QStringLiteral("部门0、部门1、")));
+
+    // The same rights again change nothing and write nothing.
+    const int entries = m_database->count(QStringLiteral("ChangeLog"));
+    const qint64 unchanged
+        = statementsOf([&] { UserStore(db()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
+    QVERIFY2(unchanged <= 3, qPrintable(QString::number(unchanged)));
+    QCOMPARE(m_database->count(QStringLiteral("ChangeLog")), entries);
+    QCOMPARE(UserStore(db()).userDeptIds(clerk).size(), 750);
+    qInfo("statements sent: rights over 1,000 departments %lld, the same rights again %lld", changed, unchanged);
+}
+
+// An export of a long list reads it in statements of thousands of rows, never one per row.
+void TestRoundTrips::exportReadsThousandsOfRowsAStatement()
+{
+    const ImportOutcome outcome = PersonImporter(db()).importSheet(sheetOf(12000), m_research);
+    QVERIFY(!outcome.failure);
+    QTemporaryDir folder;
+    std::optional<qint64> written;
+    const qint64 sent = statementsOf(
+        [&] { written = PersonExporter(db()).write(folder.filePath(QStringLiteral("员工.csv")), outcome.rows.ids()); });
+    QCOMPARE(written, std::optional<qint64>(12000));
+    // One statement per 5,000 rows at most.
+    QVERIFY2(sent <= 3, qPrintable(QString::number(sent)));
+    qInfo("statements sent: exporting 12,000 employees %lld", sent);
 }
 
 QTEST_GUILESS_MAIN(TestRoundTrips)

@@ -21,6 +21,16 @@ QList<ExecutedStatement> StatementLog::starting(const QString &prefix) const
     return found;
 }
 
+QList<ExecutedStatement> StatementLog::containing(const QString &text) const
+{
+    QList<ExecutedStatement> found;
+    for (const ExecutedStatement &statement : m_statements) {
+        if (statement.sql.contains(text, Qt::CaseInsensitive))
+            found.append(statement);
+    }
+    return found;
+}
+
 QVariantMap StatementLog::valuesOf(const ExecutedStatement &statement)
 {
     QVariantMap values;

@@ -19,6 +19,9 @@ public:
     // The statements whose text starts with `prefix` once leading blanks are ignored, compared
     // without regard to case ("delete from person", "update").
     QList<ExecutedStatement> starting(const QString &prefix) const;
+    // The statements that hold `text` anywhere, as a write does that a server sends together with
+    // its history entry ("with written0 as (update Person set ...) insert into ChangeLog ...").
+    QList<ExecutedStatement> containing(const QString &text) const;
     void clear() { m_statements.clear(); }
 
     // A statement's values by name.

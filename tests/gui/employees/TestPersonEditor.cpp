@@ -439,11 +439,11 @@ void TestPersonEditor::updateWritesAsTypedAndReturns()
     QCOMPARE(editor.page(), QStringLiteral("TeTS_LMMy"));
     QCOMPARE(messagePanel(f), QStringLiteral("您已经成功地修改了 张三 的纪录！"));
 
-    QCOMPARE(statements.starting(QStringLiteral("update")).size(), 1);
-    const QString statement = statements.starting(QStringLiteral("update")).at(0).sql;
-    QVERIFY2(statement.startsWith(QStringLiteral("update Person set  姓名=:p1,BMID=:p2,性别=:p3,")),
-             qPrintable(statement));
-    QVERIFY2(statement.endsWith(QStringLiteral(",发证日期=:p23 where id =:id")), qPrintable(statement));
+    // On a server the update travels in one statement with its history entry.
+    QCOMPARE(statements.containing(QStringLiteral("update Person set")).size(), 1);
+    const QString statement = statements.containing(QStringLiteral("update Person set")).at(0).sql;
+    QVERIFY2(statement.contains(QStringLiteral("update Person set  姓名=:p1,BMID=:p2,性别=:p3,")), qPrintable(statement));
+    QVERIFY2(statement.contains(QStringLiteral(",发证日期=:p23 where id =:id")), qPrintable(statement));
 
     QCOMPARE(editor.stored(id, column("姓名")).toString(), QStringLiteral(" 张三 "));
     QCOMPARE(editor.stored(id, column("联系方式")).toString(), QStringLiteral(" 1381234567"));
@@ -612,7 +612,7 @@ void TestPersonEditor::backWritesNothing()
     StatementLog statements(f.app().dataModule().AC_SMS);
     editor.back();
     QCOMPARE(editor.page(), QStringLiteral("TeTS_LMMy"));
-    QVERIFY(statements.starting(QStringLiteral("update")).isEmpty());
+    QVERIFY(statements.containing(QStringLiteral("update Person set")).isEmpty());
     QVERIFY(messages.log().isEmpty());
     QCOMPARE(editor.storedRow(id), before);
     QCOMPARE(f.database().count(QStringLiteral("Person")), 1);
@@ -705,7 +705,7 @@ void TestPersonEditor::goneBeforeOpening()
     QCOMPARE(editor.page(), pageBefore);
     QCOMPARE(editor.caption(), QStringLiteral("添加联系人"));
     QCOMPARE(editor.personIdText(), QString());
-    QVERIFY(statements.starting(QStringLiteral("update")).isEmpty());
+    QVERIFY(statements.containing(QStringLiteral("update Person set")).isEmpty());
 }
 
 void TestPersonEditor::deletedWhileEditing()

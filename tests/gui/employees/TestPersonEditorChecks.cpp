@@ -395,7 +395,7 @@ void TestPersonEditorChecks::unchangedRecordIsSavedWithoutQuestions()
     StatementLog statements(f.app().dataModule().AC_SMS);
     editor.save();
     QCOMPARE(messages.log(), QStringList{QStringLiteral("info:修改[李四]已经成功！")});
-    QCOMPARE(statements.starting(QStringLiteral("update")).size(), 1);
+    QCOMPARE(statements.containing(QStringLiteral("update Person set")).size(), 1);
     QCOMPARE(editor.stored(c.li, QStringLiteral("职位")).toString(), QStringLiteral("工程师"));
     QCOMPARE(editor.stored(c.li, QStringLiteral("身份证号码")).toString(), QStringLiteral("无"));
 }
