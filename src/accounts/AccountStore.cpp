@@ -3,13 +3,17 @@
 #include "Des.h"
 #include "LoginThrottle.h"
 #include "PasswordHash.h"
+#include "ServerAccounts.h"
 #include "data/AppError.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
+#include "data/Schema.h"
 #include "data/TextHelpers.h"
 
 #include <sodium.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +85,8 @@ std::optional<int> AccountStore::authenticate(const QString &userNum, const QStr
 
 LoginOutcome AccountStore::login(const QString &userNum, const QString &password)
 {
+    if (Schema::awaitsAdministrator(m_database))
+        return upgradeAtLogin(userNum, password);
     LoginThrottle throttle(m_database);
     if (const qint64 wait = throttle.remainingWaitMs(userNum); wait > 0) {
         m_database.writeTransaction([&] {
@@ -93,15 +99,101 @@ LoginOutcome AccountStore::login(const QString &userNum, const QString &password
                          {},
                          {}});
         });
-        return {LoginOutcome::Result::Throttled, 0, wait};
+        return {LoginOutcome::Result::Throttled, 0, wait, {}};
     }
+    const bool server = ServerAccounts::inUse(m_database);
+    if (server && !signInOnServer(userNum, password)) {
+        throttle.recordFailure(userNum);
+        return {LoginOutcome::Result::Refused, 0, 0, {}};
+    }
+    // On a server this keeps the stored hash in step with the role's password (an older form is
+    // replaced as on a file); the server has already judged the password.
+    std::optional<int> authority = authenticate(userNum, password);
+    if (server && !authority) {
+        const DbRows own = m_database.queryAll(QStringLiteral("select authen from UserInfo where num = :num"),
+                                               {{QStringLiteral("num"), userNum}});
+        if (!own.isEmpty())
+            authority = own.integer(0, QStringLiteral("authen"));
+    }
+    if (!authority) {
+        throttle.recordFailure(userNum);
+        return {LoginOutcome::Result::Refused, 0, 0, {}};
+    }
+    throttle.forget(userNum);
+    return {LoginOutcome::Result::LoggedIn, *authority, 0, {}};
+}
+
+bool AccountStore::signInOnServer(const QString &userNum, const QString &password)
+{
+    const QString role = m_database.queryAll(QStringLiteral("select employee_login_role(:num) as role"),
+                                             {{QStringLiteral("num"), userNum}})
+                             .text(0, QStringLiteral("role"));
+    if (role.isEmpty()) {
+        // As long as a password that is checked, so that the time does not tell who is a user.
+        PasswordHash::verifyAgainstNobody(password);
+        return false;
+    }
+    try {
+        m_database.signIn(role, password);
+    } catch (const ConnectionLostError &) {
+        throw;
+    } catch (const DatabaseMovedError &) {
+        throw;
+    } catch (const DbError &) {
+        // The server refused the role and its password; the door is open again to count it.
+        return false;
+    }
+    return true;
+}
+
+LoginOutcome AccountStore::upgradeAtLogin(const QString &userNum, const QString &password)
+{
+    // Still the program's own check, through the account the seats shared so far.
+    LoginThrottle throttle(m_database);
+    if (const qint64 wait = throttle.remainingWaitMs(userNum); wait > 0)
+        return {LoginOutcome::Result::Throttled, 0, wait, {}};
     const std::optional<int> authority = authenticate(userNum, password);
     if (!authority) {
         throttle.recordFailure(userNum);
-        return {LoginOutcome::Result::Refused, 0, 0};
+        return {LoginOutcome::Result::Refused, 0, 0, {}};
     }
-    throttle.forget(userNum);
-    return {LoginOutcome::Result::LoggedIn, *authority, 0};
+    if (*authority != 1)
+        return {LoginOutcome::Result::AwaitsAdministrator, 0, 0, {}};
+    QList<IssuedPassword> issued;
+    QString door;
+    try {
+        m_database.writeTransaction([&] {
+            Schema::enforceRights(m_database);
+            // The administrator keeps the password just typed; everyone else gets a new one.
+            issued = ServerAccounts::issuePasswords(m_database, {{LoginThrottle::key(userNum), password}});
+            door = ServerAccounts::doorRole(m_database);
+            throttle.forget(userNum);
+        });
+    } catch (const ConnectionLostError &) {
+        throw;
+    } catch (const DbError &error) {
+        throw DbError(QStringLiteral("数据库需要升级后才能使用，但升级没有完成，数据库保持原样（升级所用的服务器账户须能建立角色，"
+                                     "即具有 CREATEROLE 权限）：%1")
+                          .arg(error.message()));
+    }
+    issued.erase(std::remove_if(issued.begin(), issued.end(),
+                                [&](const IssuedPassword &user) {
+                                    return LoginThrottle::key(user.number) == LoginThrottle::key(userNum);
+                                }),
+                 issued.end());
+    QString note = QStringLiteral("数据库已升级：从现在起由数据库服务器核对每位用户的密码，并只让用户读写其有权限的部门的记录。\n"
+                                  "请把各座位 Employee.ini 中的 User 改为“%1”（它的密码与名称相同，只能用于登录），"
+                                  "并删去 ~/.pgpass 中原来共用的账户。")
+                       .arg(door);
+    if (!issued.isEmpty())
+        note += QStringLiteral("\n以下用户的新密码只显示这一次，请转告各用户（您的密码不变）：\n")
+            + ServerAccounts::passwordTable(issued);
+    return {LoginOutcome::Result::LoggedIn, 1, 0, {note}};
+}
+
+QString AccountStore::awaitsAdministratorMessage()
+{
+    return QStringLiteral("数据库需要升级：请管理员先登录一次完成升级，然后再登录。");
 }
 
 QString AccountStore::waitMessage(qint64 waitMs)
@@ -134,6 +226,7 @@ std::optional<QString> AccountStore::changeOwnPassword(const QString &userNum, c
     m_database.writeTransaction([&] {
         m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
                            {{QStringLiteral("pass"), stored}, {QStringLiteral("num"), userNum}});
+        ServerAccounts::setPassword(m_database, userNum, newTyped);
         // That it happened, never the password or its hash.
         ChangeLog(m_database)
             .record({ChangeAction::PasswordChanged, 0, userNum, 0, QStringLiteral("用户修改了自己的密码"), {}, {}});

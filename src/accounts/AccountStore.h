@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,13 +14,18 @@ struct LoginOutcome
     {
         LoggedIn,
         Refused,
-        Throttled
+        Throttled,
+        // A server database whose upgrade waits for an administrator's login: nobody else
+        // logs in until then.
+        AwaitsAdministrator
     };
     Result result = Result::Refused;
     // UserInfo.authen of the user, when logged in.
     int authority = 0;
     // How long the number must wait before its next attempt, when throttled.
     qint64 waitMs = 0;
+    // What the user must be told once logged in (an upgrade the login made), in the program's words.
+    QStringList notes;
 };
 
 // The login users' passwords: checking a login, and each user changing the own password.
@@ -31,7 +37,9 @@ public:
     explicit AccountStore(Database &database);
 
     // A login at the login window: refused without looking at the password while the number
-    // must wait (LoginThrottle); a failure counts towards the wait, a success forgets it.
+    // must wait (LoginThrottle); a failure counts towards the wait, a success forgets it. On a
+    // server the connection is opened again as the user's login role, the server checking the
+    // password; a server database from before that is upgraded by its first administrator's login.
     LoginOutcome login(const QString &userNum, const QString &password);
 
     // The authority of the user when the typed password is the user's, or nothing. The user
@@ -49,8 +57,14 @@ public:
 
     // The text the login window shows for a throttled attempt.
     static QString waitMessage(qint64 waitMs);
+    // The text for anyone but an administrator while a server database waits for the upgrade.
+    static QString awaitsAdministratorMessage();
 
 private:
+    // Whether the server lets the user's login role in with the password; the connection stays
+    // the role's when it does, and is the door's again when not.
+    bool signInOnServer(const QString &userNum, const QString &password);
+    LoginOutcome upgradeAtLogin(const QString &userNum, const QString &password);
     bool matchesLegacyValue(const QString &stored, const QString &password);
 
     Database &m_database;

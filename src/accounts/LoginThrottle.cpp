@@ -1,5 +1,6 @@
 #include "LoginThrottle.h"
 
+#include "ServerAccounts.h"
 #include "data/Database.h"
 
 #include <QDateTime>
@@ -31,7 +32,10 @@ void LoginThrottle::setClock(Clock clock)
     currentClock() = std::move(clock);
 }
 
-LoginThrottle::LoginThrottle(Database &database) : m_database(database) { }
+LoginThrottle::LoginThrottle(Database &database)
+    : m_database(database), m_onServer(ServerAccounts::inUse(database))
+{
+}
 
 QString LoginThrottle::key(const QString &number)
 {
@@ -55,8 +59,10 @@ qint64 LoginThrottle::waitAfter(int failures)
 
 qint64 LoginThrottle::remainingWaitMs(const QString &number)
 {
-    const DbRows found = m_database.queryAll(QStringLiteral("select blockedUntil from LoginFailure where num = :num"),
-                                             keyParam(number));
+    const DbRows found = m_database.queryAll(
+        m_onServer ? QStringLiteral("select employee_login_blocked_until(:num) as blockedUntil")
+                   : QStringLiteral("select blockedUntil from LoginFailure where num = :num"),
+        keyParam(number));
     if (found.size() == 0)
         return 0;
     const qint64 remaining = found.value(0, QStringLiteral("blockedUntil")).toLongLong() - now();
@@ -66,6 +72,11 @@ qint64 LoginThrottle::remainingWaitMs(const QString &number)
 
 void LoginThrottle::recordFailure(const QString &number)
 {
+    if (m_onServer) {
+        m_database.queryAll(QStringLiteral("select employee_login_failed(:num, :now) as failures"),
+                            {{QStringLiteral("num"), key(number)}, {QStringLiteral("now"), now()}});
+        return;
+    }
     m_database.writeTransaction([&] {
         // One statement counts, so that two seats failing at once both count.
         m_database.execute(QStringLiteral("insert into LoginFailure(num, failures, blockedUntil) values(:num, 1, 0) "
@@ -83,5 +94,8 @@ void LoginThrottle::recordFailure(const QString &number)
 
 void LoginThrottle::forget(const QString &number)
 {
-    m_database.execute(QStringLiteral("delete from LoginFailure where num = :num"), keyParam(number));
+    if (m_onServer)
+        m_database.queryAll(QStringLiteral("select employee_login_forget(:num) as done"), keyParam(number));
+    else
+        m_database.execute(QStringLiteral("delete from LoginFailure where num = :num"), keyParam(number));
 }

@@ -24,6 +24,8 @@ public:
     // An empty clock restores the system's.
     static void setClock(Clock clock);
 
+    // On a server that enforces the rights the count is kept by its functions: the door a login
+    // starts at reads and adds to it, only an administrator or the user clears it.
     explicit LoginThrottle(Database &database);
 
     // How long the number must still wait before it may try again; 0 when it may try now.
@@ -40,4 +42,5 @@ public:
 
 private:
     Database &m_database;
+    bool m_onServer = false;
 };

@@ -3,6 +3,7 @@
 #include "AccountStore.h"
 #include "LoginThrottle.h"
 #include "PasswordHash.h"
+#include "ServerAccounts.h"
 #include "data/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
@@ -90,13 +91,15 @@ void UserStore::addUser(const QString &number, const QString &name, int kind, co
 {
     const Refusal taken(QStringLiteral("编号必须唯一，该编号已经存在，请重新输入！"));
     // Hashed before the transaction, so that the write lock is not held while it is worked out.
-    const QString stored = PasswordHash::hash(AccountStore(m_database).newUserPassword());
+    const QString initial = AccountStore(m_database).newUserPassword();
+    const QString stored = PasswordHash::hash(initial);
     try {
         m_database.writeTransaction([&] {
             // Checked under the write lock, so that two seats cannot both find the number free.
             if (UserExists(number))
                 throw taken;
             InsertUser(number, name, kind, stored);
+            ServerAccounts::setPassword(m_database, number, initial);
             for (int deptId : grantedDepts)
                 AddUserDept(number, deptId);
             ChangeLog(m_database)
@@ -147,11 +150,13 @@ void UserStore::removeUser(const QString &number)
 
 bool UserStore::resetPassword(const QString &number)
 {
-    const QString stored = PasswordHash::hash(AccountStore(m_database).newUserPassword());
+    const QString initial = AccountStore(m_database).newUserPassword();
+    const QString stored = PasswordHash::hash(initial);
     return m_database.writeTransaction([&] {
         const int changed = m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
                                                {{QStringLiteral("pass"), stored}, {QStringLiteral("num"), number}});
         if (changed > 0) {
+            ServerAccounts::setPassword(m_database, number, initial);
             LoginThrottle(m_database).forget(number);
             // That it happened, never the password or its hash.
             ChangeLog(m_database)

@@ -65,7 +65,8 @@ void TDataModuleSMS::reconnect()
 {
     if (m_settingsProblem)
         throw DbError(*m_settingsProblem);
-    AC_SMS.close();
+    // Every attempt starts at the door Employee.ini names, not as the user logged in before.
+    AC_SMS.signOut();
     AC_SMS.open(Schema::checkIsOurs);
     try {
         m_upgradeNotes = Schema::bringUpToDate(AC_SMS);

@@ -25,6 +25,7 @@ void Database::setEngine(std::unique_ptr<DbEngine> engine)
     // The connection, and with it the driver plugin, is made when first wanted: the program
     // chooses its database before the login window is shown and opens it only at the login.
     m_engine = std::move(engine);
+    m_door.reset();
 }
 
 const DbEngine &Database::engine() const
@@ -68,6 +69,29 @@ void Database::open(const std::function<void(Database &)> &check)
         m_check = lost ? check : nullptr;
         throw;
     }
+}
+
+void Database::signIn(const QString &role, const QString &password)
+{
+    const std::function<void(Database &)> check = m_check ? m_check : [](Database &) { };
+    close();
+    if (!m_door)
+        m_door = std::move(m_engine);
+    m_engine = m_door->signedInAs(role, password);
+    try {
+        open(check);
+    } catch (const DbError &) {
+        signOut();
+        open(check);
+        throw;
+    }
+}
+
+void Database::signOut()
+{
+    close();
+    if (m_door)
+        m_engine = std::move(m_door);
 }
 
 void Database::openForCreation()

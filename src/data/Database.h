@@ -54,6 +54,12 @@ public:
     // a connection that cannot read fails here and not at the first statement. A connection that
     // breaks later (a server restarted) is opened again, with the same check, by the next statement.
     void open(const std::function<void(Database &)> &check);
+    // On an engine whose login users are its own roles: opens the connection again as that role,
+    // with the check open() was given. When the engine refuses it (a wrong password), the
+    // connection is opened again as before and the refusal raised as DbError.
+    void signIn(const QString &role, const QString &password);
+    // Back to the engine set with setEngine(), the door a login starts at; closes the connection.
+    void signOut();
     // Opens the place where a new database is being made.
     void openForCreation();
     void close();
@@ -116,6 +122,8 @@ private:
     QString m_name;
     QString m_sessionUser;
     std::unique_ptr<DbEngine> m_engine;
+    // The engine setEngine() gave while m_engine is a role signed in.
+    std::unique_ptr<DbEngine> m_door;
     std::function<void(Database &)> m_check;
     bool m_inTransaction = false;
     bool m_connectionLost = false;

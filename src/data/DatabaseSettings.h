@@ -25,6 +25,9 @@ struct DatabaseSettings
     QString user;
     QString options; // libpq connection keywords, such as "sslmode=require"
     QString service; // a libpq service name
+    // The login role's password once a user logged in on a server; kept in memory only, never
+    // read from or written to a file.
+    QString password;
 
     static DatabaseSettings sqliteFile(const QString &path);
 

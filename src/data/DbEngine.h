@@ -1,9 +1,12 @@
 #pragma once
 
+#include "DatabaseSettings.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QSqlDatabase;
 class QSqlError;
@@ -91,6 +94,23 @@ public:
     // sets; a file answers at once, and takes them in the sizes it is quickest with.
     virtual int idsPerStatement() const = 0;
     virtual int rowsPerInsert() const = 0;
+    // What the engine was made from, as a second connection to the same database opens it (as the
+    // user logged in, on a server).
+    virtual DatabaseSettings settings() const = 0;
+
+    // Whether each login user is a login role of the engine itself, which checks the password and
+    // holds the user to its rights (a server); false where the file's owner-only mode is the
+    // boundary and the program checks passwords and rights.
+    virtual bool loginRoles() const = 0;
+    // The engine connecting as a login role with its password; only where loginRoles().
+    virtual std::unique_ptr<DbEngine> signedInAs(const QString &role, const QString &password) const = 0;
+    // Statements that make the engine enforce the rights for the database of that name (roles,
+    // grants, row-level security); none where loginRoles() is false.
+    virtual QStringList rightsStatements(const QString &databaseName) const = 0;
+    // The form a password is sent to the engine in so that it never travels or lands in a log in
+    // the clear (a SCRAM-SHA-256 verifier); only where loginRoles().
+    virtual QString passwordVerifier(const QSqlDatabase &db, const QString &password) const = 0;
+
     // Whether one statement may carry a write ahead of another ("with done as (update ...) insert
     // ..."), so that a change and its history entry cost one round trip instead of two.
     virtual bool chainsWrites() const = 0;

@@ -1,6 +1,7 @@
 #include "PostgresEngine.h"
 
 #include "AppError.h"
+#include "ServerRights.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -17,7 +18,9 @@ namespace {
 PGconn *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt names the type after the struct behind libpq's typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
@@ -35,6 +38,31 @@ ConnStatusType (*pqStatus())(const PGconn *)
             found = reinterpret_cast<Status>(dlsym(libpq, "PQstatus"));
     }
     return found;
+}
+
+// libpq's PQencryptPasswordConn and PQfreemem, found as PQstatus is.
+char *encryptPassword(PGconn *connection, const QByteArray &password)
+{
+    using Encrypt = char *(*)(PGconn *, const char *, const char *, const char *);
+    static Encrypt found = nullptr;
+    if (!found) {
+        if (void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD))
+            found = reinterpret_cast<Encrypt>(dlsym(libpq, "PQencryptPasswordConn"));
+    }
+    // The user name only salts the older md5 form; SCRAM makes a salt of its own.
+    return found ? found(connection, password.constData(), "", "scram-sha-256") : nullptr;
+}
+
+void freeLibpqMemory(void *memory)
+{
+    using Free = void (*)(void *);
+    static Free found = nullptr;
+    if (!found) {
+        if (void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD))
+            found = reinterpret_cast<Free>(dlsym(libpq, "PQfreemem"));
+    }
+    if (found)
+        found(memory);
 }
 
 } // namespace
@@ -58,6 +86,7 @@ void PostgresEngine::connectForCreation(QSqlDatabase &db) const
     db.setPort(m_settings.port > 0 ? m_settings.port : -1);
     db.setDatabaseName(m_settings.name);
     db.setUserName(m_settings.user);
+    db.setPassword(m_settings.password);
     // Keywords of libpq; a dead server or network is noticed within seconds instead of never.
     QStringList options{QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds),
                         QStringLiteral("keepalives=1"),
@@ -174,4 +203,30 @@ QString PostgresEngine::idFollowsHighestStatement(const QString &table) const
     return QStringLiteral(
                "select setval(pg_get_serial_sequence('%1', 'id'), coalesce((select max(id) from %1), 0) + 1, false)")
         .arg(table.toLower());
+}
+
+std::unique_ptr<DbEngine> PostgresEngine::signedInAs(const QString &role, const QString &password) const
+{
+    DatabaseSettings settings = m_settings;
+    settings.user = role;
+    settings.password = password;
+    return std::make_unique<PostgresEngine>(std::move(settings));
+}
+
+QStringList PostgresEngine::rightsStatements(const QString &databaseName) const
+{
+    return ServerRights::statements(ServerRights::rolePrefix(databaseName));
+}
+
+QString PostgresEngine::passwordVerifier(const QSqlDatabase &db, const QString &password) const
+{
+    PGconn *connection = handleOf(db);
+    if (!connection)
+        throw DbError(QStringLiteral("没有与服务器的连接，无法设置密码。"));
+    char *verifier = encryptPassword(connection, password.toUtf8());
+    if (!verifier)
+        throw DbError(QStringLiteral("无法为密码算出 SCRAM-SHA-256 校验值。"));
+    const QString result = QString::fromLatin1(verifier);
+    freeLibpqMemory(verifier);
+    return result;
 }

@@ -14,6 +14,11 @@ public:
     QString driverName() const override;
     QString location() const override { return m_settings.describe(); }
     QString databaseFile() const override { return {}; }
+    DatabaseSettings settings() const override { return m_settings; }
+    bool loginRoles() const override { return true; }
+    std::unique_ptr<DbEngine> signedInAs(const QString &role, const QString &password) const override;
+    QStringList rightsStatements(const QString &databaseName) const override;
+    QString passwordVerifier(const QSqlDatabase &db, const QString &password) const override;
     void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const override;
     void connect(QSqlDatabase &db) const override;
     void connectForCreation(QSqlDatabase &db) const override;

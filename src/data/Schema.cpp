@@ -183,6 +183,18 @@ void keepChangeHistory(Database &database, QStringList &)
         database.execute(statement);
 }
 
+// On a server, each login user becomes a login role and the server enforces the rights
+// (ServerRights); a file keeps its owner-only mode as the boundary, and nothing changes in it.
+void enforceRightsOnServer(Database &database, QStringList &)
+{
+    const DbEngine &engine = database.engine();
+    if (!engine.loginRoles())
+        return;
+    const QString name = database.queryAll(QStringLiteral("select current_database() as name")).text(0, QStringLiteral("name"));
+    for (const QString &statement : engine.rightsStatements(name))
+        database.execute(statement);
+}
+
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
@@ -190,7 +202,8 @@ const QList<Upgrade> &upgrades()
                                       {6, makeUserNumbersUnique},
                                       {7, keepFormerStaff},
                                       {8, indexIdNumbers},
-                                      {9, keepChangeHistory}};
+                                      {9, keepChangeHistory},
+                                      {kServerRightsVersion, enforceRightsOnServer}};
     return steps;
 }
 
@@ -267,11 +280,26 @@ void checkIsOurs(Database &database)
 
 QStringList bringUpToDate(Database &database)
 {
-    if (version(database) >= kCurrentVersion)
+    const int wanted = database.engine().loginRoles() ? kServerRightsVersion - 1 : kCurrentVersion;
+    if (version(database) >= wanted)
         return {};
     return database.writeTransaction([&] {
         // Read again under the write lock: another program may have brought it up meanwhile.
-        return applyUpgradesFrom(database, version(database), kCurrentVersion);
+        return applyUpgradesFrom(database, version(database), wanted);
+    });
+}
+
+bool awaitsAdministrator(Database &database)
+{
+    return database.engine().loginRoles() && version(database) < kServerRightsVersion;
+}
+
+void enforceRights(Database &database)
+{
+    database.writeTransaction([&] {
+        const int found = version(database);
+        if (found < kServerRightsVersion)
+            applyUpgradesFrom(database, found, kCurrentVersion);
     });
 }
 

@@ -10,7 +10,9 @@ class Database;
 // change of the schema is written once.
 namespace Schema {
 
-constexpr int kCurrentVersion = 9;
+constexpr int kCurrentVersion = 10;
+// From this version on, a server holds each login user to the rights itself (ServerRights).
+constexpr int kServerRightsVersion = 10;
 
 struct NewDatabase
 {
@@ -44,5 +46,12 @@ void checkIsOurs(Database &database);
 QStringList bringUpToDate(Database &database);
 
 int version(Database &database);
+
+// On a server, the step that makes the server enforce the rights waits for an administrator: it
+// turns every user into a login role, and only an administrator can be given their new passwords.
+// bringUpToDate() stops before it; true while it waits.
+bool awaitsAdministrator(Database &database);
+// Takes that step; joins the transaction open, in which the passwords are then set.
+void enforceRights(Database &database);
 
 } // namespace Schema

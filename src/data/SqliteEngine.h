@@ -17,6 +17,12 @@ public:
 
     QString driverName() const override;
     QString location() const override { return m_path; }
+    DatabaseSettings settings() const override { return DatabaseSettings::sqliteFile(m_path); }
+    // The file's owner-only mode is the boundary; the program checks passwords and rights.
+    bool loginRoles() const override { return false; }
+    std::unique_ptr<DbEngine> signedInAs(const QString &, const QString &) const override { return nullptr; }
+    QStringList rightsStatements(const QString &) const override { return {}; }
+    QString passwordVerifier(const QSqlDatabase &, const QString &) const override { return {}; }
     QString databaseFile() const override { return m_path; }
     void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const override;
     void connect(QSqlDatabase &db) const override;

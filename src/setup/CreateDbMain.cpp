@@ -5,6 +5,7 @@
 // database named, it makes the one the program opens when started without options.
 
 #include "data/AppError.h"
+#include "data/ServerRights.h"
 #include "data/DatabaseLocation.h"
 #include "setup/DatabaseCommandLine.h"
 #include "setup/DatabaseCreator.h"
@@ -117,5 +118,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << QStringLiteral("Created %1").arg(database.describe()) << Qt::endl;
+    if (database.engine == DatabaseSettings::Engine::Postgresql && !database.name.isEmpty()) {
+        const QString door = ServerRights::doorRole(ServerRights::rolePrefix(database.name));
+        out << QStringLiteral("Seats log in through the role %1: User=%1 in Employee.ini, and its password (the same as "
+                              "its name) in ~/.pgpass. It can do nothing but the first steps of a login.")
+                   .arg(door)
+            << Qt::endl;
+    }
     return 0;
 }

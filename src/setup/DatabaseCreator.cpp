@@ -1,6 +1,7 @@
 #include "DatabaseCreator.h"
 
 #include "accounts/PasswordHash.h"
+#include "accounts/ServerAccounts.h"
 #include "data/AppError.h"
 #include "data/Database.h"
 #include "data/DatabaseSettings.h"
@@ -88,7 +89,11 @@ void createOnServer(const DatabaseSettings &settings, const DatabaseSetup &setup
     const Schema::NewDatabase schema = schemaSetup(setup);
     Database database(nextConnectionName());
     openEmptyOnServer(database, settings);
-    Schema::create(database, schema);
+    database.writeTransaction([&] {
+        Schema::create(database, schema);
+        // The server checks the first administrator's password from now on.
+        ServerAccounts::setPassword(database, setup.adminNumber, setup.adminPassword);
+    });
     database.close();
 }
 

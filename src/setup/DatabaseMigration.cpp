@@ -98,7 +98,8 @@ int g_migrationSerial = 0;
 
 } // namespace
 
-QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSettings &target)
+QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSettings &target,
+                                  const QHash<QString, QString> &given, QList<IssuedPassword> *issued)
 {
     if (target.engine != DatabaseSettings::Engine::Postgresql)
         throw AppError(QStringLiteral("设置指向的是数据库文件%1；记录只能迁移到 PostgreSQL 服务器上的数据库"
@@ -146,6 +147,10 @@ QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSetti
                 moved.append({table.name, rows});
             }
             Schema::bringUpToDate(server);
+            Schema::enforceRights(server);
+            const QList<IssuedPassword> passwords = ServerAccounts::issuePasswords(server, given);
+            if (issued)
+                *issued = passwords;
         });
     });
     // The tables were filled in one go: the server learns what they hold now, not when its

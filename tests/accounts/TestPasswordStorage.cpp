@@ -150,6 +150,9 @@ void TestPasswordStorage::addedChangedAndResetPasswordsAreArgon2id()
     users().addUser(QStringLiteral("u1"), QStringLiteral("张三"), 0, {});
     QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("777000")));
     QCOMPARE(accounts().login(QStringLiteral("u1"), QStringLiteral("777000")).result, LoginOutcome::Result::LoggedIn);
+    // On a server the login left the connection the user's own role; what the stores below keep
+    // is checked through the seat's connection, as the pages' own tests use it.
+    m_data->reconnect();
 
     QCOMPARE(accounts().changeOwnPassword(QStringLiteral("u1"), QStringLiteral("777000"), QStringLiteral(" 新口令 "),
                                           QStringLiteral("新口令")),

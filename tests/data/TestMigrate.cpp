@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -24,7 +26,7 @@ class TestMigrate : public QObject
     Q_OBJECT
 
 private slots:
-    void movesEveryRowAndTheUsersLogInAsBefore();
+    void movesEveryRowAndGivesEveryUserALoginRole();
     void refusalsLeaveTheServerDatabaseAsItWas_data();
     void refusalsLeaveTheServerDatabaseAsItWas();
 
@@ -36,7 +38,9 @@ private:
         QString errors;
     };
     // The tool pointed at `target` through an Employee.ini, as on a seat.
-    Run migrate(const QString &sourceFile, const EmptyDatabase &target);
+    Run migrate(const QString &sourceFile, const EmptyDatabase &target, const QStringList &options = {});
+    // The passwords the tool printed, by user number.
+    static QHash<QString, QString> printedPasswords(const QString &output);
     // Every row of a table, each as its values in text, sorted.
     static QStringList rowsOf(const QSqlDatabase &db, const QString &table);
     static QStringList tablesOf(const EmptyDatabase &target);
@@ -44,7 +48,8 @@ private:
     QTemporaryDir m_folder;
 };
 
-TestMigrate::Run TestMigrate::migrate(const QString &sourceFile, const EmptyDatabase &target)
+TestMigrate::Run TestMigrate::migrate(const QString &sourceFile, const EmptyDatabase &target,
+                                      const QStringList &options)
 {
     const QString ini = m_folder.filePath(QStringLiteral("Employee.ini"));
     QFile::remove(ini);
@@ -59,10 +64,23 @@ TestMigrate::Run TestMigrate::migrate(const QString &sourceFile, const EmptyData
     }
     QProcess process;
     process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("employee-migrate")),
-                  {QStringLiteral("--from"), sourceFile, QStringLiteral("--settings"), ini});
+                  QStringList{QStringLiteral("--from"), sourceFile, QStringLiteral("--settings"), ini} + options);
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QHash<QString, QString> TestMigrate::printedPasswords(const QString &output)
+{
+    QHash<QString, QString> passwords;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    const int header = lines.indexOf(QStringLiteral("编号\t姓名\t密码"));
+    for (int i = header + 1; header >= 0 && i < lines.size(); ++i) {
+        const QStringList cells = lines.at(i).split(QLatin1Char('\t'));
+        if (cells.size() == 3)
+            passwords.insert(cells.at(0), cells.at(2));
+    }
+    return passwords;
 }
 
 QStringList TestMigrate::rowsOf(const QSqlDatabase &db, const QString &table)
@@ -103,7 +121,7 @@ QStringList TestMigrate::tablesOf(const EmptyDatabase &target)
     return tables;
 }
 
-void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
+void TestMigrate::movesEveryRowAndGivesEveryUserALoginRole()
 {
     TestDatabase source(TestDatabase::Engine::Sqlite);
     const int sales = source.addDepartment(1, QStringLiteral("销售部"));
@@ -130,8 +148,9 @@ void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
                                "changes) values('2026-03-01 09:00:00', 'u01', '前台', 'department.rename', ?, "
                                "'华北', ?, '[[\"名称\",\"华北区\",\"华北\"]]')"),
                 {north, north});
+    // UserInfo's passwords are new on the server; its other columns are compared below.
     const QStringList tables{QStringLiteral("AppSettings"), QStringLiteral("Department"),
-                             QStringLiteral("UserInfo"),    QStringLiteral("UserDept"),
+                             QStringLiteral("UserDept"),
                              QStringLiteral("Person"),      QStringLiteral("LoginFailure"),
                              QStringLiteral("ChangeLog")};
     const int dateColumn = source.db().record(QStringLiteral("Person")).indexOf(QStringLiteral("出生日期"));
@@ -139,11 +158,27 @@ void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
     QMap<QString, QStringList> before;
     for (const QString &table : tables)
         before.insert(table, rowsOf(source.db(), table));
+    const QString users = QStringLiteral("select id, num, name, authen from UserInfo");
+    const QStringList usersBefore = rowsOf(source.db(), QStringLiteral("(%1) u").arg(users));
     source.close();
 
+    // An office may choose some users' passwords; the others are made up and printed once.
+    const QString chosen = m_folder.filePath(QStringLiteral("passwords.csv"));
+    {
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("number,password\nU01,新密码1\n").toUtf8());
+    }
     const EmptyDatabase target(TestDatabase::Engine::Postgresql);
-    const Run run = migrate(source.path(), target);
+    const Run run = migrate(source.path(), target, {QStringLiteral("--passwords"), chosen});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const QHash<QString, QString> printed = printedPasswords(run.output);
+    QCOMPARE(printed.value(QStringLiteral("u01")), QStringLiteral("新密码1"));
+    QCOMPARE(printed.size(), 3);
+    for (const QString &number : {QStringLiteral("old"), TestDatabase::adminNumber()}) {
+        QCOMPARE(printed.value(number).size(), 12);
+        QVERIFY(printed.value(number) != TestDatabase::adminPassword());
+    }
     for (const QString &table : tables)
         QVERIFY2(run.output.contains(QStringLiteral("%1: %2\n").arg(table).arg(before.value(table).size())),
                  qPrintable(run.output));
@@ -165,13 +200,19 @@ void TestMigrate::movesEveryRowAndTheUsersLogInAsBefore()
         }
         QCOMPARE(rowsOf(data.AC_SMS.handle(), table), expected);
     }
+    QCOMPARE(rowsOf(data.AC_SMS.handle(), QStringLiteral("(%1) u").arg(users)), usersBefore);
 
+    // Each user logs in with the password printed, as the user's own login role; neither a
+    // password from the file nor the well-known one of the test's administrator is left.
     AccountStore accounts(data.AC_SMS);
     QCOMPARE(accounts.login(QStringLiteral("U01"), QStringLiteral("新密码1")).result, LoginOutcome::Result::LoggedIn);
-    QCOMPARE(accounts.login(QStringLiteral("old"), QStringLiteral("旧密码")).result, LoginOutcome::Result::LoggedIn);
-    QCOMPARE(accounts.login(TestDatabase::adminNumber(), TestDatabase::adminPassword()).result,
+    QCOMPARE(accounts.login(QStringLiteral("old"), printed.value(QStringLiteral("old"))).result,
              LoginOutcome::Result::LoggedIn);
-    QCOMPARE(accounts.login(QStringLiteral("u01"), QStringLiteral("旧密码")).result, LoginOutcome::Result::Refused);
+    QCOMPARE(accounts.login(TestDatabase::adminNumber(), printed.value(TestDatabase::adminNumber())).result,
+             LoginOutcome::Result::LoggedIn);
+    QCOMPARE(accounts.login(QStringLiteral("old"), QStringLiteral("旧密码")).result, LoginOutcome::Result::Refused);
+    QCOMPARE(accounts.login(TestDatabase::adminNumber(), TestDatabase::adminPassword()).result,
+             LoginOutcome::Result::Refused);
 
     // New rows are numbered after the highest moved id, not over it.
     const qint64 next = data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, '新部门')"));

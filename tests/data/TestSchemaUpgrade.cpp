@@ -17,6 +17,7 @@ namespace {
 // Takes away the change history: a database of version 8 or before.
 void dropChangeHistory(TestDatabase &database)
 {
+    database.takeAwayServerRights();
     database.exec(QStringLiteral("drop table ChangeLog"));
 }
 
@@ -80,6 +81,13 @@ void makeVersionFive(TestDatabase &database)
     dropEmploymentPeriods(database);
     database.exec(QStringLiteral("drop index UserInfoNum"));
     database.exec(QStringLiteral("update AppSettings set value = '5' where key = 'schema_version'"));
+}
+
+// The version a login's connection leaves an older database at: on a server the step that makes
+// the server enforce the rights waits for an administrator's login.
+int versionAfterReconnect()
+{
+    return TestDatabase::onServer() ? Schema::kServerRightsVersion - 1 : Schema::kCurrentVersion;
 }
 
 QStringList userRows(TestDatabase &database)
@@ -162,7 +170,7 @@ void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
     StatementLog statements(data.AC_SMS);
     data.reconnect();
 
-    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(data.AC_SMS), versionAfterReconnect());
     QCOMPARE(contents(database), before);
     QCOMPARE(data.takeUpgradeNotes(), QStringList());
     const QList<ExecutedStatement> created = statements.starting(QStringLiteral("create table LoginFailure"));
@@ -176,6 +184,14 @@ void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
 
     // The old user logs in, the password replaced; failures are counted in the new table.
     AccountStore accounts(data.AC_SMS);
+    if (database.isOnServer()) {
+        // On a server the administrator's login finishes the upgrade and gives the user a new
+        // password, which the user is then told.
+        QCOMPARE(accounts.login(TestDatabase::adminNumber(), TestDatabase::adminPassword()).result,
+                 LoginOutcome::Result::LoggedIn);
+        database.setServerPassword(QStringLiteral("u7"), QStringLiteral("pw7"));
+        data.reconnect();
+    }
     QCOMPARE(accounts.login(QStringLiteral("u7"), QStringLiteral("pw7")).result, LoginOutcome::Result::LoggedIn);
     QVERIFY(database.scalar(QStringLiteral("select pass from UserInfo where num = 'u7'"))
                 .toString()
@@ -207,7 +223,7 @@ void TestSchemaUpgrade::failureHalfwayLeavesVersionOne()
     // The next login brings it up.
     data.AC_SMS.removeObserver(failing);
     data.reconnect();
-    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(data.AC_SMS), versionAfterReconnect());
     QCOMPARE(contents(database), before);
 }
 
@@ -274,7 +290,7 @@ void TestSchemaUpgrade::everyEmployeeGetsOneOpenPeriod()
     StatementLog statements(data.AC_SMS);
     data.reconnect();
 
-    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(data.AC_SMS), versionAfterReconnect());
     QCOMPARE(contents(database), before);
     const QList<ExecutedStatement> created = statements.starting(QStringLiteral("create table EmploymentPeriod"));
     QCOMPARE(created.size(), 1);
@@ -315,7 +331,7 @@ void TestSchemaUpgrade::storedIdNumbersTakeTheComparedForm()
     StatementLog statements(data.AC_SMS);
     data.reconnect();
 
-    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(data.AC_SMS), versionAfterReconnect());
     for (int i = 0; i < ids.size(); ++i) {
         const QVariant now = database.scalar(QStringLiteral("select 身份证号码 from Person where id = ?"), {ids.at(i)});
         QCOMPARE(now.isNull(), stored.at(i).second.isNull());
@@ -372,7 +388,7 @@ void TestSchemaUpgrade::historyStartsEmptyAndRefusesChanges()
     TDataModuleSMS data;
     data.setDatabase(database.settings());
     data.reconnect();
-    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(data.AC_SMS), versionAfterReconnect());
     QCOMPARE(contents(database), before);
     QCOMPARE(database.count(QStringLiteral("ChangeLog")), 0);
 

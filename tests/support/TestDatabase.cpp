@@ -230,6 +230,40 @@ void TestDatabase::addUser(const QString &number, const QString &password, int a
 {
     exec(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(?, ?, ?, ?)"),
          {number, name, PasswordHash::hash(password), authen});
+    setServerPassword(number, password);
+}
+
+QString TestDatabase::roleOf(const QString &number)
+{
+    return scalar(QStringLiteral("select employee_role_of(?)"), {number}).toString();
+}
+
+void TestDatabase::takeAwayServerRights()
+{
+    if (!isOnServer() || scalar(QStringLiteral("select to_regclass('userrole') is not null")).toBool() == false)
+        return;
+    exec(QStringLiteral("do $$ declare t record; begin for t in select c.relname from pg_class c join pg_namespace n "
+                        "on n.oid = c.relnamespace where n.nspname = 'public' and c.relrowsecurity loop "
+                        "execute format('alter table %I disable row level security', t.relname); end loop; end $$"));
+    exec(QStringLiteral("do $$ declare p record; begin for p in select policyname, tablename from pg_policies "
+                        "where schemaname = 'public' loop execute format('drop policy %I on %I', p.policyname, "
+                        "p.tablename); end loop; end $$"));
+    exec(QStringLiteral("drop trigger UserInfoRoles on UserInfo"));
+    // The roles stay: they belong to the whole server, and other copies of the same database use them.
+    exec(QStringLiteral("drop table UserRole"));
+    exec(QStringLiteral("do $$ declare f record; begin for f in select oid::regprocedure as sig from pg_proc where "
+                        "proname like 'employee\\_%' or proname = 'userinfo_roles' loop execute 'drop function ' || "
+                        "f.sig; end loop; end $$"));
+    exec(QStringLiteral("update AppSettings set value = '9' where key = 'schema_version' and value::integer > 9"));
+}
+
+void TestDatabase::setServerPassword(const QString &number, const QString &password)
+{
+    if (!isOnServer() || scalar(QStringLiteral("select to_regproc('employee_role_of') is not null")).toBool() == false)
+        return;
+    // The test's own superuser connection may give a password in the clear, on the loopback.
+    exec(QStringLiteral("alter role \"%1\" password '%2'")
+             .arg(roleOf(number), QString(password).replace(QLatin1Char('\''), QStringLiteral("''"))));
 }
 
 QString TestDatabase::addLegacyUser(const QString &number, const QString &password, int authen, const QString &name)
@@ -240,6 +274,7 @@ QString TestDatabase::addLegacyUser(const QString &number, const QString &passwo
     const QString pass = Des::DesEncryptHex(Text::toGbk(password), Text::toGbk(key));
     exec(QStringLiteral("insert into UserInfo(num, name, pass, authen) values(?, ?, ?, ?)"),
          {number, name, pass, authen});
+    setServerPassword(number, password);
     return pass;
 }
 

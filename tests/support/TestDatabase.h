@@ -59,6 +59,15 @@ public:
     // Returns the stored value.
     QString addLegacyUser(const QString &number, const QString &password, int authen, const QString &name = QString());
     static QString legacyDesKey() { return QStringLiteral("qelmordavin"); }
+    // On a server that enforces the rights: the password of the user's login role, as the
+    // program's own stores give it; nothing on a file.
+    void setServerPassword(const QString &number, const QString &password);
+    // The login role of a user number on a server that enforces the rights.
+    QString roleOf(const QString &number);
+    // Makes a server database what it was before the server enforced the rights (schema version
+    // 9 at most): no policies, no trigger or table of login roles, none of the functions (the roles
+    // themselves belong to the whole server and stay). Nothing on a file.
+    void takeAwayServerRights();
     // Columns by Person column name, the employee at work in an open period (from 入职日期 when
     // given); returns the new id.
     int addPerson(const QVariantMap &columns);

@@ -102,8 +102,9 @@ void TLoginFrm::TeButton2Click()
 
     const LoginOutcome outcome = AccountStore(m_data.AC_SMS).login(number, password);
     if (outcome.result != LoginOutcome::Result::LoggedIn) {
-        Messages::refuse(outcome.result == LoginOutcome::Result::Throttled
-                             ? AccountStore::waitMessage(outcome.waitMs)
+        Messages::refuse(outcome.result == LoginOutcome::Result::Throttled ? AccountStore::waitMessage(outcome.waitMs)
+                             : outcome.result == LoginOutcome::Result::AwaitsAdministrator
+                             ? AccountStore::awaitsAdministratorMessage()
                              : QStringLiteral("请输入的用户名和密码错误，请重新输入"));
         TeEditMobile->clear();
         TeEditPassword->clear();
@@ -111,6 +112,8 @@ void TLoginFrm::TeButton2Click()
         return;
     }
 
+    for (const QString &note : outcome.notes)
+        Messages::information(note);
     hide();
     CurrentUser::set(number, outcome.authority);
     m_data.AC_SMS.setSessionUser(number);

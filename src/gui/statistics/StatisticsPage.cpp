@@ -163,7 +163,7 @@ void StatisticsPage::recount()
     scope.year = TSEStatYear->value();
     scope.userNum = CurrentUserNum;
     m_status->setText(QStringLiteral("正在统计“%1”…").arg(department->name));
-    m_counter->start(m_data.databaseSettings(), scope);
+    m_counter->start(m_data.workingSettings(), scope);
 }
 
 void StatisticsPage::showResult(const StatisticsResult &result)
