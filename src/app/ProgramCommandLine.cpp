@@ -13,11 +13,11 @@ namespace {
 
 struct Options
 {
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")};
-    QCommandLineOption database{QStringLiteral("database"), QStringLiteral("The database file to open (Employee.mdb)."),
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助。")};
+    QCommandLineOption database{QStringLiteral("database"), QStringLiteral("要打开的数据库文件（Employee.mdb）。"),
                                 QStringLiteral("file")};
     QCommandLineOption settings{QStringLiteral("settings"),
-                                QStringLiteral("An Employee.ini whose [Database] group names the database."),
+                                QStringLiteral("设置文件 Employee.ini，其 [Database] 一节指明数据库。"),
                                 QStringLiteral("file")};
 };
 
@@ -25,11 +25,10 @@ struct Options
 void describe(QCommandLineParser &parser, const Options &options)
 {
     parser.setApplicationDescription(QStringLiteral(
-        "员工档案管理系统 - staff records.\n"
-        "Without --database or --settings the records are Employee.ini or Employee.mdb beside the program when\n"
-        "its folder is writable, else Employee.ini in the user's config folder or Employee.mdb in the user's\n"
-        "data folder. When the database file does not exist yet, the program asks for the root department and\n"
-        "the first administrator and makes it."));
+        "员工档案管理系统\n"
+        "不带 --database 或 --settings 时：程序所在文件夹可写，就用其中的 Employee.ini 或 Employee.mdb；\n"
+        "否则用用户配置文件夹中的 Employee.ini 或用户数据文件夹中的 Employee.mdb。数据库文件还不存在时，\n"
+        "程序先询问根部门和第一位系统管理员，再建立数据库。"));
     // Not addHelpOption(): its --help-all promises Qt's own options, which the application reads
     // after this parser has answered.
     parser.addOption(options.help);
@@ -69,7 +68,7 @@ ProgramCommandLine::ProgramCommandLine(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty()) {
         m_answer = Answer::Mistake;
-        m_mistake = QStringLiteral("Unexpected argument '%1'; the database is named with --database.")
+        m_mistake = QStringLiteral("无法识别的参数“%1”；数据库文件请用 --database 指明。")
                         .arg(parser.positionalArguments().first());
     }
 }
@@ -93,7 +92,7 @@ int ProgramCommandLine::printAnswer() const
     case Answer::Mistake:
     case Answer::Unknown:
         std::fprintf(stderr, "%s\n%s\n", qPrintable(m_mistake),
-                     qPrintable(QStringLiteral("Try '%1 --help'.").arg(QCoreApplication::arguments().value(0))));
+                     qPrintable(QStringLiteral("请运行“%1 --help”查看用法。").arg(QCoreApplication::arguments().value(0))));
         return 2;
     }
     return 0;

@@ -67,19 +67,18 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Creates a new Employee.mdb, or the records in an empty PostgreSQL database."));
+        QStringLiteral("新建数据库文件 Employee.mdb，或在一个空的 PostgreSQL 数据库中建立员工档案。"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The database file to create (default: the database the program opens "
-                                                "when started without options)."));
-    QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("Name of the root department."),
+                                 QStringLiteral("要新建的数据库文件（默认：程序不带参数启动时打开的数据库）。"));
+    QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("根部门名称。"),
                                 QStringLiteral("name"));
     QCommandLineOption adminNumber(QStringLiteral("admin-number"),
-                                   QStringLiteral("User number of the first administrator."), QStringLiteral("number"));
-    QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("Name of the first administrator."),
+                                   QStringLiteral("第一位系统管理员的用户编号。"), QStringLiteral("number"));
+    QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("第一位系统管理员的姓名。"),
                                  QStringLiteral("name"));
     QCommandLineOption newUserPassword(QStringLiteral("new-user-password"),
-                                       QStringLiteral("Password of users added on the user page."),
+                                       QStringLiteral("在用户管理中新增的用户的初始密码。"),
                                        QStringLiteral("password"), DefaultSettings::newUserPassword());
     parser.addOptions({rootName, adminNumber, adminName, newUserPassword});
     const DatabaseCommandLine databaseOptions;
@@ -117,11 +116,11 @@ int main(int argc, char *argv[])
         err << error.message() << Qt::endl;
         return 1;
     }
-    out << QStringLiteral("Created %1").arg(database.describe()) << Qt::endl;
+    out << QStringLiteral("已建立 %1").arg(database.describe()) << Qt::endl;
     if (database.engine == DatabaseSettings::Engine::Postgresql && !database.name.isEmpty()) {
         const QString door = ServerRights::doorRole(ServerRights::rolePrefix(database.name));
-        out << QStringLiteral("Seats log in through the role %1: User=%1 in Employee.ini, and its password (the same as "
-                              "its name) in ~/.pgpass. It can do nothing but the first steps of a login.")
+        out << QStringLiteral("各工作站经角色 %1 登录：在 Employee.ini 中写 User=%1，并把它的密码（与角色名相同）"
+                              "写入 ~/.pgpass。这个角色只能完成登录的最初几步，读不到任何档案。")
                    .arg(door)
             << Qt::endl;
     }

@@ -8,18 +8,18 @@
 
 DatabaseCommandLine::DatabaseCommandLine()
     : m_settings(QStringLiteral("settings"),
-                 QStringLiteral("An Employee.ini whose [Database] group names the database."), QStringLiteral("file")),
-      m_engine(QStringLiteral("engine"), QStringLiteral("sqlite (a file, the default) or postgresql."),
+                 QStringLiteral("设置文件 Employee.ini，其 [Database] 一节指明数据库。"), QStringLiteral("file")),
+      m_engine(QStringLiteral("engine"), QStringLiteral("数据库引擎：sqlite（数据库文件，默认）或 postgresql。"),
                QStringLiteral("engine")),
-      m_host(QStringLiteral("host"), QStringLiteral("PostgreSQL server."), QStringLiteral("host")),
-      m_port(QStringLiteral("port"), QStringLiteral("PostgreSQL port."), QStringLiteral("port")),
-      m_dbname(QStringLiteral("dbname"), QStringLiteral("PostgreSQL database."), QStringLiteral("name")),
+      m_host(QStringLiteral("host"), QStringLiteral("PostgreSQL 服务器。"), QStringLiteral("host")),
+      m_port(QStringLiteral("port"), QStringLiteral("PostgreSQL 端口。"), QStringLiteral("port")),
+      m_dbname(QStringLiteral("dbname"), QStringLiteral("PostgreSQL 数据库名。"), QStringLiteral("name")),
       m_user(QStringLiteral("user"),
-             QStringLiteral("PostgreSQL role; its password comes from ~/.pgpass or PGPASSWORD."),
+             QStringLiteral("PostgreSQL 角色；其密码取自 ~/.pgpass 或 PGPASSWORD。"),
              QStringLiteral("role")),
-      m_options(QStringLiteral("options"), QStringLiteral("libpq connection keywords, e.g. sslmode=require."),
+      m_options(QStringLiteral("options"), QStringLiteral("libpq 连接参数，例如 sslmode=require。"),
                 QStringLiteral("keywords")),
-      m_service(QStringLiteral("service"), QStringLiteral("libpq service name."), QStringLiteral("service"))
+      m_service(QStringLiteral("service"), QStringLiteral("libpq 服务名。"), QStringLiteral("service"))
 {
 }
 

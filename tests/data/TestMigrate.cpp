@@ -256,7 +256,7 @@ void TestMigrate::refusalsLeaveTheServerDatabaseAsItWas()
     const Run run = migrate(source.path(), target);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
-    QVERIFY2(run.errors.contains(QStringLiteral("Nothing was moved.")), qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(QStringLiteral("没有迁移任何数据。")), qPrintable(run.errors));
     QCOMPARE(tablesOf(target), tablesBefore);
 
     QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("migrate-source-after"));
