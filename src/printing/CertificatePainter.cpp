@@ -17,14 +17,6 @@ constexpr qreal kTitleTopMm = 45;
 constexpr qreal kBodyTopMm = 75;
 constexpr qreal kLineSpacing = 1.9;
 
-QFont fontOf(qreal points, bool bold = false)
-{
-    QFont font = RecordSheetFonts::font(SheetTextStyle::LongText);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 // Draws a paragraph with its first line indented by two characters, as Chinese prose is set;
 // returns where the next paragraph starts.
 qreal drawParagraph(QPainter &painter, const QString &text, const QFont &font, qreal left, qreal top, qreal width)
@@ -66,12 +58,12 @@ void paint(QPainter &painter, const CertificateText &text)
     painter.save();
     painter.setPen(Qt::black);
 
-    const QFont title = fontOf(22, true);
+    const QFont title = RecordSheetFonts::proseFont(22, true);
     painter.setFont(title);
     const QRectF titleArea = paper.rect(QRectF(kMarginMm, kTitleTopMm, pageMm.width() - 2 * kMarginMm, 15));
     painter.drawText(titleArea, Qt::AlignHCenter | Qt::AlignTop, text.title);
 
-    const QFont body = fontOf(14);
+    const QFont body = RecordSheetFonts::proseFont(14);
     painter.setFont(body);
     const qreal left = paper.point(QPointF(kMarginMm, 0)).x();
     const qreal width = paper.length(pageMm.width() - 2 * kMarginMm);

@@ -36,4 +36,12 @@ QFont font(SheetTextStyle style)
     return font;
 }
 
+QFont proseFont(qreal points, bool bold)
+{
+    QFont made = font(SheetTextStyle::LongText);
+    made.setPointSizeF(points);
+    made.setBold(bold);
+    return made;
+}
+
 } // namespace RecordSheetFonts

@@ -1,5 +1,7 @@
 #include "Breakdown.h"
 
+#include "data/PersonFields.h"
+
 namespace Breakdowns {
 
 QList<Breakdown> all()
@@ -31,27 +33,43 @@ QString key(Breakdown kind)
     return {};
 }
 
-QString title(Breakdown kind)
+QString column(Breakdown kind)
 {
     switch (kind) {
-    case Breakdown::Dept:
-        return QStringLiteral("部门");
     case Breakdown::Gender:
-        return QStringLiteral("性别");
+        return PersonFields::sexColumn();
     case Breakdown::Ethnicity:
         return QStringLiteral("民族");
     case Breakdown::Political:
         return QStringLiteral("政治面貌");
     case Breakdown::Education:
         return QStringLiteral("最高学历");
+    case Breakdown::Position:
+        return QStringLiteral("职位");
+    case Breakdown::Age:
+        return PersonFields::birthDateColumn();
+    case Breakdown::Dept:
+    case Breakdown::Seniority:
+        break;
+    }
+    return {};
+}
+
+QString title(Breakdown kind)
+{
+    switch (kind) {
+    case Breakdown::Dept:
+        return QStringLiteral("部门");
     case Breakdown::Age:
         return QStringLiteral("年龄段");
     case Breakdown::Seniority:
         return QStringLiteral("本单位工龄段");
-    case Breakdown::Position:
-        return QStringLiteral("职位");
+    default:
+        break;
     }
-    return {};
+    // The rest count a field of the record, under the caption the record gives it.
+    const PersonFields::Field *field = PersonFields::find(column(kind));
+    return field ? field->label : QString();
 }
 
 QString monthlyKey()

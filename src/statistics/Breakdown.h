@@ -81,6 +81,9 @@ namespace Breakdowns {
 QList<Breakdown> all();
 // The key in the tables' object names: Dept, Gender, ...
 QString key(Breakdown kind);
+// The Person column it counts by; empty for 部门 and 本单位工龄段, which come from the department
+// and the employment periods.
+QString column(Breakdown kind);
 // The caption the page and the export give it: 部门, 性别, ...
 QString title(Breakdown kind);
 QString monthlyKey(); // Monthly

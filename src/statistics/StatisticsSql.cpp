@@ -10,28 +10,6 @@
 
 namespace {
 
-QString column(Breakdown kind)
-{
-    switch (kind) {
-    case Breakdown::Gender:
-        return PersonFields::sexColumn();
-    case Breakdown::Ethnicity:
-        return QStringLiteral("民族");
-    case Breakdown::Political:
-        return QStringLiteral("政治面貌");
-    case Breakdown::Education:
-        return QStringLiteral("最高学历");
-    case Breakdown::Position:
-        return QStringLiteral("职位");
-    case Breakdown::Age:
-        return PersonFields::birthDateColumn();
-    case Breakdown::Dept:
-    case Breakdown::Seniority:
-        break;
-    }
-    return {};
-}
-
 // The ages at which the bands of 年龄段 start.
 constexpr int kAgeBands[] = {25, 35, 45, 55};
 constexpr double kDaysPerYear = 365.25;
@@ -112,7 +90,7 @@ QString StatisticsSql::rawValue(Breakdown kind, BoundStatement &bound) const
     if (kind == Breakdown::Dept)
         return QStringLiteral("s.top");
     if (kind != Breakdown::Seniority)
-        return QStringLiteral("p.") + column(kind);
+        return QStringLiteral("p.") + Breakdowns::column(kind);
     // Every period up to the as-of day, both ends counted, the gaps between them not; a period
     // without a hire date counts nothing, and an employee with no other is 未填.
     const QString asOf = dateValue(m_scope.asOf);

@@ -27,15 +27,6 @@ constexpr qreal kChartHeightMm = 62; // three breakdowns to an A4 page
 constexpr qreal kGapMm = 6;
 constexpr qreal kTableWidthMm = 78;
 
-QFont fontOf(qreal points, bool bold = false)
-{
-    // The face whose text a PDF reader reads back as the characters drawn.
-    QFont font = RecordSheetFonts::font(SheetTextStyle::LongText);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 QString dateText(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -94,11 +85,11 @@ void drawTable(QPainter &painter, const PaperToDevice &paper, const Block &block
                 cellRect(c, y), (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
                 painter.fontMetrics().elidedText(cells.at(c), Qt::ElideRight, int(cellRect(c, y).width())));
     };
-    painter.setFont(fontOf(8.5, true));
+    painter.setFont(RecordSheetFonts::proseFont(8.5, true));
     drawRow(block.header, top);
     painter.setPen(QPen(Qt::black, paper.length(0.2)));
     painter.drawLine(paper.line(QLineF(left, top + kRowMm, left + kTableWidthMm, top + kRowMm)));
-    painter.setFont(fontOf(8.5));
+    painter.setFont(RecordSheetFonts::proseFont(8.5));
     qreal y = top + kRowMm;
     for (const QStringList &row : block.rows) {
         drawRow(row, y);
@@ -134,10 +125,10 @@ bool render(QPagedPaintDevice &device, const StatisticsResult &result, const QSt
     const qreal bottom = pageMm.height() - kMarginMm;
     painter.setPen(Qt::black);
 
-    painter.setFont(fontOf(16, true));
+    painter.setFont(RecordSheetFonts::proseFont(16, true));
     painter.drawText(paper.rect(QRectF(kMarginMm, kMarginMm, width, 10)), Qt::AlignHCenter | Qt::AlignVCenter,
                      QStringLiteral("员工统计分析"));
-    painter.setFont(fontOf(10));
+    painter.setFont(RecordSheetFonts::proseFont(10));
     painter.drawText(paper.rect(QRectF(kMarginMm, kMarginMm + 11, width, 6)), Qt::AlignHCenter | Qt::AlignVCenter,
                      scopeLine(result, departmentName));
     qreal y = kMarginMm + 22;
@@ -152,7 +143,7 @@ bool render(QPagedPaintDevice &device, const StatisticsResult &result, const QSt
             y = kMarginMm;
         }
         painter.setPen(Qt::black);
-        painter.setFont(fontOf(11, true));
+        painter.setFont(RecordSheetFonts::proseFont(11, true));
         painter.drawText(paper.rect(QRectF(kMarginMm, y, width, 7)), Qt::AlignLeft | Qt::AlignVCenter, block.title);
         drawTable(painter, paper, block, kMarginMm, y + 8);
         // The chart drawn as lines and text, sharp at any printer's resolution; laid out at
