@@ -18,6 +18,7 @@
 #include "DataGenerator.h"
 
 #include "data/ChangeLog.h"
+#include "data/CopyText.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
@@ -151,35 +152,8 @@ void copyRaw(QSqlDatabase db, const QStringList &columns, const QList<QVector<QV
     run("begin", PGRES_COMMAND_OK);
     run(QStringLiteral("copy Person(%1) from stdin").arg(columnList(columns)).toUtf8().constData(), PGRES_COPY_IN);
     QByteArray buffer;
-    for (const QVector<QVariant> &values : rows) {
-        for (int i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                buffer.append('\t');
-            if (values.at(i).isNull()) {
-                buffer.append("\\N");
-                continue;
-            }
-            for (char c : values.at(i).toString().toUtf8()) {
-                switch (c) {
-                case '\\':
-                    buffer.append("\\\\");
-                    break;
-                case '\t':
-                    buffer.append("\\t");
-                    break;
-                case '\n':
-                    buffer.append("\\n");
-                    break;
-                case '\r':
-                    buffer.append("\\r");
-                    break;
-                default:
-                    buffer.append(c);
-                }
-            }
-        }
-        buffer.append('\n');
-    }
+    for (const QVector<QVariant> &values : rows)
+        CopyText::appendRow(buffer, values);
     if (PQputCopyData(connection, buffer.constData(), int(buffer.size())) != 1
         || PQputCopyEnd(connection, nullptr) != 1)
         qFatal("copy: %s", PQerrorMessage(connection));

@@ -88,10 +88,11 @@ public:
     // included: on a server each one is a round trip.
     qint64 statementsSent() const { return m_statementsSent; }
 
-    // Runs an insert of several rows, `head` naming the table and columns ("insert into T(a, b)
-    // values ") and `rows` one "(...)" group of marks per row; returns the ids the rows were
-    // given, in the order of the rows.
-    QList<qint64> insertRows(const QString &head, const QStringList &rows, const DbParams &params);
+    // Inserts rows into `table`, each row's values in the order of `columns`, as one transaction
+    // (or within the one open); returns the ids the rows were given, in the order of the rows.
+    // Where the engine copies rows in bulk they travel as a copy into a scratch table and one insert
+    // from there, else as inserts of engine().rowsPerInsert() rows each.
+    QList<qint64> insertRows(const QString &table, const QStringList &columns, const QList<QVector<QVariant>> &rows);
 
     // Watches every statement that runs; returns a key for removeObserver.
     int addObserver(std::function<void(const ExecutedStatement &)> observer);
@@ -118,6 +119,8 @@ private:
     void commit();
     void abandonTransaction();
     void execControl(const QString &statement);
+    QList<qint64> insertValues(const QString &table, const QStringList &columns, const QList<QVector<QVariant>> &rows);
+    QList<qint64> insertCopied(const QString &table, const QStringList &columns, const QList<QVector<QVariant>> &rows);
 
     QString m_name;
     QString m_sessionUser;

@@ -9,9 +9,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <libpq-fe.h>
-
-#include <dlfcn.h>
+#include "CopyText.h"
+#include "Libpq.h"
 
 namespace {
 
@@ -25,44 +24,13 @@ PGconn *handleOf(const QSqlDatabase &db)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
-// libpq's PQstatus, from the libpq the PostgreSQL driver has loaded; the reference taken here is
-// kept, so the function stays. The program does not link libpq itself: every start, on a database
-// file too, would load it and the two dozen libraries it needs (TLS, Kerberos, LDAP), a third of
-// an empty Qt program's start. nullptr while the driver has not loaded it.
-ConnStatusType (*pqStatus())(const PGconn *)
+// A statement's failure as Qt SQL reports one, with the server's SQLSTATE, so that a broken
+// connection is told apart as it is for every other statement.
+QSqlError failureOf(const Libpq &pq, PGconn *connection, const PGresult *result)
 {
-    using Status = ConnStatusType (*)(const PGconn *);
-    static Status found = nullptr;
-    if (!found) {
-        if (void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD))
-            found = reinterpret_cast<Status>(dlsym(libpq, "PQstatus"));
-    }
-    return found;
-}
-
-// libpq's PQencryptPasswordConn and PQfreemem, found as PQstatus is.
-char *encryptPassword(PGconn *connection, const QByteArray &password)
-{
-    using Encrypt = char *(*)(PGconn *, const char *, const char *, const char *);
-    static Encrypt found = nullptr;
-    if (!found) {
-        if (void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD))
-            found = reinterpret_cast<Encrypt>(dlsym(libpq, "PQencryptPasswordConn"));
-    }
-    // The user name only salts the older md5 form; SCRAM makes a salt of its own.
-    return found ? found(connection, password.constData(), "", "scram-sha-256") : nullptr;
-}
-
-void freeLibpqMemory(void *memory)
-{
-    using Free = void (*)(void *);
-    static Free found = nullptr;
-    if (!found) {
-        if (void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD))
-            found = reinterpret_cast<Free>(dlsym(libpq, "PQfreemem"));
-    }
-    if (found)
-        found(memory);
+    const char *state = result ? pq.resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return QSqlError(QStringLiteral("服务器没有接收复制的数据行"), QString::fromUtf8(pq.errorMessage(connection)).trimmed(),
+                     QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
 }
 
 } // namespace
@@ -130,9 +98,9 @@ bool PostgresEngine::connectionLost(const QSqlDatabase &db, const QSqlError &err
     if (!state.isEmpty())
         return false;
     PGconn *connection = handleOf(db);
-    const auto status = connection ? pqStatus() : nullptr;
-    if (status)
-        return status(connection) != CONNECTION_OK;
+    const Libpq *pq = connection ? Libpq::loaded() : nullptr;
+    if (pq)
+        return pq->status(connection) != CONNECTION_OK;
     // A statement that could not even be prepared carries no state; a trivial one tells whether
     // the server still answers (inside a failed transaction it answers that the transaction failed).
     QSqlQuery probe(db);
@@ -223,10 +191,52 @@ QString PostgresEngine::passwordVerifier(const QSqlDatabase &db, const QString &
     PGconn *connection = handleOf(db);
     if (!connection)
         throw DbError(QStringLiteral("没有与服务器的连接，无法设置密码。"));
-    char *verifier = encryptPassword(connection, password.toUtf8());
+    const Libpq *pq = Libpq::loaded();
+    // The user name only salts the older md5 form; SCRAM makes a salt of its own.
+    char *verifier = pq ? pq->encryptPasswordConn(connection, password.toUtf8().constData(), "", "scram-sha-256")
+                        : nullptr;
     if (!verifier)
         throw DbError(QStringLiteral("无法为密码算出 SCRAM-SHA-256 校验值。"));
     const QString result = QString::fromLatin1(verifier);
-    freeLibpqMemory(verifier);
+    pq->freemem(verifier);
     return result;
+}
+
+QSqlError PostgresEngine::copyIntoScratch(const QSqlDatabase &db, const QString &scratch, const QString &table,
+                                          const QStringList &columns, const QByteArray &rows) const
+{
+    PGconn *connection = handleOf(db);
+    const Libpq *pq = connection ? Libpq::loaded() : nullptr;
+    if (!pq)
+        return QSqlError(QStringLiteral("没有与服务器的连接"), {}, QSqlError::ConnectionError);
+    // The scratch table takes the types of the table's own columns, so the server reads every
+    // value as an insert would; making it and starting the copy are one round trip.
+    const QString names = columns.join(QLatin1Char(','));
+    const QString start = QStringLiteral("drop table if exists pg_temp.%1;"
+                                         "create temp table %1 on commit drop as select 0 as copyRow, %2 from %3 "
+                                         "with no data;"
+                                         "copy pg_temp.%1(copyRow, %2) from stdin")
+                              .arg(scratch, names, table);
+    PGresult *result = pq->exec(connection, start.toUtf8().constData());
+    if (pq->resultStatus(result) != PGRES_COPY_IN) {
+        const QSqlError error = failureOf(*pq, connection, result);
+        pq->clear(result);
+        return error;
+    }
+    pq->clear(result);
+    // Sent in pieces libpq buffers without growing them far.
+    constexpr qsizetype kPiece = 1 << 20;
+    bool sent = true;
+    for (qsizetype at = 0; sent && at < rows.size(); at += kPiece)
+        sent = pq->putCopyData(connection, rows.constData() + at, int(std::min(kPiece, rows.size() - at))) == 1;
+    if (pq->putCopyEnd(connection, sent ? nullptr : "不能发送全部数据行") != 1)
+        return failureOf(*pq, connection, nullptr);
+    // The copy's own result, then the end of the whole exchange.
+    QSqlError error;
+    while ((result = pq->getResult(connection))) {
+        if (pq->resultStatus(result) != PGRES_COMMAND_OK && !error.isValid())
+            error = failureOf(*pq, connection, result);
+        pq->clear(result);
+    }
+    return error;
 }

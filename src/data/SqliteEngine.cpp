@@ -236,3 +236,9 @@ QString SqliteEngine::daysBetween(const QString &from, const QString &to) const
     // Dates are yyyy-MM-dd texts here; julianday reads them.
     return QStringLiteral("cast(julianday(%2) - julianday(%1) as integer)").arg(from, to);
 }
+
+QSqlError SqliteEngine::copyIntoScratch(const QSqlDatabase &, const QString &, const QString &, const QStringList &,
+                                        const QByteArray &) const
+{
+    return QSqlError(QStringLiteral("数据库文件不支持成批复制数据行"), {}, QSqlError::StatementError);
+}

@@ -38,6 +38,10 @@ public:
     int idsPerStatement() const override { return 500; }
     // One prepared single-row insert run again and again is the quickest way into a file.
     int rowsPerInsert() const override { return 1; }
+    // Nothing to copy over: the file's single-row insert is as quick as it gets.
+    int rowsPerCopy() const override { return 0; }
+    QSqlError copyIntoScratch(const QSqlDatabase &, const QString &, const QString &, const QStringList &,
+                              const QByteArray &) const override;
     // A file has no round trips to save, and its engine takes no write inside a with.
     bool chainsWrites() const override { return false; }
     QString likeEscapeClause() const override { return {}; }

@@ -124,9 +124,10 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
     const bool hasHireDates = sheet.columnPosition(hireDate.column) >= 0;
     const SheetColumn hireDates(sheet, hireDate.column);
 
-    // Rows go in as many to a statement as suit the engine: across a network each statement is
-    // a round trip. A database error ends the import whichever row of a group caused it.
-    const int rowsPerInsert = m_database.engine().rowsPerInsert();
+    // Rows go in as many at a time as suit the engine: across a network each statement is a
+    // round trip. A database error ends the import whichever row of a group caused it.
+    const DbEngine &engine = m_database.engine();
+    const int rowsPerInsert = engine.rowsPerCopy() > 0 ? engine.rowsPerCopy() : engine.rowsPerInsert();
     QList<PersonValues> pending;
     QList<QVariant> pendingHireDates;
     const auto storePending = [&] {

@@ -23,20 +23,28 @@ QString grantedDepartments(const QString &department = QStringLiteral("BMID"))
         .arg(department);
 }
 
+// The columns a new employee's row is written in: the fields, then the hire date.
+const QStringList &insertColumns()
+{
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const PersonFields::Field &field : PersonFields::all())
+            names.append(field.column);
+        names.append(PersonFields::hireDateColumn());
+        return names;
+    }();
+    return columns;
+}
+
 // The statements and value names are made once: an import runs the insert for every row.
 QString makeInsertStatement()
 {
-    QStringList columns;
     QStringList marks;
-    const QVector<PersonFields::Field> &fields = PersonFields::all();
-    for (int i = 0; i < fields.size(); ++i) {
-        columns.append(fields.at(i).column);
+    for (int i = 0; i < PersonFields::all().size(); ++i)
         marks.append(QStringLiteral(":p%1").arg(i + 1));
-    }
-    columns.append(PersonFields::hireDateColumn());
     marks.append(QStringLiteral(":hireDate"));
     return QStringLiteral("insert into Person(%1) values(%2)")
-        .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        .arg(insertColumns().join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 const QString &insertStatement()
@@ -194,27 +202,14 @@ QList<qint64> PersonStore::insertAfterCheck(const QList<PersonValues> &rows, con
 {
     if (rows.size() == 1)
         return {insertAfterCheck(rows.first(), hireDates.value(0))};
-    static const QString head = insertStatement().section(QStringLiteral(" values"), 0, 0) + QStringLiteral(" values ");
-    const int columns = int(PersonFields::all().size());
-    QStringList groups;
-    groups.reserve(rows.size());
-    DbParams params;
-    params.reserve(rows.size() * (columns + 1));
+    QList<QVector<QVariant>> values;
+    values.reserve(rows.size());
     for (int row = 0; row < rows.size(); ++row) {
-        const PersonValues &values = rows.at(row);
-        assert(values.size() == columns);
-        QStringList marks;
-        for (int i = 0; i < columns; ++i) {
-            const QString name = QStringLiteral("r%1c%2").arg(row).arg(i);
-            marks.append(QLatin1Char(':') + name);
-            params.append({name, values.at(i)});
-        }
-        const QString hired = QStringLiteral("r%1h").arg(row);
-        marks.append(QLatin1Char(':') + hired);
-        params.append({hired, hireDates.value(row)});
-        groups.append(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        assert(rows.at(row).size() == PersonFields::all().size());
+        values.append(rows.at(row));
+        values.last().append(hireDates.value(row));
     }
-    return m_database.insertRows(head, groups, params);
+    return m_database.insertRows(QStringLiteral("Person"), insertColumns(), values);
 }
 
 bool PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate)

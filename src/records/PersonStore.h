@@ -54,8 +54,8 @@ public:
     // import's rows, all of one department); the caller starts the periods
     // (EmploymentStore::startPeriodsFromPerson).
     qint64 insertAfterCheck(const PersonValues &values, const QVariant &hireDate);
-    // The same for several rows in one statement (DbEngine::rowsPerInsert says how many suit the
-    // engine); returns their ids in the order of the rows.
+    // The same for many rows in a few statements (Database::insertRows); returns their ids in the
+    // order of the rows.
     QList<qint64> insertAfterCheck(const QList<PersonValues> &rows, const QList<QVariant> &hireDates);
     // Raises RecordGoneError unless the department exists. In a write transaction the department
     // then stays until it ends: another seat deleting it waits, or has already finished.

@@ -1,0 +1,40 @@
+#include "Libpq.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace {
+
+template <typename Function>
+bool find(void *library, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+} // namespace
+
+const Libpq *Libpq::loaded()
+{
+    // The background counter's connection asks from a thread of its own.
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
+    static Libpq functions;
+    static bool found = false;
+    if (found)
+        return &functions;
+    void *library = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return nullptr;
+    found = find(library, "PQstatus", functions.status)
+            && find(library, "PQencryptPasswordConn", functions.encryptPasswordConn)
+            && find(library, "PQfreemem", functions.freemem) && find(library, "PQexec", functions.exec)
+            && find(library, "PQresultStatus", functions.resultStatus)
+            && find(library, "PQresultErrorField", functions.resultErrorField)
+            && find(library, "PQclear", functions.clear) && find(library, "PQputCopyData", functions.putCopyData)
+            && find(library, "PQputCopyEnd", functions.putCopyEnd)
+            && find(library, "PQgetResult", functions.getResult)
+            && find(library, "PQerrorMessage", functions.errorMessage);
+    return found ? &functions : nullptr;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+// libpq's functions, from the libpq the PostgreSQL driver has loaded; the reference taken is kept,
+// so they stay. The program does not link libpq itself: every start, on a database file too,
+// would load it and the two dozen libraries it needs (TLS, Kerberos, LDAP), a third of an empty Qt
+// program's start.
+struct Libpq
+{
+    ConnStatusType (*status)(const PGconn *);
+    char *(*encryptPasswordConn)(PGconn *, const char *, const char *, const char *);
+    void (*freemem)(void *);
+    PGresult *(*exec)(PGconn *, const char *);
+    ExecStatusType (*resultStatus)(const PGresult *);
+    char *(*resultErrorField)(const PGresult *, int);
+    void (*clear)(PGresult *);
+    int (*putCopyData)(PGconn *, const char *, int);
+    int (*putCopyEnd)(PGconn *, const char *);
+    PGresult *(*getResult)(PGconn *);
+    char *(*errorMessage)(const PGconn *);
+
+    // nullptr while the driver has not loaded libpq (or one it loaded lacks any of them).
+    static const Libpq *loaded();
+};
