@@ -357,7 +357,8 @@ QList<qint64> Database::insertValues(const QString &table, const QStringList &co
 QList<qint64> Database::insertCopied(const QString &table, const QStringList &columns,
                                      const QList<QVector<QVariant>> &rows)
 {
-    static const QString scratch = QStringLiteral("copiedRows");
+    // A name of its own for every copy, so that none meets one made earlier in the transaction.
+    const QString scratch = QStringLiteral("copiedRows%1").arg(++m_copies);
     const QByteArray text = CopyText::numberedRows(rows);
     checkUsable();
     // Starting the copy and ending it are a round trip each.

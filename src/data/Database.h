@@ -133,6 +133,7 @@ private:
     bool m_sessionEnded = false;
     int m_openResults = 0;
     qint64 m_statementsSent = 0;
+    qint64 m_copies = 0;
     struct KeptStatement
     {
         std::unique_ptr<QSqlQuery> query;

@@ -94,13 +94,16 @@ public:
     // sets; a file answers at once, and takes them in the sizes it is quickest with.
     virtual int idsPerStatement() const = 0;
     virtual int rowsPerInsert() const = 0;
+    // Whether a list of ids may be bound as one value, an array (DbIdList::condition).
+    virtual bool takesIdArrays() const = 0;
     // How many rows one bulk copy carries into a scratch table, where the engine takes rows that
     // way (a server's COPY): a server parses and plans an insert of thousands of bound values for
     // longer than it takes to read the same rows copied. 0 where rows go in by insert only.
     virtual int rowsPerCopy() const = 0;
-    // Copies rows (CopyText::numberedRows) into a new temporary table `scratch` holding the
-    // column copyRow beside `columns` of `table`, with their types, dropped when the transaction
-    // ends; only where rowsPerCopy() > 0. Returns the engine's error, or an invalid one.
+    // Copies rows (CopyText::numberedRows) into a new temporary table `scratch` (a name not yet
+    // used in the transaction) holding the column copyRow beside `columns` of `table`, with their
+    // types, dropped when the transaction ends; only where rowsPerCopy() > 0. Returns the engine's
+    // error, or an invalid one.
     virtual QSqlError copyIntoScratch(const QSqlDatabase &db, const QString &scratch, const QString &table,
                                       const QStringList &columns, const QByteArray &rows) const = 0;
     // What the engine was made from, as a second connection to the same database opens it (as the

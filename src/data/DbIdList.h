@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbEngine.h"
 #include "DbParams.h"
 
 #include <QList>
@@ -35,6 +36,31 @@ inline DbParams params(const QStringList &values)
     for (qsizetype i = 0; i < values.size(); ++i)
         params.append({QStringLiteral("id%1").arg(i), values.at(i)});
     return params;
+}
+
+// A condition that `column` holds one of the ids, with its values. Where the engine takes a list
+// as one value (a server's array) it is bound as one: a server reads one array many times faster
+// than it parses and plans thousands of separate values.
+struct Condition
+{
+    QString sql;
+    DbParams params;
+};
+
+inline Condition condition(const DbEngine &engine, const QString &column, const QList<int> &ids)
+{
+    if (!engine.takesIdArrays())
+        return {QStringLiteral("%1 in(%2)").arg(column, marks(ids.size())), params(ids)};
+    QString array;
+    array.reserve(ids.size() * 8 + 2);
+    array += QLatin1Char('{');
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            array += QLatin1Char(',');
+        array += QString::number(ids.at(i));
+    }
+    array += QLatin1Char('}');
+    return {QStringLiteral("%1 = any(cast(:ids as integer[]))").arg(column), {{QStringLiteral("ids"), array}}};
 }
 
 // Long lists go this many at a time where no connection is at hand to ask its engine

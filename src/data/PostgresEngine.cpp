@@ -212,8 +212,7 @@ QSqlError PostgresEngine::copyIntoScratch(const QSqlDatabase &db, const QString 
     // The scratch table takes the types of the table's own columns, so the server reads every
     // value as an insert would; making it and starting the copy are one round trip.
     const QString names = columns.join(QLatin1Char(','));
-    const QString start = QStringLiteral("drop table if exists pg_temp.%1;"
-                                         "create temp table %1 on commit drop as select 0 as copyRow, %2 from %3 "
+    const QString start = QStringLiteral("create temp table %1 on commit drop as select 0 as copyRow, %2 from %3 "
                                          "with no data;"
                                          "copy pg_temp.%1(copyRow, %2) from stdin")
                               .arg(scratch, names, table);

@@ -33,6 +33,7 @@ public:
     // Well within the 65,535 values a statement may bind, with a whole row of Person's columns.
     int idsPerStatement() const override { return 10000; }
     int rowsPerInsert() const override { return 1000; }
+    bool takesIdArrays() const override { return true; }
     int rowsPerCopy() const override { return 10000; }
     QSqlError copyIntoScratch(const QSqlDatabase &db, const QString &scratch, const QString &table,
                               const QStringList &columns, const QByteArray &rows) const override;

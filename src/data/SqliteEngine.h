@@ -39,6 +39,7 @@ public:
     // One prepared single-row insert run again and again is the quickest way into a file.
     int rowsPerInsert() const override { return 1; }
     // Nothing to copy over: the file's single-row insert is as quick as it gets.
+    bool takesIdArrays() const override { return false; }
     int rowsPerCopy() const override { return 0; }
     QSqlError copyIntoScratch(const QSqlDatabase &, const QString &, const QString &, const QStringList &,
                               const QByteArray &) const override;

@@ -57,11 +57,12 @@ void EmploymentStore::startPeriodsFromPerson(const QList<int> &personIds)
 {
     const qsizetype perStatement = m_database.engine().idsPerStatement();
     for (qsizetype first = 0; first < personIds.size(); first += perStatement) {
-        const QList<int> chunk = personIds.mid(first, perStatement);
+        const DbIdList::Condition imported
+            = DbIdList::condition(m_database.engine(), QStringLiteral("id"), personIds.mid(first, perStatement));
         m_database.execute(QStringLiteral("insert into EmploymentPeriod(personId, hireDate) select id, 入职日期 from "
-                                          "Person where id in(%1) order by id")
-                               .arg(DbIdList::marks(chunk.size())),
-                           DbIdList::params(chunk));
+                                          "Person where %1 order by id")
+                               .arg(imported.sql),
+                           imported.params);
     }
 }
 
