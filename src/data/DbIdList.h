@@ -63,6 +63,30 @@ inline Condition condition(const DbEngine &engine, const QString &column, const 
     return {QStringLiteral("%1 = any(cast(:ids as integer[]))").arg(column), {{QStringLiteral("ids"), array}}};
 }
 
+// The same for texts, compared as texts; each stands quoted in the array, with a backslash before
+// its quotes and backslashes, so that any text arrives as it was.
+inline Condition condition(const DbEngine &engine, const QString &column, const QStringList &values)
+{
+    if (!engine.takesIdArrays())
+        return {QStringLiteral("%1 in(%2)").arg(column, marks(values.size())), params(values)};
+    QString array;
+    array.reserve(values.size() * 16 + 2);
+    array += QLatin1Char('{');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            array += QLatin1Char(',');
+        array += QLatin1Char('"');
+        for (const QChar c : values.at(i)) {
+            if (c == u'"' || c == u'\\')
+                array += QLatin1Char('\\');
+            array += c;
+        }
+        array += QLatin1Char('"');
+    }
+    array += QLatin1Char('}');
+    return {QStringLiteral("%1 = any(cast(:ids as text[]))").arg(column), {{QStringLiteral("ids"), array}}};
+}
+
 // Long lists go this many at a time where no connection is at hand to ask its engine
 // (DbEngine::idsPerStatement): an engine takes a bounded number of values per statement.
 constexpr qsizetype kChunk = 500;

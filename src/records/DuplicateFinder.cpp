@@ -100,15 +100,11 @@ QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byColumn(const QString 
     const qsizetype perStatement = m_database.engine().idsPerStatement();
     for (qsizetype first = 0; first < distinct.size(); first += perStatement) {
         const QStringList chunk = distinct.mid(first, perStatement);
-        DbParams params = DbIdList::params(chunk);
-        const QString except = exceptCondition(exceptPersonId, params);
-        const DbRows rows
-            = m_database.queryAll(selectFrom(column)
-                                      + QStringLiteral("%1 in(%2)")
-                                            .arg(m_database.engine().exactTextKey(QStringLiteral("p.") + column),
-                                                 DbIdList::marks(chunk.size()))
-                                      + except + QStringLiteral(" order by p.id"),
-                                  params, Database::Reuse::Prepared);
+        DbIdList::Condition among = DbIdList::condition(
+            m_database.engine(), m_database.engine().exactTextKey(QStringLiteral("p.") + column), chunk);
+        const QString except = exceptCondition(exceptPersonId, among.params);
+        const DbRows rows = m_database.queryAll(selectFrom(column) + among.sql + except + QStringLiteral(" order by p.id"),
+                                                among.params, Database::Reuse::Prepared);
         for (int row = 0; row < rows.size(); ++row) {
             const auto match = asked.constFind(matchKey(rows.text(row, QStringLiteral("matched"))));
             if (match != asked.constEnd())

@@ -86,6 +86,7 @@ private slots:
     void cleanup();
 
     void numbersAreLookedUpInChunksOfBoundValues();
+    void anyTextIsLookedUpAsItself();
     void lookupsSeekTheColumnsIndex_data();
     void lookupsSeekTheColumnsIndex();
     void saveConcerns_data();
@@ -179,6 +180,27 @@ void TestDuplicateChecks::numbersAreLookedUpInChunksOfBoundValues()
     QCOMPARE(finder.byNameAndBirthDate(QStringLiteral(" 张三 "), QDate(1949, 12, 31)).size(), 1);
     QVERIFY(finder.byNameAndBirthDate(QStringLiteral("张三"), QDate(1949, 12, 30)).isEmpty());
     QVERIFY(finder.byNameAndBirthDate(QStringLiteral("张三"), QDate(1949, 12, 31), m_zhang).isEmpty());
+}
+
+// A sheet's mobile column may hold anything: a list's separators, quotes and escape inside a
+// value find that value and nothing else, however the engine carries the list.
+void TestDuplicateChecks::anyTextIsLookedUpAsItself()
+{
+    const QStringList awkward{QStringLiteral("1\"2"), QStringLiteral("3\\4"), QStringLiteral("5,6"),
+                              QStringLiteral("{7}"), QStringLiteral("NULL"), QStringLiteral("8 9")};
+    QHash<QString, int> holders;
+    for (int i = 0; i < awkward.size(); ++i)
+        holders.insert(awkward.at(i), addPerson(QStringLiteral("员工%1").arg(i), m_research, QString(), awkward.at(i),
+                                                QStringLiteral("1980-01-01")));
+    // One without a mobile, which no text finds.
+    addPerson(QStringLiteral("赵六"), m_research, QString(), QString(), QString());
+    const QHash<QString, QList<ExistingEmployee>> found
+        = DuplicateFinder(db()).byMobile(awkward + QStringList{QStringLiteral("\\"), QStringLiteral("\"\"")});
+    QCOMPARE(found.size(), awkward.size());
+    for (const QString &mobile : awkward) {
+        QCOMPARE(found.value(mobile).size(), 1);
+        QCOMPARE(found.value(mobile).first().id, holders.value(mobile));
+    }
 }
 
 void TestDuplicateChecks::lookupsSeekTheColumnsIndex_data()
