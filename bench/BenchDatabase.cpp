@@ -79,14 +79,29 @@ DatabaseSettings BenchDatabase::fromArgument(const QString &argument, bool onSer
         return DatabaseSettings::sqliteFile(argument);
     DatabaseSettings settings;
     settings.engine = DatabaseSettings::Engine::Postgresql;
-    settings.name = argument;
+    settings.name = argument.section(QLatin1Char('@'), 0, 0);
+    const QString address = argument.section(QLatin1Char('@'), 1);
+    if (!address.isEmpty()) {
+        settings.host = address.section(QLatin1Char(':'), 0, 0);
+        settings.port = address.section(QLatin1Char(':'), 1).toInt();
+    }
     return settings;
 }
 
-BenchDatabase::BenchDatabase(const QString &generatedFile, bool onServer)
+QString BenchDatabase::argumentFor(const DatabaseSettings &settings)
+{
+    if (settings.engine != DatabaseSettings::Engine::Postgresql)
+        return settings.path;
+    if (settings.host.isEmpty())
+        return settings.name;
+    return QStringLiteral("%1@%2:%3").arg(settings.name, settings.host).arg(settings.port);
+}
+
+BenchDatabase::BenchDatabase(const QString &generatedFile, bool onServer, const QHash<QString, QString> &passwords)
 {
     if (!onServer) {
         m_settings = DatabaseSettings::sqliteFile(generatedFile);
+        m_direct = m_settings;
         return;
     }
     m_settings = fromArgument(
@@ -95,11 +110,12 @@ BenchDatabase::BenchDatabase(const QString &generatedFile, bool onServer)
     QElapsedTimer moving;
     moving.start();
     int rows = 0;
-    for (const MigratedTable &table : DatabaseMigration::fileToServer(generatedFile, m_settings))
+    for (const MigratedTable &table : DatabaseMigration::fileToServer(generatedFile, m_settings, passwords))
         rows += table.rows;
     std::printf("moved %d rows to the PostgreSQL database %s in %.1f s (employee-migrate)\n", rows,
                 qPrintable(m_settings.name), moving.elapsed() / 1000.0);
     std::fflush(stdout);
+    m_direct = m_settings;
     if (g_roundTripMs <= 0)
         return;
     // The filling went straight to the server; what is measured goes through the relay. The

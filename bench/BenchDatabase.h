@@ -2,6 +2,7 @@
 
 #include "data/DatabaseSettings.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -23,20 +24,29 @@ public:
     // The added round trip in milliseconds; 0 without --latency-ms.
     static double addedRoundTripMs();
 
-    BenchDatabase(const QString &generatedFile, bool onServer);
+    // On a server the users get the passwords `passwords` gives by number, else random ones.
+    BenchDatabase(const QString &generatedFile, bool onServer, const QHash<QString, QString> &passwords = {});
     ~BenchDatabase();
     BenchDatabase(const BenchDatabase &) = delete;
     BenchDatabase &operator=(const BenchDatabase &) = delete;
 
     const DatabaseSettings &settings() const { return m_settings; }
+    // The same database reached straight, without the relay.
+    const DatabaseSettings &directSettings() const { return m_direct; }
     bool onServer() const { return m_settings.engine == DatabaseSettings::Engine::Postgresql; }
-    // What a child process is given to reach the same database: the file, or the server database's name.
-    QString argument() const { return onServer() ? m_settings.name : m_settings.path; }
+    // What a child process is given to reach the same database: the file, or the server database's
+    // name, with the relay's address when there is one ("name@127.0.0.1:port"), so that the
+    // child's round trips take as long as the parent's.
+    QString argument() const { return argumentFor(m_settings); }
+    QString directArgument() const { return argumentFor(m_direct); }
     static DatabaseSettings fromArgument(const QString &argument, bool onServer);
     // "a database file" or "PostgreSQL on <host>", for the figures' headings.
     QString engineName() const;
 
 private:
+    static QString argumentFor(const DatabaseSettings &settings);
+
     DatabaseSettings m_settings;
+    DatabaseSettings m_direct;
     std::unique_ptr<LatencyProxy> m_proxy;
 };

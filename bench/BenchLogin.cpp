@@ -3,14 +3,21 @@
 // employees listed, beside the raw reads of the same rows (the statements the login ran, run
 // again on a plain connection, every column of every row fetched).
 //
-//   bench-login [runs]
+// With --postgresql the login goes to a scratch database on the server the libpq environment names
+// (the start to the login window is the file's); with --latency-ms N as well, through a relay that
+// adds N ms to every round trip, held to 1.5 times the same login straight to the server plus
+// 15 round trips of N ms.
+//
+//   bench-login [runs] [--postgresql [--latency-ms N]]
 
+#include "BenchDatabase.h"
 #include "BenchTools.h"
 #include "DataGenerator.h"
 #include "ProgramDriver.h"
 #include "RawReads.h"
 
 #include "app/EmployeeApplication.h"
+#include "accounts/LoginThrottle.h"
 #include "app/ProgramStart.h"
 #include "data/DMUnt.h"
 #include "data/DatabaseLocation.h"
@@ -31,6 +38,9 @@ namespace {
 // an empty Qt program's start, and the login cannot do without it.
 constexpr double kStartLimit = 1.2;
 constexpr double kLoginLimit = 2;
+// Across a link: the same login straight to the server, plus the round trips it may take.
+constexpr double kServerLoginLimit = 1.5;
+constexpr int kLoginRoundTrips = 15;
 constexpr int kDepartments = 1006;
 constexpr int kEmployees = 100000;
 constexpr int kStarts = 25;
@@ -71,18 +81,23 @@ double rawReads(const QString &path, const QList<ExecutedStatement> &reads)
     return milliseconds;
 }
 
-// Child: the whole program, logged in through its login window until its list is drawn; then the
-// raw reads of what the login read. Prints "login-ms raw-ms rows reads".
-int logIn(QApplication &app, const QString &path, int runs)
+// Child: the whole program, logged in through its login window until its list is drawn; then, on a
+// file, the raw reads of what the login read. Prints "login-ms raw-ms rows reads statements"; on a
+// server (`server` a BenchDatabase argument) raw-ms is 0.
+int logIn(QApplication &app, const QString &path, int runs, const QString &server)
 {
     ProgramDriver::answerMessagesOnStandardError();
     const std::unique_ptr<EmployeeApplication> program = startProgram(app, databaseOption(path));
+    const DatabaseSettings database
+        = server.isEmpty() ? DatabaseSettings::sqliteFile(path) : BenchDatabase::fromArgument(server, true);
+    Database &connection = program->dataModule().AC_SMS;
     QList<ExecutedStatement> ran;
-    const int watch
-        = program->dataModule().AC_SMS.addObserver([&](const ExecutedStatement &statement) { ran.append(statement); });
+    const int watch = connection.addObserver([&](const ExecutedStatement &statement) { ran.append(statement); });
     DataGenerator::Shape shape;
-    const double loginMs = ProgramDriver::logInUntilListDrawn(*program, path, shape.userNumber, shape.userPassword);
-    program->dataModule().AC_SMS.removeObserver(watch);
+    const qint64 before = connection.statementsSent();
+    const double loginMs = ProgramDriver::logInUntilListDrawn(*program, database, shape.userNumber, shape.userPassword);
+    const qint64 statements = connection.statementsSent() - before;
+    connection.removeObserver(watch);
     if (loginMs < 0)
         return 1;
 
@@ -91,9 +106,39 @@ int logIn(QApplication &app, const QString &path, int runs)
         if (statement.sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
             reads.append(statement);
     }
-    const double rawMs = BenchTools::bestMilliseconds(runs, [&] { rawReads(path, reads); });
-    std::printf("%.3f %.3f %d %d\n", loginMs, rawMs, ProgramDriver::listedRows(*program), int(reads.size()));
+    const double rawMs = server.isEmpty() ? BenchTools::bestMilliseconds(runs, [&] { rawReads(path, reads); }) : 0;
+    std::printf("%.3f %.3f %d %d %lld\n", loginMs, rawMs, ProgramDriver::listedRows(*program), int(reads.size()),
+                statements);
     return 0;
+}
+
+struct Login
+{
+    double loginMs = std::numeric_limits<double>::max();
+    double rawMs = std::numeric_limits<double>::max();
+    QString rows;
+    QString reads;
+    QString statements;
+};
+
+// The best of `runs` logins, each a process of its own; false when one failed.
+bool bestLogin(const QString &path, int runs, const QString &server, Login &best)
+{
+    for (int run = 0; run < runs; ++run) {
+        QString output;
+        QStringList arguments{QStringLiteral("--log-in"), path, QString::number(runs)};
+        if (!server.isEmpty())
+            arguments.append(server);
+        if (!BenchTools::runProgram(QCoreApplication::applicationFilePath(), arguments, &output))
+            return false;
+        const QStringList last = output.split(QLatin1Char(' '));
+        best.loginMs = std::min(best.loginMs, last.at(0).toDouble());
+        best.rawMs = std::min(best.rawMs, last.at(1).toDouble());
+        best.rows = last.at(2);
+        best.reads = last.at(3);
+        best.statements = last.at(4);
+    }
+    return true;
 }
 
 struct Starts
@@ -153,23 +198,52 @@ int compare(int runs)
     std::printf("\ngenerated %d employees in %d departments in %.1f s\n", shape.employees, kDepartments,
                 generatedSeconds);
 
-    double loginMs = std::numeric_limits<double>::max();
-    double rawMs = std::numeric_limits<double>::max();
-    QStringList last;
-    for (int run = 0; run < runs; ++run) {
-        QString output;
-        if (!BenchTools::runProgram(self, {QStringLiteral("--log-in"), path, QString::number(runs)}, &output))
-            return 1;
-        last = output.split(QLatin1Char(' '));
-        loginMs = std::min(loginMs, last.at(0).toDouble());
-        rawMs = std::min(rawMs, last.at(1).toDouble());
-    }
+    Login login;
+    if (!bestLogin(path, runs, {}, login))
+        return 1;
     std::printf("Login to the main window with its list drawn (%s employees listed), each login a process of its own, "
                 "best of %d runs\n",
-                qPrintable(last.at(2)), runs);
-    std::printf("  raw reads of the same rows (%s statements) %8.1f ms\n", qPrintable(last.at(3)), rawMs);
-    std::printf("  login to the main window               %8.1f ms   %.2f x the raw reads (limit %.0f) %s\n", loginMs,
-                loginMs / rawMs, kLoginLimit, BenchTools::verdict(loginMs / rawMs <= kLoginLimit));
+                qPrintable(login.rows), runs);
+    std::printf("  raw reads of the same rows (%s statements) %8.1f ms\n", qPrintable(login.reads), login.rawMs);
+    std::printf("  login to the main window               %8.1f ms   %.2f x the raw reads (limit %.0f) %s   "
+                "(%s statements)\n",
+                login.loginMs, login.loginMs / login.rawMs, kLoginLimit,
+                BenchTools::verdict(login.loginMs / login.rawMs <= kLoginLimit), qPrintable(login.statements));
+    return BenchTools::exitCode();
+}
+
+// The login on a server: straight to it, and through the relay when there is one.
+int compareOnServer(int runs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    DataGenerator::Shape shape;
+    shape.departments = kDepartments - 1; // below the root
+    shape.employees = kEmployees;
+    DataGenerator().createDatabase(path, shape);
+    // The user logs in with the password it had on the file.
+    const BenchDatabase records(path, true, {{LoginThrottle::key(shape.userNumber), shape.userPassword}});
+
+    Login direct;
+    if (!bestLogin(path, runs, records.directArgument(), direct))
+        return 1;
+    std::printf("Login to the main window with its list drawn (%s employees listed) on %s, each login a process of "
+                "its own, best of %d runs\n",
+                qPrintable(direct.rows), qPrintable(records.engineName()), runs);
+    std::printf("  straight to the server                 %8.1f ms   (%s statements, budget %d)\n", direct.loginMs,
+                qPrintable(direct.statements), kLoginRoundTrips);
+    const double roundTripMs = BenchDatabase::addedRoundTripMs();
+    if (roundTripMs <= 0)
+        return BenchTools::exitCode();
+    Login relayed;
+    if (!bestLogin(path, runs, records.argument(), relayed))
+        return 1;
+    const double allowedMs = kServerLoginLimit * (direct.loginMs + kLoginRoundTrips * roundTripMs);
+    std::printf("  through the relay, %4.1f ms a round trip %8.1f ms   (%s statements)\n", roundTripMs,
+                relayed.loginMs, qPrintable(relayed.statements));
+    std::printf("  limit %.1f x (straight + %d x %.1f ms)   %8.1f ms   %.2f of it %s\n", kServerLoginLimit,
+                kLoginRoundTrips, roundTripMs, allowedMs, relayed.loginMs / allowedMs,
+                BenchTools::verdict(relayed.loginMs <= allowedMs));
     return BenchTools::exitCode();
 }
 
@@ -179,11 +253,14 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onServer = BenchDatabase::serverRequested(argc, argv);
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     GuardedApplication app(argc, argv);
     if (mode == "--login-window")
         return startToLoginWindow(app, QString::fromLocal8Bit(argv[2]));
     if (mode == "--log-in")
-        return logIn(app, QString::fromLocal8Bit(argv[2]), std::max(1, QByteArray(argv[3]).toInt()));
-    return compare(std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5));
+        return logIn(app, QString::fromLocal8Bit(argv[2]), std::max(1, QByteArray(argv[3]).toInt()),
+                     argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
+    const int runs = std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 5);
+    return onServer ? compareOnServer(runs) : compare(runs);
 }

@@ -52,10 +52,10 @@ void answerMessagesOnStandardError()
     Messages::setPresenter(&presenter);
 }
 
-double logInUntilListDrawn(EmployeeApplication &program, const QString &databasePath, const QString &number,
+double logInUntilListDrawn(EmployeeApplication &program, const DatabaseSettings &database, const QString &number,
                            const QString &password)
 {
-    program.dataModule().setDatabasePath(databasePath);
+    program.dataModule().setDatabase(database);
     TLoginFrm &login = program.loginFrm();
     login.findChild<QLineEdit *>(QStringLiteral("TeEditMobile"))->setText(number);
     login.findChild<QLineEdit *>(QStringLiteral("TeEditPassword"))->setText(password);

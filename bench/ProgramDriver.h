@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DatabaseSettings.h"
+
 #include <QString>
 
 class EmployeeApplication;
@@ -14,7 +16,7 @@ void answerMessagesOnStandardError();
 // Types the number and the password into the login window of a started program, clicks the
 // login button and waits until the main window has drawn its employee list. Returns the
 // milliseconds from the click to that drawing, or a negative number when the login failed.
-double logInUntilListDrawn(EmployeeApplication &program, const QString &databasePath, const QString &number,
+double logInUntilListDrawn(EmployeeApplication &program, const DatabaseSettings &database, const QString &number,
                            const QString &password);
 
 // The rows the main window's employee list holds.
