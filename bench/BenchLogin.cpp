@@ -153,18 +153,24 @@ Starts summary(QList<double> milliseconds)
     return {milliseconds.first(), milliseconds.at(milliseconds.size() / 2)};
 }
 
-int compare(int runs)
+// The records every login reads: 1,006 departments, 100,000 employees. Returns the seconds taken.
+double generate(const QString &path)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
     DataGenerator::Shape shape;
     shape.departments = kDepartments - 1; // below the root
     shape.employees = kEmployees;
     QElapsedTimer generation;
     generation.start();
-    // Made first: a program started on a missing database would ask for a new one.
     DataGenerator().createDatabase(path, shape);
-    const double generatedSeconds = generation.elapsed() / 1000.0;
+    return generation.elapsed() / 1000.0;
+}
+
+int compare(int runs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
+    // Made first: a program started on a missing database would ask for a new one.
+    const double generatedSeconds = generate(path);
 
     const QString self = QCoreApplication::applicationFilePath();
     const QString empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-empty-window");
@@ -195,7 +201,7 @@ int compare(int runs)
                 programStart.best / emptyStart.best, programStart.median / emptyStart.median);
     std::fflush(stdout);
 
-    std::printf("\ngenerated %d employees in %d departments in %.1f s\n", shape.employees, kDepartments,
+    std::printf("\ngenerated %d employees in %d departments in %.1f s\n", kEmployees, kDepartments,
                 generatedSeconds);
 
     Login login;
@@ -217,10 +223,8 @@ int compareOnServer(int runs)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Employee.mdb"));
-    DataGenerator::Shape shape;
-    shape.departments = kDepartments - 1; // below the root
-    shape.employees = kEmployees;
-    DataGenerator().createDatabase(path, shape);
+    generate(path);
+    const DataGenerator::Shape shape;
     // The user logs in with the password it had on the file.
     const BenchDatabase records(path, true, {{LoginThrottle::key(shape.userNumber), shape.userPassword}});
 

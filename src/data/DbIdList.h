@@ -38,29 +38,37 @@ inline DbParams params(const QStringList &values)
     return params;
 }
 
-// A condition that `column` holds one of the ids, with its values. Where the engine takes a list
-// as one value (a server's array) it is bound as one: a server reads one array many times faster
-// than it parses and plans thousands of separate values.
+// A condition that `column` holds one of the values, with its values. Where the engine takes a
+// list as one value (a server's array) it is bound as one: a server reads one array many times
+// faster than it parses and plans thousands of separate values.
 struct Condition
 {
     QString sql;
     DbParams params;
 };
 
+// The array literal of the values, each written by `append`, and the condition over it.
+template <typename Values, typename Append>
+Condition arrayCondition(const QString &column, const Values &values, const QString &type, Append &&append)
+{
+    QString array;
+    array.reserve(values.size() * 12 + 2);
+    array += QLatin1Char('{');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            array += QLatin1Char(',');
+        append(array, values.at(i));
+    }
+    array += QLatin1Char('}');
+    return {QStringLiteral("%1 = any(cast(:ids as %2[]))").arg(column, type), {{QStringLiteral("ids"), array}}};
+}
+
 inline Condition condition(const DbEngine &engine, const QString &column, const QList<int> &ids)
 {
     if (!engine.takesIdArrays())
         return {QStringLiteral("%1 in(%2)").arg(column, marks(ids.size())), params(ids)};
-    QString array;
-    array.reserve(ids.size() * 8 + 2);
-    array += QLatin1Char('{');
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            array += QLatin1Char(',');
-        array += QString::number(ids.at(i));
-    }
-    array += QLatin1Char('}');
-    return {QStringLiteral("%1 = any(cast(:ids as integer[]))").arg(column), {{QStringLiteral("ids"), array}}};
+    return arrayCondition(column, ids, QStringLiteral("integer"),
+                          [](QString &array, int id) { array += QString::number(id); });
 }
 
 // The same for texts, compared as texts; each stands quoted in the array, with a backslash before
@@ -69,22 +77,15 @@ inline Condition condition(const DbEngine &engine, const QString &column, const 
 {
     if (!engine.takesIdArrays())
         return {QStringLiteral("%1 in(%2)").arg(column, marks(values.size())), params(values)};
-    QString array;
-    array.reserve(values.size() * 16 + 2);
-    array += QLatin1Char('{');
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            array += QLatin1Char(',');
+    return arrayCondition(column, values, QStringLiteral("text"), [](QString &array, const QString &value) {
         array += QLatin1Char('"');
-        for (const QChar c : values.at(i)) {
+        for (const QChar c : value) {
             if (c == u'"' || c == u'\\')
                 array += QLatin1Char('\\');
             array += c;
         }
         array += QLatin1Char('"');
-    }
-    array += QLatin1Char('}');
-    return {QStringLiteral("%1 = any(cast(:ids as text[]))").arg(column), {{QStringLiteral("ids"), array}}};
+    });
 }
 
 // Long lists go this many at a time where no connection is at hand to ask its engine

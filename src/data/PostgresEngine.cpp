@@ -1,6 +1,7 @@
 #include "PostgresEngine.h"
 
 #include "AppError.h"
+#include "Libpq.h"
 #include "ServerRights.h"
 
 #include <QSqlDatabase>
@@ -9,8 +10,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include "CopyText.h"
-#include "Libpq.h"
+#include <algorithm>
 
 namespace {
 
