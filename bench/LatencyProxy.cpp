@@ -170,7 +170,9 @@ void LatencyProxy::relay(int clientSocket)
                 }
                 std::size_t sent = 0;
                 while (sent < chunk.bytes.size()) {
-                    const ssize_t wrote = write(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent);
+                    // A peer that has gone must end this direction, not the benchmark: write() would
+                    // raise SIGPIPE, which ends the process without a word.
+                    const ssize_t wrote = send(to, chunk.bytes.data() + sent, chunk.bytes.size() - sent, MSG_NOSIGNAL);
                     if (wrote <= 0)
                         return;
                     sent += std::size_t(wrote);
