@@ -23,16 +23,11 @@ QString grantedDepartments(const QString &department = QStringLiteral("BMID"))
         .arg(department);
 }
 
-// The columns a new employee's row is written in: the fields, then the hire date.
+// A new employee's row is written in the columns its history entry names: the fields, then the
+// hire date.
 const QStringList &insertColumns()
 {
-    static const QStringList columns = [] {
-        QStringList names;
-        for (const PersonFields::Field &field : PersonFields::all())
-            names.append(field.column);
-        names.append(PersonFields::hireDateColumn());
-        return names;
-    }();
+    static const QStringList columns = PersonHistory::recordedColumns();
     return columns;
 }
 
