@@ -9,14 +9,14 @@ class PersonListView;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
-class TDataModuleSMS;
+class Session;
 
 // "我的联系人": the department tree TeTVBM and the employees of the selected department.
 class EmployeeListPage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit EmployeeListPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit EmployeeListPage(const Session &session, QWidget *parent = nullptr);
 
     DepartmentTreeView *deptTree() const { return TeTVBM; }
     PersonListView *personList() const { return TLVMyLX; }
@@ -55,7 +55,7 @@ private:
     // Lists the selected department again, as the status choice says.
     void refillSelected();
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     bool m_treesReloading = false;
     DepartmentTreeView *TeTVBM;
     PersonListView *TLVMyLX;

@@ -17,8 +17,8 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class SearchPage;
+class Session;
 class StatisticsPage;
-class TDataModuleSMS;
 class TDisFrm;
 class TitledPage;
 class UserManagePage;
@@ -28,7 +28,7 @@ class TMainFrm : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMainFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit TMainFrm(Session &session, QWidget *parent = nullptr);
     ~TMainFrm() override;
 
     // Disables the ten editing commands and the restore, and hides the change log, unless the
@@ -85,7 +85,7 @@ private:
     void buildStatusBar();
     void connectPages();
 
-    TDataModuleSMS &m_data;
+    Session &m_session;
     QFrame *m_navigation;
     QStackedWidget *TePC_Main;
 
