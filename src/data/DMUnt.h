@@ -20,8 +20,6 @@ public:
 
     // Employee.mdb in the folder of the executable.
     static QString defaultDatabasePath();
-    // Employee.ini in the folder of the executable; when it is there it names the database.
-    static QString defaultSettingsPath();
 
     // The database the login opens.
     void setDatabase(const DatabaseSettings &settings);
