@@ -10,7 +10,7 @@
 class DepartmentTreeModel;
 class Session;
 
-// The department trees of the main window, each restricted to what the current user may see:
+// The department trees of the main window, each restricted to what the user signed in may see:
 // TeTVBM on the employee page, the pickers TTVImport (import) and TTVLB (editor), and the trees
 // of pages that only pick a department. All of them show one model, read once per load.
 class DeptTrees : public QObject

@@ -25,7 +25,7 @@ public:
     void disableEditing();
 
     // Lists the employees of one department, or with 0 those of every department granted to
-    // the current user; returns how many there are.
+    // the user signed in; returns how many there are.
     int FillPersonList(int deptId);
     // Removes every row, as after the deletion of a department.
     void clearPersonList();
