@@ -1,13 +1,13 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "accounts/SignedInUser.h"
 #include "app/EmployeeApplication.h"
 
 #include <QString>
 #include <memory>
 
 class TMainFrm;
-struct SignedInUser;
 
 // The whole application on a test database, with the main window shown for a logged-in user
 // as the login would leave it (session begun, connection open).

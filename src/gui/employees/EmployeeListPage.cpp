@@ -67,11 +67,11 @@ EmployeeListPage::EmployeeListPage(const Session &session, QWidget *parent)
     connect(TLVMyLX, &PersonListView::rowActivated, this, &EmployeeListPage::detailRequested);
 }
 
-void EmployeeListPage::disableEditing()
+void EmployeeListPage::allowEditing(bool allowed)
 {
-    TBMyLXAdd->setEnabled(false);
-    TBMyLXUpdate->setEnabled(false);
-    TBMyLXDelete->setEnabled(false);
+    TBMyLXAdd->setEnabled(allowed);
+    TBMyLXUpdate->setEnabled(allowed);
+    TBMyLXDelete->setEnabled(allowed);
 }
 
 void EmployeeListPage::followReloads(const DeptTrees &trees)

@@ -22,7 +22,7 @@ public:
     PersonListView *personList() const { return TLVMyLX; }
 
     // Ordinary users browse and export only.
-    void disableEditing();
+    void allowEditing(bool allowed);
 
     // Lists the employees of one department, or with 0 those of every department granted to
     // the user signed in; returns how many there are.

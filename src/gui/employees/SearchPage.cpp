@@ -102,10 +102,10 @@ SearchPage::SearchPage(const Session &session, QWidget *parent)
     connect(TLVMobile, &PersonListView::rowActivated, this, &SearchPage::detailRequested);
 }
 
-void SearchPage::disableEditing()
+void SearchPage::allowEditing(bool allowed)
 {
-    TBDeleteMobile->setEnabled(false);
-    TBUpdateMobile->setEnabled(false);
+    TBDeleteMobile->setEnabled(allowed);
+    TBUpdateMobile->setEnabled(allowed);
 }
 
 void SearchPage::TRGQueryClick(int item)

@@ -18,7 +18,7 @@ public:
     explicit SearchPage(const Session &session, QWidget *parent = nullptr);
 
     // Ordinary users search, view and export only.
-    void disableEditing();
+    void allowEditing(bool allowed);
 
 signals:
     void backRequested();

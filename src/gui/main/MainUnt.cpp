@@ -27,7 +27,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TMainFrm::TMainFrm(Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+TMainFrm::TMainFrm(const Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QStringLiteral("客户资料管理软件"));
@@ -261,17 +261,17 @@ void TMainFrm::showPersonDetail(int personId)
 
 void TMainFrm::ApplyAuthority(int authority)
 {
-    if (SignedInUser::isAdministrator(authority))
-        return;
-    TeBtn_IMMy->setEnabled(false);
-    TeBtn_UserInfo->setEnabled(false);
+    // Both ways: the window outlives a session, and the next login may be someone else's.
+    const bool administrator = SignedInUser::isAdministrator(authority);
+    TeBtn_IMMy->setEnabled(administrator);
+    TeBtn_UserInfo->setEnabled(administrator);
     // Who changed what is for administrators only: an ordinary user is not shown the command.
-    TeBtn_ChangeLog->setEnabled(false);
-    TeBtn_ChangeLog->hide();
-    TeBtn_Restore->setEnabled(false);
-    m_listPage->disableEditing();
-    m_searchPage->disableEditing();
-    m_deptMenu->disableEditing();
+    TeBtn_ChangeLog->setEnabled(administrator);
+    TeBtn_ChangeLog->setVisible(administrator);
+    TeBtn_Restore->setEnabled(administrator);
+    m_listPage->allowEditing(administrator);
+    m_searchPage->allowEditing(administrator);
+    m_deptMenu->allowEditing(administrator);
 }
 
 void TMainFrm::showEvent(QShowEvent *event)
