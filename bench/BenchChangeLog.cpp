@@ -12,7 +12,7 @@
 #include "DataGenerator.h"
 #include "RawReads.h"
 
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
 #include "data/ChangeLog.h"
 #include "data/DMUnt.h"
 #include "gui/history/ChangeLogList.h"
@@ -248,7 +248,8 @@ bool run(int entries, bool onServer)
     TDataModuleSMS data;
     data.setDatabase(records.settings());
     data.reconnect();
-    CurrentUser::set(kAdmin, 1);
+    Session session(data.AC_SMS);
+    session.begin({kAdmin, 1});
     Database &database = data.AC_SMS;
     std::printf("History of %d entries on %s, a page of %d entries, best of %d runs\n", entries,
                 qPrintable(records.engineName()), kPage, kRuns);
@@ -362,7 +363,7 @@ bool run(int entries, bool onServer)
         return false;
 
     // The page itself: its choices, the query and the lines of 200 entries in the list.
-    ChangeLogPage page(data);
+    ChangeLogPage page(session);
     page.resize(800, 600);
     int lines = 0;
     const double pageMs = BenchTools::bestMilliseconds(kRuns, [&] {

@@ -8,7 +8,7 @@
 #include "BenchDatabase.h"
 #include "BenchTools.h"
 
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
 #include "accounts/UserStore.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
@@ -75,10 +75,11 @@ bool measure(int departments, bool onServer)
     TDataModuleSMS data;
     data.setDatabase(records.settings());
     data.reconnect();
-    CurrentUser::set(kUser, 1);
+    Session session(data.AC_SMS);
+    session.begin({kUser, 1});
 
     DepartmentTreeView bm(QStringLiteral("TeTVBM")), import(QStringLiteral("TTVImport")), lb(QStringLiteral("TTVLB"));
-    DeptTrees trees(data, &bm, &import, &lb);
+    DeptTrees trees(session, &bm, &import, &lb);
     int statements = 0;
     const int counter = data.AC_SMS.addObserver([&](const ExecutedStatement &) { ++statements; });
     const double treesMs = BenchTools::bestMilliseconds(kRuns, [&] { trees.initialLoad(); });

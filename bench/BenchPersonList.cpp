@@ -13,7 +13,7 @@
 #include "ProgramDriver.h"
 #include "RawReads.h"
 
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
 #include "app/EmployeeApplication.h"
 #include "app/ProgramStart.h"
 #include "data/DMUnt.h"
@@ -47,9 +47,10 @@ int measureFill(const DatabaseSettings &database, int runs)
     TDataModuleSMS data;
     data.setDatabase(database);
     data.reconnect();
-    CurrentUser::set(shape().userNumber, 1);
+    Session session(data.AC_SMS);
+    session.begin({shape().userNumber, 1});
 
-    EmployeeListPage page(data);
+    EmployeeListPage page(session);
     page.resize(815, 640);
     page.show();
     QApplication::processEvents();

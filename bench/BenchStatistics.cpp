@@ -10,7 +10,6 @@
 #include "BenchTools.h"
 #include "DataGenerator.h"
 
-#include "accounts/CurrentUser.h"
 #include "data/DMUnt.h"
 #include "statistics/StatisticsCounter.h"
 
@@ -142,7 +141,6 @@ int main(int argc, char **argv)
     TDataModuleSMS data;
     data.setDatabase(records.settings());
     data.reconnect();
-    CurrentUser::set(kUser, 1);
     const StatisticsScope scope{1, true, kAsOf, kYear, kUser};
 
     StatisticsResult result;

@@ -8,7 +8,7 @@
 
 #include "app/EmployeeApplication.h"
 #include "gui/main/MainUnt.h"
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
 #include "data/PersonFields.h"
@@ -273,14 +273,13 @@ int main(int argc, char *argv[])
     employees.loginFrm().hide();
 
     data.reconnect();
-    // The history names who did what, as after a login.
-    data.AC_SMS.setSessionUser(kAdmin);
+    // The history names who did what, and the pages show what the user sees, as after a login.
+    employees.session().begin({kAdmin, 1});
     const int department = int(data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
                                                   {{QStringLiteral("name"), QStringLiteral("生产一组")}}));
     data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
                         {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
     const int personId = addSampleEmployees(data.AC_SMS, department);
-    CurrentUser::set(kAdmin, 1);
     // The sample employee left, and so did one other: the list shows both kinds.
     const int resignation = LeaveTypeStore(data.AC_SMS).types().first().id;
     EmploymentStore(data.AC_SMS)

@@ -1,6 +1,7 @@
 #include "EmployeeApplication.h"
 
 #include "gui/main/MainUnt.h"
+#include "accounts/Session.h"
 #include "data/DMUnt.h"
 #include "gui/departments/AddPersonUnt.h"
 #include "gui/departments/DepartmentEditor.h"
@@ -13,7 +14,8 @@
 #include <QEvent>
 
 EmployeeApplication::EmployeeApplication()
-    : DataModuleSMS(std::make_unique<TDataModuleSMS>()), LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS))
+    : DataModuleSMS(std::make_unique<TDataModuleSMS>()), m_session(std::make_unique<Session>(DataModuleSMS->AC_SMS)),
+      LoginFrm(std::make_unique<TLoginFrm>(*DataModuleSMS, *m_session))
 {
     QObject::connect(LoginFrm.get(), &TLoginFrm::loggedIn, this, [this](const QString &number) {
         mainFrm().show();
@@ -33,9 +35,9 @@ EmployeeApplication::Windows &EmployeeApplication::windows()
 {
     if (m_windows.MainFrm)
         return m_windows;
-    m_windows.MainFrm = std::make_unique<TMainFrm>(*DataModuleSMS);
-    m_windows.AddPersonFrm = std::make_unique<TAddPersonFrm>(*DataModuleSMS, m_windows.MainFrm->deptTrees());
-    m_windows.DisFrm = std::make_unique<TDisFrm>(*DataModuleSMS);
+    m_windows.MainFrm = std::make_unique<TMainFrm>(*m_session);
+    m_windows.AddPersonFrm = std::make_unique<TAddPersonFrm>(*m_session, m_windows.MainFrm->deptTrees());
+    m_windows.DisFrm = std::make_unique<TDisFrm>(DataModuleSMS->AC_SMS);
     m_windows.PrintFrm = std::make_unique<TPrintFrm>();
 
     TMainFrm *main = m_windows.MainFrm.get();
@@ -66,7 +68,7 @@ void EmployeeApplication::returnToLogin()
         shown.DisFrm->reject();
     shown.MainFrm->hide();
     // Whatever of the interrupted action still runs meets a session that has ended, silently.
-    DataModuleSMS->AC_SMS.endSession();
+    m_session->end();
     HandlerGuard::sessionRestarted();
     LoginFrm->showForAnotherLogin();
 }
@@ -81,6 +83,7 @@ EmployeeApplication::~EmployeeApplication()
     m_windows.AddPersonFrm.reset();
     m_windows.MainFrm.reset();
     LoginFrm.reset();
+    m_session.reset();
     DataModuleSMS.reset();
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Session;
 class TAddPersonFrm;
 class TDataModuleSMS;
 class TDisFrm;
@@ -22,6 +23,8 @@ public:
     ~EmployeeApplication() override;
 
     TDataModuleSMS &dataModule() const { return *DataModuleSMS; }
+    // Who is signed in; begun by the login window, ended by returnToLogin.
+    Session &session() const { return *m_session; }
     TLoginFrm &loginFrm() const { return *LoginFrm; }
     TMainFrm &mainFrm() { return *windows().MainFrm; }
     TAddPersonFrm &addPersonFrm() { return *windows().AddPersonFrm; }
@@ -50,6 +53,7 @@ private:
     void returnToLogin();
 
     std::unique_ptr<TDataModuleSMS> DataModuleSMS;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<TLoginFrm> LoginFrm;
     Windows m_windows;
 };

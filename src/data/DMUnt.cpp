@@ -28,11 +28,6 @@ QString TDataModuleSMS::defaultDatabasePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Employee.mdb"));
 }
 
-QString TDataModuleSMS::defaultSettingsPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Employee.ini"));
-}
-
 void TDataModuleSMS::setDatabase(const DatabaseSettings &settings)
 {
     AC_SMS.close();

@@ -20,8 +20,6 @@ public:
 
     // Employee.mdb in the folder of the executable.
     static QString defaultDatabasePath();
-    // Employee.ini in the folder of the executable; when it is there it names the database.
-    static QString defaultSettingsPath();
 
     // The database the login opens.
     void setDatabase(const DatabaseSettings &settings);
@@ -29,9 +27,6 @@ public:
     // The database named by an INI file; an INI that cannot be used is reported at the login.
     void setDatabaseFromSettingsFile(const QString &iniPath);
     const DatabaseSettings &databaseSettings() const { return m_settings; }
-    // What a second connection opens to work as the user logged in (on a server, the user's
-    // login role with its password).
-    DatabaseSettings workingSettings() const { return AC_SMS.engine().settings(); }
     const QString &databasePath() const { return m_settings.path; }
     // false when the INI file given cannot be used; the login then reports why.
     bool settingsUsable() const { return !m_settingsProblem; }

@@ -46,7 +46,6 @@ public:
 
     // May only change while the connection is closed.
     void setEngine(std::unique_ptr<DbEngine> engine);
-    bool hasEngine() const { return bool(m_engine); }
     const DbEngine &engine() const;
 
     // Opens an existing database. `check` refuses one that is not ours (raising DbError): it runs

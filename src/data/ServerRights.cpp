@@ -236,15 +236,11 @@ QString rolePrefix(const QString &databaseName)
 {
     QString prefix;
     for (const QChar c : databaseName.toLower()) {
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        const bool plain
+            = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
         prefix.append(plain ? c : QLatin1Char('_'));
     }
     return prefix.left(kPrefixBytes);
-}
-
-QString userGroup(const QString &prefix)
-{
-    return prefix + QStringLiteral("_user");
 }
 
 QString adminGroup(const QString &prefix)

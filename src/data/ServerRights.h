@@ -17,7 +17,6 @@ namespace ServerRights {
 
 // The prefix of every role of the database of that name: lower case letters, digits and "_".
 QString rolePrefix(const QString &databaseName);
-QString userGroup(const QString &prefix);
 QString adminGroup(const QString &prefix);
 QString doorRole(const QString &prefix);
 

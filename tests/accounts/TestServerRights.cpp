@@ -3,6 +3,7 @@
 #include "accounts/AccountStore.h"
 #include "accounts/LoginThrottle.h"
 #include "accounts/ServerAccounts.h"
+#include "accounts/Session.h"
 #include "data/DMUnt.h"
 #include "data/Schema.h"
 #include "data/ServerRights.h"
@@ -119,7 +120,8 @@ void TestServerRights::init()
     m_granted = db.addDepartment(1, QStringLiteral("财务部"));
     m_ungranted = db.addDepartment(1, QStringLiteral("销售部"));
     m_hiddenBelow = db.addDepartment(m_ungranted, QStringLiteral("销售一组"));
-    m_grantedPerson = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("BMID"), m_granted}});
+    m_grantedPerson
+        = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("BMID"), m_granted}});
     m_ungrantedPerson
         = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("李四")}, {QStringLiteral("BMID"), m_ungranted}});
     db.addPerson({{QStringLiteral("姓名"), QStringLiteral("王五")}, {QStringLiteral("BMID"), m_hiddenBelow}});
@@ -192,9 +194,9 @@ void TestServerRights::ordinaryUserIsRefused_data()
     QTest::newRow("delete an ungranted employee") << "delete from Person where BMID = %2" << 0;
     QTest::newRow("add an employee to an ungranted department")
         << "insert into Person(BMID, 姓名) values(%2, 'x')" << -1;
-    QTest::newRow("move an employee to an ungranted department")
-        << "update Person set BMID = %2 where BMID = %1" << -1;
-    QTest::newRow("end an ungranted employee's period") << "update EmploymentPeriod set leaveDate = '2024-01-01' where personId = %6" << 0;
+    QTest::newRow("move an employee to an ungranted department") << "update Person set BMID = %2 where BMID = %1" << -1;
+    QTest::newRow("end an ungranted employee's period")
+        << "update EmploymentPeriod set leaveDate = '2024-01-01' where personId = %6" << 0;
     QTest::newRow("make itself administrator") << "update UserInfo set authen = 1 where num = 'u1'" << -1;
     QTest::newRow("grant itself a department") << "insert into UserDept(userNum, deptID) values('u1', %2)" << -1;
     QTest::newRow("drop its rights") << "delete from UserDept where userNum = 'u1'" << -1;
@@ -223,21 +225,35 @@ void TestServerRights::ordinaryUserIsRefused()
     const QString statement = filled(sql);
     const auto snapshot = [&] {
         return QStringList{
-            db.scalar(QStringLiteral("select string_agg(id || ':' || BMID || ':' || 姓名, ',' order by id) from Person")).toString(),
-            db.scalar(QStringLiteral("select string_agg(coalesce(leaveDate::text, '-'), ',' order by id) from EmploymentPeriod")).toString(),
-            db.scalar(QStringLiteral("select string_agg(num || ':' || authen, ',' order by id) from UserInfo")).toString(),
-            db.scalar(QStringLiteral("select string_agg(userNum || ':' || deptID, ',' order by userNum, deptID) from UserDept")).toString(),
-            db.scalar(QStringLiteral("select string_agg(id || ':' || name, ',' order by id) from Department")).toString(),
-            db.scalar(QStringLiteral("select string_agg(id || ':' || summary, ',' order by id) from ChangeLog")).toString(),
-            db.scalar(QStringLiteral("select string_agg(num || ':' || failures || ':' || blockedUntil, ',') from LoginFailure")).toString(),
+            db.scalar(
+                  QStringLiteral("select string_agg(id || ':' || BMID || ':' || 姓名, ',' order by id) from Person"))
+                .toString(),
+            db.scalar(QStringLiteral(
+                          "select string_agg(coalesce(leaveDate::text, '-'), ',' order by id) from EmploymentPeriod"))
+                .toString(),
+            db.scalar(QStringLiteral("select string_agg(num || ':' || authen, ',' order by id) from UserInfo"))
+                .toString(),
+            db.scalar(QStringLiteral(
+                          "select string_agg(userNum || ':' || deptID, ',' order by userNum, deptID) from UserDept"))
+                .toString(),
+            db.scalar(QStringLiteral("select string_agg(id || ':' || name, ',' order by id) from Department"))
+                .toString(),
+            db.scalar(QStringLiteral("select string_agg(id || ':' || summary, ',' order by id) from ChangeLog"))
+                .toString(),
+            db.scalar(QStringLiteral(
+                          "select string_agg(num || ':' || failures || ':' || blockedUntil, ',') from LoginFailure"))
+                .toString(),
             // This database's roles only: other test programs use the same server meanwhile.
-            db.scalar(QStringLiteral("select string_agg(rolname || ':' || coalesce(rolpassword, ''), ',' order by rolname) "
-                                     "from pg_authid where starts_with(rolname, ?)"),
-                      {db.roleOf(kUser).section(QLatin1Char('.'), 0, 0) + QLatin1Char('.')})
+            db.scalar(
+                  QStringLiteral("select string_agg(rolname || ':' || coalesce(rolpassword, ''), ',' order by rolname) "
+                                 "from pg_authid where starts_with(rolname, ?)"),
+                  {db.roleOf(kUser).section(QLatin1Char('.'), 0, 0) + QLatin1Char('.')})
                 .toString(),
             db.scalar(QStringLiteral("select string_agg(r.rolname, ',' order by r.rolname) from pg_auth_members m "
                                      "join pg_roles r on r.oid = m.roleid join pg_roles u on u.oid = m.member "
-                                     "where u.rolname = '%1'").arg(db.roleOf(kUser))).toString(),
+                                     "where u.rolname = '%1'")
+                          .arg(db.roleOf(kUser)))
+                .toString(),
         };
     };
     const QStringList before = snapshot();
@@ -268,17 +284,16 @@ void TestServerRights::administratorSeesEverything()
 
 void TestServerRights::doorOnlyLetsALoginStart()
 {
-    const QString prefix
-        = m_database->roleOf(kUser).section(QLatin1Char('.'), 0, 0);
+    const QString prefix = m_database->roleOf(kUser).section(QLatin1Char('.'), 0, 0);
     const QString door = ServerRights::doorRole(prefix);
     RawConnection gate(*m_database, door, door);
     QVERIFY2(gate.opened(), qPrintable(gate.error()));
     QCOMPARE(gate.scalar(QStringLiteral("select employee_login_role('U1')")).toString(), m_database->roleOf(kUser));
     QCOMPARE(gate.scalar(QStringLiteral("select string_agg(key, ',') from AppSettings")).toString(),
              QStringLiteral("schema_version"));
-    for (const QString &sql : {QStringLiteral("select count(*) from Person"), QStringLiteral("select count(*) from UserInfo"),
-                               QStringLiteral("select count(*) from ChangeLog"),
-                               QStringLiteral("select count(*) from LoginFailure")})
+    for (const QString &sql :
+         {QStringLiteral("select count(*) from Person"), QStringLiteral("select count(*) from UserInfo"),
+          QStringLiteral("select count(*) from ChangeLog"), QStringLiteral("select count(*) from LoginFailure")})
         QVERIFY2(!gate.scalar(sql).isValid(), qPrintable(sql));
     QCOMPARE(gate.run(QStringLiteral("select employee_login_forget('u2')")), -1);
     QCOMPARE(gate.run(QStringLiteral("select employee_set_password('u1', 'SCRAM-SHA-256$x')")), -1);
@@ -299,7 +314,7 @@ void TestServerRights::loginIsTheRoleAndItsPassword()
     QCOMPARE(seat.AC_SMS.queryAll(QStringLiteral("select session_user as who")).text(0, QStringLiteral("who")),
              m_database->roleOf(kUser));
     QCOMPARE(m_database->count(QStringLiteral("LoginFailure"), QStringLiteral("num = 'u1'")), 0);
-    QCOMPARE(seat.workingSettings().user, m_database->roleOf(kUser));
+    QCOMPARE(Session(seat.AC_SMS).workingSettings().user, m_database->roleOf(kUser));
 }
 
 void TestServerRights::ownPasswordReachesTheServerAsAVerifier()
@@ -309,11 +324,12 @@ void TestServerRights::ownPasswordReachesTheServerAsAVerifier()
     seat.reconnect();
     QCOMPARE(AccountStore(seat.AC_SMS).login(kUser, kUserPassword).result, LoginOutcome::Result::LoggedIn);
     seat.AC_SMS.setSessionUser(kUser);
-    QVERIFY(!AccountStore(seat.AC_SMS).changeOwnPassword(kUser, kUserPassword, QStringLiteral("new-pw"),
-                                                         QStringLiteral("new-pw")));
-    const QString stored
-        = m_database->scalar(QStringLiteral("select rolpassword from pg_authid where rolname = ?"), {m_database->roleOf(kUser)})
-              .toString();
+    QVERIFY(!AccountStore(seat.AC_SMS)
+                 .changeOwnPassword(kUser, kUserPassword, QStringLiteral("new-pw"), QStringLiteral("new-pw")));
+    const QString stored = m_database
+                               ->scalar(QStringLiteral("select rolpassword from pg_authid where rolname = ?"),
+                                        {m_database->roleOf(kUser)})
+                               .toString();
     QVERIFY2(stored.startsWith(QLatin1String("SCRAM-SHA-256$")), qPrintable(stored));
     QVERIFY(RawConnection(*m_database, m_database->roleOf(kUser), QStringLiteral("new-pw")).opened());
     QVERIFY(!RawConnection(*m_database, m_database->roleOf(kUser), kUserPassword).opened());
@@ -345,7 +361,8 @@ void TestServerRights::serverDatabaseFromBeforeIsUpgradedByTheAdministrator()
     QCOMPARE(AccountStore(seat.AC_SMS).login(kUser, kUserPassword).result, LoginOutcome::Result::AwaitsAdministrator);
     QVERIFY(Schema::awaitsAdministrator(seat.AC_SMS));
 
-    const LoginOutcome upgraded = AccountStore(seat.AC_SMS).login(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    const LoginOutcome upgraded
+        = AccountStore(seat.AC_SMS).login(TestDatabase::adminNumber(), TestDatabase::adminPassword());
     QCOMPARE(upgraded.result, LoginOutcome::Result::LoggedIn);
     QCOMPARE(upgraded.notes.size(), 1);
     const QString note = upgraded.notes.first();

@@ -2,23 +2,23 @@
 
 #include "gui/main/MainUnt.h"
 #include "data/DMUnt.h"
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
 
 AppFixture::AppFixture() : m_app(std::make_unique<EmployeeApplication>())
 {
     m_app->dataModule().setDatabase(m_database.settings());
 }
 
-AppFixture::~AppFixture()
+AppFixture::~AppFixture() = default;
+
+const SignedInUser &AppFixture::signedIn() const
 {
-    m_app.reset();
-    CurrentUser::set(QString(), 0);
+    return m_app->session().user();
 }
 
 void AppFixture::loginAs(const QString &number, int authen)
 {
     m_app->dataModule().reconnect();
-    CurrentUser::set(number, authen);
-    m_app->dataModule().AC_SMS.setSessionUser(number);
+    m_app->session().begin({number, authen});
     m_app->mainFrm().show();
 }

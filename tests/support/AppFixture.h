@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "accounts/SignedInUser.h"
 #include "app/EmployeeApplication.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 class TMainFrm;
 
 // The whole application on a test database, with the main window shown for a logged-in user
-// as the login would leave it (current user set, connection open).
+// as the login would leave it (session begun, connection open).
 class AppFixture
 {
 public:
@@ -20,9 +21,11 @@ public:
     EmployeeApplication &app() { return *m_app; }
     TMainFrm &mainFrm() { return m_app->mainFrm(); }
 
-    // Opens the connection, sets the current user and shows the main window.
+    // Opens the connection, begins the session for the user and shows the main window.
     void loginAs(const QString &number, int authen);
     void loginAsAdmin() { loginAs(TestDatabase::adminNumber(), 1); }
+    // Who the session says is signed in, as the pages see it.
+    const SignedInUser &signedIn() const;
 
     template <typename T>
     T *find(const QString &objectName) const;

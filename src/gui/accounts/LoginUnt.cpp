@@ -2,7 +2,7 @@
 
 #include "LoginBackground.h"
 #include "accounts/AccountStore.h"
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
 #include "data/DMUnt.h"
@@ -14,7 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-TLoginFrm::TLoginFrm(TDataModuleSMS &data, QWidget *parent) : QWidget(parent), m_data(data)
+TLoginFrm::TLoginFrm(TDataModuleSMS &data, Session &session, QWidget *parent)
+    : QWidget(parent), m_data(data), m_session(session)
 {
     setObjectName(QStringLiteral("LoginFrm"));
     setWindowTitle(QStringLiteral("登录客户资料管理系统"));
@@ -115,7 +116,6 @@ void TLoginFrm::TeButton2Click()
     for (const QString &note : outcome.notes)
         Messages::information(note);
     hide();
-    CurrentUser::set(number, outcome.authority);
-    m_data.AC_SMS.setSessionUser(number);
+    m_session.begin({number, outcome.authority});
     emit loggedIn(number);
 }

@@ -1,10 +1,10 @@
 #include "PasswordPage.h"
 
 #include "accounts/AccountStore.h"
-#include "accounts/CurrentUser.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "data/DMUnt.h"
+#include "accounts/Session.h"
+#include "data/Database.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PasswordPage::PasswordPage(TDataModuleSMS &data, QWidget *parent)
+PasswordPage::PasswordPage(const Session &session, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_UserPwd"), QStringLiteral("Label12"), QStringLiteral("修改登录密码"), parent),
-      m_data(data)
+      m_session(session)
 {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -71,8 +71,8 @@ void PasswordPage::clearFields()
 void PasswordPage::TBPassCommitClick()
 {
     const std::optional<QString> refusal
-        = AccountStore(m_data.AC_SMS)
-              .changeOwnPassword(CurrentUserNum, EditOld->text(), EditNew->text(), EditNewRep->text());
+        = AccountStore(m_session.database())
+              .changeOwnPassword(m_session.user().number, EditOld->text(), EditNew->text(), EditNewRep->text());
     if (refusal) {
         Messages::refuse(*refusal);
         return;

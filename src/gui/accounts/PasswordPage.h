@@ -5,14 +5,14 @@
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
-class TDataModuleSMS;
+class Session;
 
 // "修改登录密码": every user changes the own password, giving the old one again.
 class PasswordPage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit PasswordPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit PasswordPage(const Session &session, QWidget *parent = nullptr);
 
     // Whoever comes to the page starts with empty fields.
     void pageShown() override;
@@ -25,7 +25,7 @@ private:
     void clearFields();
     void TBPassCommitClick();
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     QLineEdit *EditOld;
     QLineEdit *EditNew;
     QLineEdit *EditNewRep;

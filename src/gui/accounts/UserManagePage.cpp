@@ -5,7 +5,7 @@
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
 #include "accounts/AccountStore.h"
-#include "data/DMUnt.h"
+#include "data/Database.h"
 #include "data/TextHelpers.h"
 
 #include <QComboBox>
@@ -48,9 +48,9 @@ QString noteText(const QString &newUserPassword)
 
 } // namespace
 
-UserManagePage::UserManagePage(TDataModuleSMS &data, QWidget *parent)
+UserManagePage::UserManagePage(Database &database, QWidget *parent)
     : TitledPage(QStringLiteral("TeTSUserManage"), QStringLiteral("Label3"), QStringLiteral("员工管理"), parent),
-      m_data(data), m_accounts(data.AC_SMS), DataSourceUser(new UserGridModel(this))
+      m_database(database), m_accounts(database), DataSourceUser(new UserGridModel(this))
 {
     buildDetails();
     buildGrid();
@@ -180,7 +180,7 @@ void UserManagePage::MarkUserDepts(const QString &number)
 
 void UserManagePage::ShowNote()
 {
-    TeRichEdit3->setPlainText(noteText(AccountStore(m_data.AC_SMS).newUserPassword()));
+    TeRichEdit3->setPlainText(noteText(AccountStore(m_database).newUserPassword()));
 }
 
 void UserManagePage::TeTSUserManageShow()

@@ -10,7 +10,7 @@ class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class TDataModuleSMS;
+class Database;
 class UserGridModel;
 
 // Login users, their kind and the departments each may see.
@@ -18,7 +18,7 @@ class UserManagePage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit UserManagePage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit UserManagePage(Database &database, QWidget *parent = nullptr);
 
     void pageShown() override;
 
@@ -49,7 +49,7 @@ private:
     // A failed check: beep, the error box, and the focus back on the number.
     void refuse(const QString &text, bool emptyNumber);
 
-    TDataModuleSMS &m_data;
+    Database &m_database;
     UserStore m_accounts;
     UserGridModel *DataSourceUser;
 

@@ -1,11 +1,11 @@
 #include "AddPersonUnt.h"
 
-#include "data/DMUnt.h"
+#include "accounts/Session.h"
+#include "data/Database.h"
 #include "records/DepartmentStore.h"
 #include "DeptTrees.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "accounts/CurrentUser.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,8 +16,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TAddPersonFrm::TAddPersonFrm(TDataModuleSMS &data, DeptTrees &trees, QWidget *parent)
-    : QDialog(parent), m_data(data), m_trees(trees)
+TAddPersonFrm::TAddPersonFrm(const Session &session, DeptTrees &trees, QWidget *parent)
+    : QDialog(parent), m_session(session), m_trees(trees)
 {
     setObjectName(QStringLiteral("AddPersonFrm"));
     setWindowTitle(QStringLiteral("添加班组类别"));
@@ -112,7 +112,7 @@ void TAddPersonFrm::TeButton2Click()
         TEADdLB->setFocus();
         return;
     }
-    DepartmentStore(m_data.AC_SMS).addDepartment(m_parentId, TEADdLB->text(), CurrentUserNum);
+    DepartmentStore(m_session.database()).addDepartment(m_parentId, TEADdLB->text(), m_session.user().number);
     m_trees.ReloadDeptTrees();
     accept();
 }

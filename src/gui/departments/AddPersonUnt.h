@@ -7,7 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class TDataModuleSMS;
+class Session;
 
 // "添加班组类别": adds a department below the one selected in TeTVBM. One instance lives from
 // start to end and is shown modally each time.
@@ -15,7 +15,7 @@ class TAddPersonFrm : public QDialog
 {
     Q_OBJECT
 public:
-    TAddPersonFrm(TDataModuleSMS &data, DeptTrees &trees, QWidget *parent = nullptr);
+    TAddPersonFrm(const Session &session, DeptTrees &trees, QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -25,7 +25,7 @@ private:
     void TeButton2Click();
     void TeButton1Click();
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     DeptTrees &m_trees;
     // The department the new one goes below, taken from TeTVBM when the dialog opens; TeID shows it.
     int m_parentId = 0;

@@ -7,7 +7,7 @@
 #include "records/DepartmentStore.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "data/DMUnt.h"
+#include "data/Database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,8 +54,8 @@ bool isWithin(const QWidget *widget, const QWidget *container)
 }
 } // namespace
 
-DepartmentEditor::DepartmentEditor(TDataModuleSMS &data, DeptTrees &trees, DepartmentMenu &menu, QObject *parent)
-    : QObject(parent), m_data(data), m_trees(trees)
+DepartmentEditor::DepartmentEditor(Database &database, DeptTrees &trees, DepartmentMenu &menu, QObject *parent)
+    : QObject(parent), m_database(database), m_trees(trees)
 {
     connect(menu.addAction(), &QAction::triggered, this, guarded([this] { AddMyLXLBClick(); }));
     connect(menu.updateAction(), &QAction::triggered, this, guarded([this] { UpdateMyLXLBClick(); }));
@@ -117,7 +117,7 @@ void DepartmentEditor::UpdateMyLXLBClick()
 void DepartmentEditor::TeTVBMEdited(const QModelIndex &node, const QString &text)
 {
     const QString oldText = node.data().toString();
-    DepartmentStore(m_data.AC_SMS).rename(node.data(DepartmentTreeModel::IdRole).toInt(), text);
+    DepartmentStore(m_database).rename(node.data(DepartmentTreeModel::IdRole).toInt(), text);
     setRenaming(false);
     // The node is gone after this.
     m_trees.ReloadDeptTrees();
@@ -153,7 +153,7 @@ void DepartmentEditor::DeleteMyLXLBClick()
     const int departmentId = department->id;
     const QString &name = department->name;
     try {
-        DepartmentStore(m_data.AC_SMS).deleteWithEmployees(departmentId);
+        DepartmentStore(m_database).deleteWithEmployees(departmentId);
     } catch (const DatabaseMovedError &) {
         throw;
     } catch (const DbError &) {

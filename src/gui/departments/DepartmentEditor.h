@@ -9,7 +9,7 @@ class DepartmentTreeView;
 class QModelIndex;
 class RenameDelegate;
 class TAddPersonFrm;
-class TDataModuleSMS;
+class Database;
 
 // The commands of the popup menu TPMMyLX: add a department below the one selected in TeTVBM,
 // rename it in place, delete it with its employees. Every change reloads the three trees.
@@ -17,7 +17,7 @@ class DepartmentEditor : public QObject
 {
     Q_OBJECT
 public:
-    DepartmentEditor(TDataModuleSMS &data, DeptTrees &trees, DepartmentMenu &menu, QObject *parent = nullptr);
+    DepartmentEditor(Database &database, DeptTrees &trees, DepartmentMenu &menu, QObject *parent = nullptr);
 
     // The add dialog is made after the main window, so it is handed over once it exists.
     void setAddDialog(TAddPersonFrm *dialog);
@@ -42,7 +42,7 @@ private:
     DepartmentTreeView *tree() const;
     void setRenaming(bool editable);
 
-    TDataModuleSMS &m_data;
+    Database &m_database;
     DeptTrees &m_trees;
     QPointer<TAddPersonFrm> m_addDialog;
     RenameDelegate *m_renameDelegate;

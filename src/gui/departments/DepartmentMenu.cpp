@@ -51,9 +51,9 @@ void DepartmentMenu::attachTo(QAbstractItemView *tree)
             [this, tree](const QPoint &at) { TPMMyLX->popup(tree->viewport()->mapToGlobal(at)); });
 }
 
-void DepartmentMenu::disableEditing()
+void DepartmentMenu::allowEditing(bool allowed)
 {
-    DeleteMyLXLB->setEnabled(false);
-    UpdateMyLXLB->setEnabled(false);
-    AddMyLXLB->setEnabled(false);
+    DeleteMyLXLB->setEnabled(allowed);
+    UpdateMyLXLB->setEnabled(allowed);
+    AddMyLXLB->setEnabled(allowed);
 }

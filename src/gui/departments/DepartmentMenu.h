@@ -17,7 +17,7 @@ public:
 
     // Opens on a right click without changing the tree's selection.
     void attachTo(QAbstractItemView *tree);
-    void disableEditing();
+    void allowEditing(bool allowed);
 
     QMenu *menu() const { return TPMMyLX; }
     QAction *addAction() const { return AddMyLXLB; }

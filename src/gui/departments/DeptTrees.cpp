@@ -1,8 +1,8 @@
 #include "DeptTrees.h"
 
 #include "DepartmentTreeModel.h"
-#include "accounts/CurrentUser.h"
-#include "data/DMUnt.h"
+#include "accounts/Session.h"
+#include "data/Database.h"
 #include "records/DepartmentStore.h"
 #include "gui/ui/Messages.h"
 
@@ -26,10 +26,10 @@ private:
 
 } // namespace
 
-DeptTrees::DeptTrees(TDataModuleSMS &data, DepartmentTreeView *bmTree, DepartmentTreeView *importTree,
+DeptTrees::DeptTrees(const Session &session, DepartmentTreeView *bmTree, DepartmentTreeView *importTree,
                      DepartmentTreeView *lbTree, QObject *parent)
-    : QObject(parent), m_data(data), m_model(new DepartmentTreeModel(this)), m_bmTree(bmTree), m_importTree(importTree),
-      m_lbTree(lbTree)
+    : QObject(parent), m_session(session), m_model(new DepartmentTreeModel(this)), m_bmTree(bmTree),
+      m_importTree(importTree), m_lbTree(lbTree)
 {
     for (DepartmentTreeView *tree : {bmTree, importTree, lbTree})
         tree->setDepartmentModel(m_model);
@@ -65,7 +65,7 @@ void DeptTrees::loadAll()
 {
     // Emptied first: a failed read leaves no tree showing departments that may be gone.
     m_model->clear();
-    const DepartmentTree departments = DepartmentStore(m_data.AC_SMS).loadVisibleTree(CurrentUserNum);
+    const DepartmentTree departments = DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number);
     LoadDeptTree(*m_model, departments);
     // TeTVBM, TTVImport and TTVLB have always each told the user that there is no root.
     if (!departments.hasRoot()) {

@@ -8,16 +8,16 @@
 #include <vector>
 
 class DepartmentTreeModel;
-class TDataModuleSMS;
+class Session;
 
-// The department trees of the main window, each restricted to what the current user may see:
+// The department trees of the main window, each restricted to what the user signed in may see:
 // TeTVBM on the employee page, the pickers TTVImport (import) and TTVLB (editor), and the trees
 // of pages that only pick a department. All of them show one model, read once per load.
 class DeptTrees : public QObject
 {
     Q_OBJECT
 public:
-    DeptTrees(TDataModuleSMS &data, DepartmentTreeView *bmTree, DepartmentTreeView *importTree,
+    DeptTrees(const Session &session, DepartmentTreeView *bmTree, DepartmentTreeView *importTree,
               DepartmentTreeView *lbTree, QObject *parent = nullptr);
     ~DeptTrees() override;
 
@@ -49,7 +49,7 @@ signals:
 private:
     void loadAll();
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     DepartmentTreeModel *m_model;
     QPointer<DepartmentTreeView> m_bmTree;
     QPointer<DepartmentTreeView> m_importTree;

@@ -5,7 +5,7 @@
 #include "gui/printing/PrintUnt.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "data/DMUnt.h"
+#include "data/Database.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 #include "PersonFieldControls.h"
@@ -97,7 +97,7 @@ QString shownText(const Field &field, const PersonRecord *person)
 
 } // namespace
 
-TDisFrm::TDisFrm(TDataModuleSMS &data, QWidget *parent) : QDialog(parent), m_data(data)
+TDisFrm::TDisFrm(Database &database, QWidget *parent) : QDialog(parent), m_database(database)
 {
     setObjectName(QStringLiteral("DisFrm"));
     setWindowTitle(QStringLiteral("员工详细信息"));
@@ -206,7 +206,7 @@ void TDisFrm::buildEmploymentGroup()
 void TDisFrm::loadEmployment(int personId)
 {
     TLVPeriods->clear();
-    const QList<EmploymentPeriod> periods = EmploymentStore(m_data.AC_SMS).periods(personId);
+    const QList<EmploymentPeriod> periods = EmploymentStore(m_database).periods(personId);
     const auto shown = [](const QDate &date) { return date.isValid() ? date.toString(dateFormat) : QString(); };
     for (const EmploymentPeriod &period : periods) {
         auto *item = new QTreeWidgetItem(TLVPeriods);
@@ -257,7 +257,7 @@ void TDisFrm::clearLongTexts()
 void TDisFrm::loadPerson(int personId)
 {
     clearLongTexts();
-    const std::optional<PersonRecord> person = PersonStore(m_data.AC_SMS).load(personId);
+    const std::optional<PersonRecord> person = PersonStore(m_database).load(personId);
     for (const Field &field : PersonFields::all()) {
         const QString text = shownText(field, person ? &*person : nullptr);
         if (QPlainTextEdit *box = m_textFields.value(field.column)) {
@@ -275,7 +275,7 @@ void TDisFrm::loadPerson(int personId)
 void TDisFrm::TBLeaveCertClick()
 {
     const std::optional<LeavingCertificate> certificate
-        = LeavingCertificate::of(m_data.AC_SMS, m_personId, QDate::currentDate());
+        = LeavingCertificate::of(m_database, m_personId, QDate::currentDate());
     if (!certificate)
         throw RecordGoneError(QStringLiteral("该员工已不存在（可能刚被他人删除），无法开具离职证明。"));
     PagePreview preview = LeavingCertificatePreview::of(*certificate);
@@ -287,7 +287,7 @@ void TDisFrm::TBLeaveCertClick()
 void TDisFrm::TBHistoryClick()
 {
     if (!m_history)
-        m_history = new THistoryFrm(m_data.AC_SMS, this);
+        m_history = new THistoryFrm(m_database, this);
     m_history->loadPerson(m_personId, m_lineFields.value(PersonFields::nameColumn())->text());
     if (m_historyRunner)
         m_historyRunner(*m_history);
@@ -299,7 +299,7 @@ void TDisFrm::tefxButton1Click()
 {
     if (!m_sheet)
         throw AppError(QStringLiteral("未找到打印窗口"));
-    const std::optional<PersonRecord> person = PersonStore(m_data.AC_SMS).loadForSheet(m_personId);
+    const std::optional<PersonRecord> person = PersonStore(m_database).loadForSheet(m_personId);
     const PersonRecord *record = person ? &*person : nullptr;
     const auto longText = [&](LongText which) { return record ? record->text(longTextColumn(which)) : QString(); };
     m_sheet->setLongTexts({longText(LongText::Family), longText(LongText::Work), longText(LongText::Honor),

@@ -18,7 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRect;
 class QWidget;
-class TDataModuleSMS;
+class Database;
 class THistoryFrm;
 class TPrintFrm;
 
@@ -28,7 +28,7 @@ class TDisFrm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TDisFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit TDisFrm(Database &database, QWidget *parent = nullptr);
 
     // The sheet the print command fills; it is created after this window.
     void setRecordSheet(TPrintFrm *sheet);
@@ -62,7 +62,7 @@ private:
     void loadEmployment(int personId);
     void showPdfSaveFailure(const QString &path);
 
-    TDataModuleSMS &m_data;
+    Database &m_database;
     TPrintFrm *m_sheet = nullptr;
     // The employee shown, whom the print command prints; TePID shows it.
     int m_personId = 0;

@@ -7,10 +7,10 @@
 #include "records/PersonStore.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "data/DMUnt.h"
+#include "accounts/Session.h"
+#include "data/Database.h"
 #include "gui/departments/DeptTrees.h"
 #include "gui/departments/DepartmentTreeView.h"
-#include "accounts/CurrentUser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,9 +18,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
+EmployeeListPage::EmployeeListPage(const Session &session, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_LMMy"), QStringLiteral("Label6"), QStringLiteral("员工管理"), parent),
-      m_data(data)
+      m_session(session)
 {
     auto *columns = new QHBoxLayout;
     TeTVBM = new DepartmentTreeView(QStringLiteral("TeTVBM"), this);
@@ -67,11 +67,11 @@ EmployeeListPage::EmployeeListPage(TDataModuleSMS &data, QWidget *parent)
     connect(TLVMyLX, &PersonListView::rowActivated, this, &EmployeeListPage::detailRequested);
 }
 
-void EmployeeListPage::disableEditing()
+void EmployeeListPage::allowEditing(bool allowed)
 {
-    TBMyLXAdd->setEnabled(false);
-    TBMyLXUpdate->setEnabled(false);
-    TBMyLXDelete->setEnabled(false);
+    TBMyLXAdd->setEnabled(allowed);
+    TBMyLXUpdate->setEnabled(allowed);
+    TBMyLXDelete->setEnabled(allowed);
 }
 
 void EmployeeListPage::followReloads(const DeptTrees &trees)
@@ -82,8 +82,9 @@ void EmployeeListPage::followReloads(const DeptTrees &trees)
 
 int EmployeeListPage::FillPersonList(int deptId)
 {
-    DbCursor employees = PersonStore(m_data.AC_SMS)
-                             .departmentList(deptId, CurrentUserNum, EmploymentActions::chosenFilter(*TCBStatusLX));
+    DbCursor employees
+        = PersonStore(m_session.database())
+              .departmentList(deptId, m_session.user().number, EmploymentActions::chosenFilter(*TCBStatusLX));
     return TLVMyLX->fill(employees);
 }
 
@@ -121,19 +122,19 @@ void EmployeeListPage::refillSelected()
 
 void EmployeeListPage::TBLeaveLXClick()
 {
-    if (EmploymentActions::leave(this, *TLVMyLX, m_data.AC_SMS, [this] { refillSelected(); }))
+    if (EmploymentActions::leave(this, *TLVMyLX, m_session, [this] { refillSelected(); }))
         emit message(QStringLiteral("所选员工已经办理离职！"));
 }
 
 void EmployeeListPage::TBRehireLXClick()
 {
-    if (EmploymentActions::rehire(this, *TLVMyLX, m_data.AC_SMS, [this] { refillSelected(); }))
+    if (EmploymentActions::rehire(this, *TLVMyLX, m_session, [this] { refillSelected(); }))
         emit message(QStringLiteral("所选员工已经复职！"));
 }
 
 void EmployeeListPage::TBMyLXDeleteClick()
 {
-    if (!PersonRowActions::deleteTicked(*TLVMyLX, m_data.AC_SMS))
+    if (!PersonRowActions::deleteTicked(*TLVMyLX, m_session.database()))
         return;
     refillSelected();
     Messages::beep();
@@ -147,7 +148,7 @@ void EmployeeListPage::TCBAllSelectClick(bool checked)
 
 void EmployeeListPage::TBExportLXClick()
 {
-    const QString done = PersonListExport::exportShown(this, *TLVMyLX, m_data.AC_SMS);
+    const QString done = PersonListExport::exportShown(this, *TLVMyLX, m_session.database());
     if (!done.isEmpty())
         emit message(done);
 }

@@ -9,23 +9,23 @@ class PersonListView;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
-class TDataModuleSMS;
+class Session;
 
 // "我的联系人": the department tree TeTVBM and the employees of the selected department.
 class EmployeeListPage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit EmployeeListPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit EmployeeListPage(const Session &session, QWidget *parent = nullptr);
 
     DepartmentTreeView *deptTree() const { return TeTVBM; }
     PersonListView *personList() const { return TLVMyLX; }
 
     // Ordinary users browse and export only.
-    void disableEditing();
+    void allowEditing(bool allowed);
 
     // Lists the employees of one department, or with 0 those of every department granted to
-    // the current user; returns how many there are.
+    // the user signed in; returns how many there are.
     int FillPersonList(int deptId);
     // Removes every row, as after the deletion of a department.
     void clearPersonList();
@@ -55,7 +55,7 @@ private:
     // Lists the selected department again, as the status choice says.
     void refillSelected();
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     bool m_treesReloading = false;
     DepartmentTreeView *TeTVBM;
     PersonListView *TLVMyLX;

@@ -2,7 +2,7 @@
 
 #include "LeaveDialogs.h"
 #include "PersonListView.h"
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
 #include "data/AppError.h"
 #include "gui/ui/Messages.h"
 #include "records/EmploymentStore.h"
@@ -48,16 +48,17 @@ void storeThenRefresh(Store &&store, const std::function<void()> &refresh)
 
 } // namespace
 
-bool leave(QWidget *parent, const PersonListView &list, Database &database, const std::function<void()> &refresh)
+bool leave(QWidget *parent, const PersonListView &list, const Session &session, const std::function<void()> &refresh)
 {
+    Database &database = session.database();
     const QList<int> ids = chosen(list);
     if (ids.isEmpty())
         throw Refusal(QStringLiteral("请先选中要办理离职的员工！"));
     LeaveTypeStore types(database);
     std::function<QList<LeaveType>()> manage;
-    if (CurrentUser::isAdministrator()) {
-        manage = [&types, parent] {
-            TLeaveTypesFrm(types, parent).exec();
+    if (session.user().isAdministrator()) {
+        manage = [&types, &session, parent] {
+            TLeaveTypesFrm(types, session.user(), parent).exec();
             return types.types();
         };
     }
@@ -65,12 +66,13 @@ bool leave(QWidget *parent, const PersonListView &list, Database &database, cons
     if (dialog.exec() != QDialog::Accepted)
         return false;
     storeThenRefresh(
-        [&] { EmploymentStore(database).leave(ids, dialog.leaving(), CurrentUserNum, QDate::currentDate()); }, refresh);
+        [&] { EmploymentStore(database).leave(ids, dialog.leaving(), session.user().number, QDate::currentDate()); },
+        refresh);
     Messages::information(QStringLiteral("已为%1办理离职。").arg(whom(ids)));
     return true;
 }
 
-bool rehire(QWidget *parent, const PersonListView &list, Database &database, const std::function<void()> &refresh)
+bool rehire(QWidget *parent, const PersonListView &list, const Session &session, const std::function<void()> &refresh)
 {
     const QList<int> ids = chosen(list);
     if (ids.size() != 1)
@@ -79,8 +81,9 @@ bool rehire(QWidget *parent, const PersonListView &list, Database &database, con
     TRehireFrm dialog(whom(ids), parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    storeThenRefresh([&] { EmploymentStore(database).rehire(ids.first(), dialog.rehireDate(), CurrentUserNum); },
-                     refresh);
+    storeThenRefresh(
+        [&] { EmploymentStore(session.database()).rehire(ids.first(), dialog.rehireDate(), session.user().number); },
+        refresh);
     Messages::information(QStringLiteral("已为所选员工办理复职。"));
     return true;
 }

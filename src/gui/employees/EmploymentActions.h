@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class Database;
+class Session;
 class QComboBox;
 class PersonListView;
 class QWidget;
@@ -15,8 +15,9 @@ class QWidget;
 namespace EmploymentActions {
 
 // true when the leaving was stored.
-bool leave(QWidget *parent, const PersonListView &list, Database &database, const std::function<void()> &refresh);
-bool rehire(QWidget *parent, const PersonListView &list, Database &database, const std::function<void()> &refresh);
+// Stored for the user signed in; administrators may also maintain the leaving types.
+bool leave(QWidget *parent, const PersonListView &list, const Session &session, const std::function<void()> &refresh);
+bool rehire(QWidget *parent, const PersonListView &list, const Session &session, const std::function<void()> &refresh);
 
 // The choice 在职 / 离职 / 全部 above a list, 在职 at first.
 QComboBox *makeStatusChoice(const QString &objectName, QWidget *parent);

@@ -1,6 +1,6 @@
 #include "LeaveDialogs.h"
 
-#include "accounts/CurrentUser.h"
+#include "accounts/SignedInUser.h"
 #include "gui/ui/HandlerGuard.h"
 
 #include <QComboBox>
@@ -123,7 +123,8 @@ QDate TRehireFrm::rehireDate() const
     return DTPRehireDate->date();
 }
 
-TLeaveTypesFrm::TLeaveTypesFrm(LeaveTypeStore &store, QWidget *parent) : QDialog(parent), m_store(store)
+TLeaveTypesFrm::TLeaveTypesFrm(LeaveTypeStore &store, const SignedInUser &user, QWidget *parent)
+    : QDialog(parent), m_store(store), m_user(user)
 {
     setObjectName(QStringLiteral("TLeaveTypesFrm"));
     setWindowTitle(QStringLiteral("离职类型"));
@@ -175,7 +176,7 @@ void TLeaveTypesFrm::addType()
                                                QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return;
-    m_store.add(name, CurrentUser::isAdministrator());
+    m_store.add(name, m_user.isAdministrator());
     reload();
 }
 
@@ -187,12 +188,12 @@ void TLeaveTypesFrm::renameType()
                                                QLineEdit::Normal, m_types->currentItem()->text(), &ok);
     if (!ok)
         return;
-    m_store.rename(id, name, CurrentUser::isAdministrator());
+    m_store.rename(id, name, m_user.isAdministrator());
     reload();
 }
 
 void TLeaveTypesFrm::removeType()
 {
-    m_store.remove(selectedId(), CurrentUser::isAdministrator());
+    m_store.remove(selectedId(), m_user.isAdministrator());
     reload();
 }

@@ -13,6 +13,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+struct SignedInUser;
 
 // "办理离职": the leaving date (today unless changed), the type and the reason.
 class TLeaveFrm : public QDialog
@@ -53,7 +54,8 @@ class TLeaveTypesFrm : public QDialog
 {
     Q_OBJECT
 public:
-    TLeaveTypesFrm(LeaveTypeStore &store, QWidget *parent = nullptr);
+    // The store refuses the changes of anyone but an administrator.
+    TLeaveTypesFrm(LeaveTypeStore &store, const SignedInUser &user, QWidget *parent = nullptr);
 
 private:
     void reload();
@@ -63,5 +65,6 @@ private:
     int selectedId() const;
 
     LeaveTypeStore &m_store;
+    const SignedInUser &m_user;
     QListWidget *m_types;
 };

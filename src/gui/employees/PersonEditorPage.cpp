@@ -4,7 +4,7 @@
 #include "data/PersonFields.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "data/DMUnt.h"
+#include "data/Database.h"
 #include "data/DbValues.h"
 #include "data/ResidentIdNumber.h"
 #include "records/PersonRecord.h"
@@ -46,8 +46,8 @@ bool isDepartment(const Field &field)
 
 } // namespace
 
-PersonEditorPage::PersonEditorPage(TDataModuleSMS &data, QWidget *parent)
-    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent), m_data(data)
+PersonEditorPage::PersonEditorPage(Database &database, QWidget *parent)
+    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent), m_database(database)
 {
     titleLabel()->setFont(QFont(QStringLiteral("宋体"), 9));
     titleLabel()->setStyleSheet(QStringLiteral("QLabel { color: #008080; background: transparent; border: none; }"));
@@ -100,7 +100,7 @@ void PersonEditorPage::prepareAdd(int deptId, const QString &deptName)
 
 bool PersonEditorPage::prepareUpdate(int personId)
 {
-    const std::optional<PersonRecord> person = PersonStore(m_data.AC_SMS).load(personId);
+    const std::optional<PersonRecord> person = PersonStore(m_database).load(personId);
     if (!person) {
         // Deleted meanwhile, or its department is gone: there is nothing to change.
         Messages::refuse(recordGoneText());
@@ -141,7 +141,7 @@ bool PersonEditorPage::validate()
 bool PersonEditorPage::confirmConcerns()
 {
     const QList<SaveConcern> concerns
-        = PersonSaveCheck(m_data.AC_SMS)
+        = PersonSaveCheck(m_database)
               .concerns(m_form->identity(), isAddMode() ? 0 : m_personId, isAddMode() ? std::nullopt : m_loaded);
     const QString keep = QStringLiteral("仍然保存");
     const QString change = QStringLiteral("返回修改");
@@ -199,7 +199,7 @@ PersonValues PersonEditorPage::formValues() const
 
 void PersonEditorPage::insertPerson()
 {
-    PersonStore(m_data.AC_SMS).insert(formValues(), m_form->hireDate());
+    PersonStore(m_database).insert(formValues(), m_form->hireDate());
     Messages::beep();
     emit message(QStringLiteral("您已经成功地添加了一条记录！"));
     Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn()))
@@ -208,7 +208,7 @@ void PersonEditorPage::insertPerson()
 
 void PersonEditorPage::updatePerson()
 {
-    if (!PersonStore(m_data.AC_SMS).update(m_personId, formValues(), m_form->hireDate())) {
+    if (!PersonStore(m_database).update(m_personId, formValues(), m_form->hireDate())) {
         // Deleted since it was loaded: saying it was changed would be untrue.
         Messages::refuse(recordGoneText());
         return;

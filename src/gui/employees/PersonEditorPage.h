@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class DepartmentPicker;
 struct DepartmentNode;
-class TDataModuleSMS;
+class Database;
 
 // The employee editor: adds a new employee to a department (add mode) or changes an existing
 // one (update mode). The header's caption shows the mode.
@@ -19,7 +19,7 @@ class PersonEditorPage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit PersonEditorPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit PersonEditorPage(Database &database, QWidget *parent = nullptr);
 
     DepartmentPicker *deptPicker() const { return TTVLB; }
     PersonForm *form() const { return m_form; }
@@ -66,7 +66,7 @@ private:
     void TTVLBDblClick(const DepartmentNode &department);
     void setMode(Mode mode);
 
-    TDataModuleSMS &m_data;
+    Database &m_database;
     Mode m_mode = Mode::Add;
     // The employee update mode writes to; TEMyLXID shows it.
     int m_personId = 0;

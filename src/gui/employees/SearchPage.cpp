@@ -7,8 +7,8 @@
 #include "records/PersonStore.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "data/DMUnt.h"
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
+#include "data/Database.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -42,9 +42,9 @@ KindTexts textsOf(SearchKind kind)
 
 } // namespace
 
-SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
+SearchPage::SearchPage(const Session &session, QWidget *parent)
     : TitledPage(QStringLiteral("TETS_QueryMobile"), QStringLiteral("Label63"), QStringLiteral("查询员工信息"), parent),
-      m_data(data)
+      m_session(session)
 {
     TRGQuery = new QGroupBox(QStringLiteral("请选择查询的种类"), this);
     TRGQuery->setObjectName(QStringLiteral("TRGQuery"));
@@ -102,10 +102,10 @@ SearchPage::SearchPage(TDataModuleSMS &data, QWidget *parent)
     connect(TLVMobile, &PersonListView::rowActivated, this, &SearchPage::detailRequested);
 }
 
-void SearchPage::disableEditing()
+void SearchPage::allowEditing(bool allowed)
 {
-    TBDeleteMobile->setEnabled(false);
-    TBUpdateMobile->setEnabled(false);
+    TBDeleteMobile->setEnabled(allowed);
+    TBUpdateMobile->setEnabled(allowed);
 }
 
 void SearchPage::TRGQueryClick(int item)
@@ -128,9 +128,9 @@ void SearchPage::TBQueryMobileClick()
 
 int SearchPage::runSearch(int kind, const QString &typed)
 {
-    DbCursor found
-        = PersonStore(m_data.AC_SMS)
-              .search(CurrentUserNum, SearchKind(kind), typed, EmploymentActions::chosenFilter(*TCBStatusMobile));
+    DbCursor found = PersonStore(m_session.database())
+                         .search(m_session.user().number, SearchKind(kind), typed,
+                                 EmploymentActions::chosenFilter(*TCBStatusMobile));
     m_lastKind = kind;
     m_lastTyped = typed;
     return TLVMobile->fill(found);
@@ -144,20 +144,20 @@ void SearchPage::searchAgain()
 
 void SearchPage::TBLeaveMobileClick()
 {
-    if (EmploymentActions::leave(this, *TLVMobile, m_data.AC_SMS, [this] { searchAgain(); }))
+    if (EmploymentActions::leave(this, *TLVMobile, m_session, [this] { searchAgain(); }))
         emit message(QStringLiteral("所选员工已经办理离职！"));
 }
 
 void SearchPage::TBRehireMobileClick()
 {
-    if (EmploymentActions::rehire(this, *TLVMobile, m_data.AC_SMS, [this] { searchAgain(); }))
+    if (EmploymentActions::rehire(this, *TLVMobile, m_session, [this] { searchAgain(); }))
         emit message(QStringLiteral("所选员工已经复职！"));
 }
 
 void SearchPage::TBDeleteMobileClick()
 {
     // The result stays as it is: deleted rows remain listed until the next search.
-    if (!PersonRowActions::deleteTicked(*TLVMobile, m_data.AC_SMS))
+    if (!PersonRowActions::deleteTicked(*TLVMobile, m_session.database()))
         return;
     Messages::beep();
     emit message(PersonRowActions::deletedText());
@@ -171,7 +171,7 @@ void SearchPage::TBUpdateMobileClick()
 
 void SearchPage::TBExportMobileClick()
 {
-    const QString done = PersonListExport::exportShown(this, *TLVMobile, m_data.AC_SMS);
+    const QString done = PersonListExport::exportShown(this, *TLVMobile, m_session.database());
     if (!done.isEmpty())
         emit message(done);
 }

@@ -8,17 +8,17 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class TDataModuleSMS;
+class Session;
 
 // "查询员工信息": finds employees by the beginning of their mobile number or name.
 class SearchPage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit SearchPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit SearchPage(const Session &session, QWidget *parent = nullptr);
 
     // Ordinary users search, view and export only.
-    void disableEditing();
+    void allowEditing(bool allowed);
 
 signals:
     void backRequested();
@@ -40,7 +40,7 @@ private:
     void searchAgain();
     int runSearch(int kind, const QString &typed);
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     QGroupBox *TRGQuery;
     QButtonGroup *m_queryKinds;
     QGroupBox *TGBQuery;

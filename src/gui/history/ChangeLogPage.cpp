@@ -3,10 +3,10 @@
 #include "ChangeLogList.h"
 #include "ChangeLogPager.h"
 #include "RestoreDeptDialog.h"
-#include "accounts/CurrentUser.h"
 #include "data/AppError.h"
 #include "data/ChangeLog.h"
-#include "data/DMUnt.h"
+#include "accounts/Session.h"
+#include "data/Database.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
 #include "gui/ui/OptionalDateEdit.h"
@@ -45,16 +45,16 @@ OptionalDateEdit *dateFilter(const char *objectName, QWidget *parent)
 
 } // namespace
 
-ChangeLogPage::ChangeLogPage(TDataModuleSMS &data, QWidget *parent)
+ChangeLogPage::ChangeLogPage(const Session &session, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_ChangeLog"), QStringLiteral("TLChangeLogTitle"), QStringLiteral("操作日志"),
                  parent),
-      m_data(data)
+      m_session(session)
 {
     buildFilters();
     TLVChangeLog = new ChangeLogList(QStringLiteral("TLVChangeLog"), this);
     body()->addWidget(TLVChangeLog, 1);
     buildButtons();
-    m_pager = new ChangeLogPager(data.AC_SMS, *TLVChangeLog, this);
+    m_pager = new ChangeLogPager(session.database(), *TLVChangeLog, this);
     connect(m_pager, &ChangeLogPager::pageShown, this, [this] { updateButtons(); });
     connect(TLVChangeLog, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
     updateButtons();
@@ -133,7 +133,7 @@ void ChangeLogPage::fillChoices()
     const QString user = TCBLogUser->currentData().toString();
     TCBLogUser->clear();
     TCBLogUser->addItem(QStringLiteral("全部"), QString());
-    for (const QString &number : ChangeLog(m_data.AC_SMS).writers())
+    for (const QString &number : ChangeLog(m_session.database()).writers())
         TCBLogUser->addItem(number, number);
     TCBLogUser->setCurrentIndex(qMax(0, TCBLogUser->findData(user)));
 
@@ -141,7 +141,7 @@ void ChangeLogPage::fillChoices()
     const int department = TCBLogDept->currentData().toInt();
     TCBLogDept->clear();
     TCBLogDept->addItem(QStringLiteral("全部"), 0);
-    const DepartmentTree tree = DepartmentStore(m_data.AC_SMS).loadVisibleTree(CurrentUserNum);
+    const DepartmentTree tree = DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number);
     QList<int> depth;
     QSet<int> standing;
     for (const DepartmentNode &node : tree.nodes()) {
@@ -150,7 +150,7 @@ void ChangeLogPage::fillChoices()
         TCBLogDept->addItem(QString(depth.last() * 2, QChar(0x3000)) + node.name, node.id);
     }
     // Their entries stay: what happened in a department before it was deleted can still be found.
-    for (const auto &[id, name] : ChangeLog(m_data.AC_SMS).deletedDepartments()) {
+    for (const auto &[id, name] : ChangeLog(m_session.database()).deletedDepartments()) {
         if (!standing.contains(id))
             TCBLogDept->addItem(QStringLiteral("%1（已删除）").arg(name), id);
     }
@@ -165,7 +165,8 @@ ChangeLogFilter ChangeLogPage::chosenFilter() const
     filter.userNum = TCBLogUser->currentData().toString();
     if (const int department = TCBLogDept->currentData().toInt()) {
         // The tree is read again: a department added below it since the page opened counts too.
-        filter.departmentIds = DepartmentStore(m_data.AC_SMS).loadVisibleTree(CurrentUserNum).subtreeOf(department);
+        filter.departmentIds
+            = DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number).subtreeOf(department);
         if (filter.departmentIds.isEmpty())
             filter.departmentIds = {department};
     }
@@ -212,7 +213,7 @@ void ChangeLogPage::TBLogExportClick()
     const QString said = TableExport::run(
         this, -1, QStringLiteral("操作日志.xlsx"),
         [&](const QString &path, const TableWriteProgress &progress, const std::function<bool()> &stopRequested) {
-            return ChangeLogLines::write(m_data.AC_SMS, filter, path, progress, stopRequested);
+            return ChangeLogLines::write(m_session.database(), filter, path, progress, stopRequested);
         });
     if (!said.isEmpty())
         emit message(said);
@@ -221,16 +222,16 @@ void ChangeLogPage::TBLogExportClick()
 void ChangeLogPage::TBRestorePersonClick()
 {
     const qint64 entryId = TLVChangeLog->currentEntryId();
-    PersonRestore restore(m_data.AC_SMS);
+    PersonRestore restore(m_session.database());
     if (const std::optional<QString> refused = restore.refusal(entryId)) {
         Messages::refuse(*refused);
         return;
     }
-    const ChangeLogEntry deleted = ChangeLog(m_data.AC_SMS).entry(entryId);
+    const ChangeLogEntry deleted = ChangeLog(m_session.database()).entry(entryId);
     int department = restore.formerDepartment(entryId);
     if (department == 0) {
-        TRestoreDeptFrm dialog(DepartmentStore(m_data.AC_SMS).loadVisibleTree(CurrentUserNum), deleted.objectName,
-                               this);
+        TRestoreDeptFrm dialog(DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number),
+                               deleted.objectName, this);
         const bool chosen = m_departmentRunner ? m_departmentRunner(dialog) : dialog.exec() == QDialog::Accepted;
         department = dialog.chosenDepartment();
         if (!chosen || department == 0)

@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TDataModuleSMS;
+class Session;
 class TRestoreDeptFrm;
 struct ChangeLogFilter;
 
@@ -23,7 +23,7 @@ class ChangeLogPage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit ChangeLogPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit ChangeLogPage(const Session &session, QWidget *parent = nullptr);
 
     // Offers the writers and departments as they are now, and shows the newest entries.
     void pageShown() override;
@@ -48,7 +48,7 @@ private:
     void TBRestorePersonClick();
     void updateButtons();
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     OptionalDateEdit *DTPLogFrom;
     OptionalDateEdit *DTPLogTo;
     QComboBox *TCBLogUser;

@@ -5,7 +5,7 @@
 #include "gui/ui/FileDialog.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "data/DMUnt.h"
+#include "data/Database.h"
 #include "data/PersonFields.h"
 #include "gui/employees/PersonFieldControls.h"
 #include "gui/departments/DepartmentTreeView.h"
@@ -79,9 +79,9 @@ QLineEdit *readOnlyEdit(const char *objectName, const QString &text, int width, 
 
 } // namespace
 
-ImportPage::ImportPage(TDataModuleSMS &data, QWidget *parent)
+ImportPage::ImportPage(Database &database, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_Import"), QStringLiteral("Label7"), QStringLiteral("批量倒入"), parent),
-      m_data(data), m_importer(data.AC_SMS), DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
+      m_database(database), m_importer(database), DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
 {
     body()->addWidget(buildWorkbookStep());
     body()->addWidget(buildDepartmentStep());
@@ -280,7 +280,7 @@ std::optional<ImportOutcome> ImportPage::ImportExcel(const QString &path, int de
     const SheetTable sheet = SheetTable::ofFirstSheet(path);
     // What the sheet repeats or gets wrong about ID and mobile numbers is shown before anything
     // is stored; the clerk decides what goes in.
-    const ImportCheck check = ImportCheck::ofSheet(sheet, m_data.AC_SMS);
+    const ImportCheck check = ImportCheck::ofSheet(sheet, m_database);
     QSet<int> skipped;
     if (!check.isEmpty()) {
         TImportCheckFrm dialog(check, check.rowCount(), this);
@@ -332,7 +332,7 @@ void ImportPage::update(int rowsDone)
 
 void ImportPage::ShowImportedRows(const ImportedRows &rows)
 {
-    DataSourceIn->setRows(rows.read(m_data.AC_SMS));
+    DataSourceIn->setRows(rows.read(m_database));
 }
 
 void ImportPage::TBCancelImportClick()
@@ -341,7 +341,7 @@ void ImportPage::TBCancelImportClick()
         Messages::refuse(QStringLiteral("没有可以回滚的记录！"));
         return;
     }
-    m_imported.remove(m_data.AC_SMS);
+    m_imported.remove(m_database);
     ShowImportedRows(m_imported);
     Messages::beep();
     Messages::information(QStringLiteral("记录已经成功回滚！"));

@@ -17,7 +17,7 @@ class QPushButton;
 class QTableView;
 class DepartmentPicker;
 struct DepartmentNode;
-class TDataModuleSMS;
+class Database;
 class TImportCheckFrm;
 
 // "批量倒入": imports the employees of a worksheet (.xls, .xlsx) or CSV file into one department,
@@ -26,7 +26,7 @@ class ImportPage : public TitledPage, private ImportProgress
 {
     Q_OBJECT
 public:
-    explicit ImportPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit ImportPage(Database &database, QWidget *parent = nullptr);
 
     DepartmentPicker *deptPicker() const { return TTVImport; }
 
@@ -80,7 +80,7 @@ private:
     void storing(const QString &name) override;
     void update(int rowsDone) override;
 
-    TDataModuleSMS &m_data;
+    Database &m_database;
     PersonImporter m_importer;
     ImportedRows m_imported;
     bool m_importing = false;

@@ -1,7 +1,6 @@
 #include "BackupCommands.h"
 
-#include "accounts/CurrentUser.h"
-#include "data/DMUnt.h"
+#include "accounts/Session.h"
 #include "data/DatabaseBackup.h"
 #include "gui/ui/FileDialog.h"
 #include "gui/ui/Messages.h"
@@ -24,13 +23,14 @@ void refuse(const BackupRefused &refusal)
 
 } // namespace
 
-BackupCommands::BackupCommands(TDataModuleSMS &data, QWidget *window) : QObject(window), m_data(data), m_window(window)
+BackupCommands::BackupCommands(const Session &session, QWidget *window)
+    : QObject(window), m_session(session), m_window(window)
 {
 }
 
 void BackupCommands::backUp()
 {
-    DatabaseBackup backup(m_data.AC_SMS);
+    DatabaseBackup backup(m_session.database());
     if (!backup.keepsAFile()) {
         Messages::information(DatabaseBackup::serverToolsMessage());
         return;
@@ -50,9 +50,9 @@ void BackupCommands::backUp()
 
 void BackupCommands::restore()
 {
-    if (!CurrentUser::isAdministrator())
+    if (!m_session.user().isAdministrator())
         return;
-    DatabaseBackup backup(m_data.AC_SMS);
+    DatabaseBackup backup(m_session.database());
     if (!backup.keepsAFile()) {
         Messages::information(DatabaseBackup::serverToolsMessage());
         return;

@@ -3,7 +3,7 @@
 #include <QObject>
 
 class QWidget;
-class TDataModuleSMS;
+class Session;
 
 // "备份数据" and "恢复数据" of the main window's navigation: the dialogs and boxes around
 // DatabaseBackup.
@@ -11,7 +11,7 @@ class BackupCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit BackupCommands(TDataModuleSMS &data, QWidget *window);
+    BackupCommands(const Session &session, QWidget *window);
 
     // Every user may take a backup.
     void backUp();
@@ -23,6 +23,6 @@ signals:
     void databaseReplaced();
 
 private:
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     QWidget *m_window;
 };

@@ -3,7 +3,6 @@
 #include "BackupCommands.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
-#include "data/DMUnt.h"
 #include "gui/departments/DepartmentEditor.h"
 #include "gui/departments/DepartmentMenu.h"
 #include "gui/departments/DeptTrees.h"
@@ -14,7 +13,7 @@
 #include "gui/history/ChangeLogPage.h"
 #include "gui/import/ImportPage.h"
 #include "gui/statistics/StatisticsPage.h"
-#include "accounts/CurrentUser.h"
+#include "accounts/Session.h"
 #include "gui/accounts/PasswordPage.h"
 #include "gui/accounts/UserManagePage.h"
 
@@ -28,7 +27,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent) : QMainWindow(parent), m_data(data)
+TMainFrm::TMainFrm(const Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowTitle(QStringLiteral("客户资料管理软件"));
@@ -45,14 +44,15 @@ TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent) : QMainWindow(parent),
 
     TePC_Main = new QStackedWidget(central);
     TePC_Main->setObjectName(QStringLiteral("TePC_Main"));
-    m_listPage = new EmployeeListPage(data, TePC_Main);
-    m_editorPage = new PersonEditorPage(data, TePC_Main);
-    m_searchPage = new SearchPage(data, TePC_Main);
-    m_importPage = new ImportPage(data, TePC_Main);
-    m_userPage = new UserManagePage(data, TePC_Main);
-    m_passwordPage = new PasswordPage(data, TePC_Main);
-    m_changeLogPage = new ChangeLogPage(data, TePC_Main);
-    m_statisticsPage = new StatisticsPage(data, TePC_Main);
+    Database &database = session.database();
+    m_listPage = new EmployeeListPage(session, TePC_Main);
+    m_editorPage = new PersonEditorPage(database, TePC_Main);
+    m_searchPage = new SearchPage(session, TePC_Main);
+    m_importPage = new ImportPage(database, TePC_Main);
+    m_userPage = new UserManagePage(database, TePC_Main);
+    m_passwordPage = new PasswordPage(session, TePC_Main);
+    m_changeLogPage = new ChangeLogPage(session, TePC_Main);
+    m_statisticsPage = new StatisticsPage(session, TePC_Main);
     for (TitledPage *page : {static_cast<TitledPage *>(m_listPage), static_cast<TitledPage *>(m_editorPage),
                              static_cast<TitledPage *>(m_searchPage), static_cast<TitledPage *>(m_importPage),
                              static_cast<TitledPage *>(m_userPage), static_cast<TitledPage *>(m_passwordPage),
@@ -63,7 +63,8 @@ TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent) : QMainWindow(parent),
 
     buildStatusBar();
 
-    m_trees = new DeptTrees(data, m_listPage->deptTree(), m_importPage->deptPicker(), m_editorPage->deptPicker(), this);
+    m_trees
+        = new DeptTrees(session, m_listPage->deptTree(), m_importPage->deptPicker(), m_editorPage->deptPicker(), this);
     m_trees->addPickerTree(m_statisticsPage->deptPicker());
     m_deptMenu = new DepartmentMenu(this);
     m_deptMenu->attachTo(m_listPage->deptTree());
@@ -71,7 +72,7 @@ TMainFrm::TMainFrm(TDataModuleSMS &data, QWidget *parent) : QMainWindow(parent),
     m_deptMenu->attachTo(m_editorPage->deptPicker());
 
     // Department editing: the popup menu's commands and the in-place rename of TeTVBM.
-    m_deptEditor = new DepartmentEditor(data, *m_trees, *m_deptMenu, this);
+    m_deptEditor = new DepartmentEditor(database, *m_trees, *m_deptMenu, this);
     connect(m_deptEditor, &DepartmentEditor::message, this, &TMainFrm::setMessage);
 
     connectPages();
@@ -122,7 +123,7 @@ QFrame *TMainFrm::buildNavigation()
     for (QPushButton *button : {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_Statistics, TeBtn_UserInfo,
                                 TeBtn_ChangeLog, TeBtn_UserPwd, TeBtn_Help})
         connect(button, &QPushButton::clicked, this, guarded([this, button] { SelFunction(button); }));
-    m_backup = new BackupCommands(m_data, this);
+    m_backup = new BackupCommands(m_session, this);
     connect(TeBtn_Backup, &QPushButton::clicked, this, guarded([this] { m_backup->backUp(); }));
     connect(TeBtn_Restore, &QPushButton::clicked, this, guarded([this] { m_backup->restore(); }));
     connect(m_backup, &BackupCommands::databaseReplaced, this, &TMainFrm::databaseReplaced);
@@ -260,17 +261,17 @@ void TMainFrm::showPersonDetail(int personId)
 
 void TMainFrm::ApplyAuthority(int authority)
 {
-    if (CurrentUser::isAdministrator(authority))
-        return;
-    TeBtn_IMMy->setEnabled(false);
-    TeBtn_UserInfo->setEnabled(false);
+    // Both ways: the window outlives a session, and the next login may be someone else's.
+    const bool administrator = SignedInUser::isAdministrator(authority);
+    TeBtn_IMMy->setEnabled(administrator);
+    TeBtn_UserInfo->setEnabled(administrator);
     // Who changed what is for administrators only: an ordinary user is not shown the command.
-    TeBtn_ChangeLog->setEnabled(false);
-    TeBtn_ChangeLog->hide();
-    TeBtn_Restore->setEnabled(false);
-    m_listPage->disableEditing();
-    m_searchPage->disableEditing();
-    m_deptMenu->disableEditing();
+    TeBtn_ChangeLog->setEnabled(administrator);
+    TeBtn_ChangeLog->setVisible(administrator);
+    TeBtn_Restore->setEnabled(administrator);
+    m_listPage->allowEditing(administrator);
+    m_searchPage->allowEditing(administrator);
+    m_deptMenu->allowEditing(administrator);
 }
 
 void TMainFrm::showEvent(QShowEvent *event)
@@ -286,7 +287,7 @@ void TMainFrm::FormShow()
     m_importPage->resetImportedCount();
     if (TePC_Main->currentWidget() != m_listPage)
         showPage(m_listPage);
-    ApplyAuthority(CurrentAuthen);
+    ApplyAuthority(m_session.user().authority);
     m_statusPanels.at(4)->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     m_trees->initialLoad();
     m_listPage->FillPersonList(0);

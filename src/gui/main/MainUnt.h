@@ -17,8 +17,8 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class SearchPage;
+class Session;
 class StatisticsPage;
-class TDataModuleSMS;
 class TDisFrm;
 class TitledPage;
 class UserManagePage;
@@ -28,10 +28,10 @@ class TMainFrm : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMainFrm(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit TMainFrm(const Session &session, QWidget *parent = nullptr);
     ~TMainFrm() override;
 
-    // Disables the ten editing commands and the restore, and hides the change log, unless the
+    // Enables the ten editing commands and the restore, and shows the change log, only when the
     // authority is 1.
     void ApplyAuthority(int authority);
     // Shared click handler of the six navigation buttons other than "退出系统".
@@ -85,7 +85,7 @@ private:
     void buildStatusBar();
     void connectPages();
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     QFrame *m_navigation;
     QStackedWidget *TePC_Main;
 

@@ -91,7 +91,7 @@ void TPrintFrm::showPreview(QWidget *parent)
     shown.show(parent);
 }
 
-void TPrintFrm::setPreviewRunner(PreviewRunner runner)
+void TPrintFrm::setPreviewRunner(PagePreview::Runner runner)
 {
     m_previewRunner = std::move(runner);
 }

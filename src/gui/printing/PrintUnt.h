@@ -34,9 +34,6 @@ class TPrintFrm : public QObject
     Q_OBJECT
 
 public:
-    // Runs the prepared preview and returns once it is closed; by default exec().
-    using PreviewRunner = PagePreview::Runner;
-
     explicit TPrintFrm(QObject *parent = nullptr);
 
     // The short values keyed by Person column name, plus "班组名称"; missing ones print empty.
@@ -61,8 +58,9 @@ public:
     // returns when the preview is closed.
     // The PDF's file name is asked through FileDialog.
     void showPreview(QWidget *parent);
-    // Lets a test look at the preview without a modal loop; an empty runner restores exec().
-    void setPreviewRunner(PreviewRunner runner);
+    // Lets a test look at the preview without a modal loop (the runner returns once it is
+    // closed); an empty runner restores exec().
+    void setPreviewRunner(PagePreview::Runner runner);
 
     // The printer settings the preview starts with: the sheet's paper and margins, one copy.
     static void preparePrinter(QPrinter &printer);
@@ -74,5 +72,5 @@ private:
     PagePreview preview() const;
 
     RecordSheetContent m_content;
-    PreviewRunner m_previewRunner;
+    PagePreview::Runner m_previewRunner;
 };

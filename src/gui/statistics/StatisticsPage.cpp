@@ -3,8 +3,8 @@
 #include "BreakdownPanel.h"
 #include "StatisticsReport.h"
 
-#include "accounts/CurrentUser.h"
-#include "data/DMUnt.h"
+#include "accounts/Session.h"
+#include "data/Database.h"
 #include "gui/departments/DepartmentTreeView.h"
 #include "gui/employees/PersonListView.h"
 #include "gui/printing/PagePreview.h"
@@ -35,9 +35,9 @@ QString suffixOf(const QString &path)
 
 } // namespace
 
-StatisticsPage::StatisticsPage(TDataModuleSMS &data, QWidget *parent)
+StatisticsPage::StatisticsPage(const Session &session, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_Statistics"), QStringLiteral("LabelStat"), QStringLiteral("统计分析"), parent),
-      m_data(data), m_counter(new BackgroundCounter(this))
+      m_session(session), m_counter(new BackgroundCounter(this))
 {
     auto *columns = new QHBoxLayout;
     TTVStat = new DepartmentTreeView(QStringLiteral("TTVStat"), this);
@@ -161,9 +161,9 @@ void StatisticsPage::recount()
     scope.includeSubDepartments = TCBIncludeSub->isChecked();
     scope.asOf = DTPAsOf->date();
     scope.year = TSEStatYear->value();
-    scope.userNum = CurrentUserNum;
+    scope.userNum = m_session.user().number;
     m_status->setText(QStringLiteral("正在统计“%1”…").arg(department->name));
-    m_counter->start(m_data.workingSettings(), scope);
+    m_counter->start(m_session.workingSettings(), scope);
 }
 
 void StatisticsPage::showResult(const StatisticsResult &result)
@@ -188,7 +188,7 @@ void StatisticsPage::listCategory(int panel, int row)
 {
     if (!m_result || row < 0)
         return;
-    StatisticsCounter counter(m_data.AC_SMS);
+    StatisticsCounter counter(m_session.database());
     const bool monthly = panel >= m_result->breakdowns.size();
     QString label;
     if (monthly) {

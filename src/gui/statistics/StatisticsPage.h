@@ -18,7 +18,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class TDataModuleSMS;
+class Session;
 
 // "统计分析": the staff of a department counted by department, sex, ethnicity, political status,
 // education, age, years of service and position, and the joiners and leavers of a year month by
@@ -27,7 +27,7 @@ class StatisticsPage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit StatisticsPage(TDataModuleSMS &data, QWidget *parent = nullptr);
+    explicit StatisticsPage(const Session &session, QWidget *parent = nullptr);
     ~StatisticsPage() override;
 
     DepartmentTreeView *deptPicker() const { return TTVStat; }
@@ -57,7 +57,7 @@ private:
     void TBStatExportClick();
     void TBStatPrintClick();
 
-    TDataModuleSMS &m_data;
+    const Session &m_session;
     BackgroundCounter *m_counter;
     std::optional<StatisticsResult> m_result;
     QString m_resultDepartment;

@@ -8,7 +8,7 @@
 
 #include "gui/main/MainUnt.h"
 #include "data/DMUnt.h"
-#include "accounts/CurrentUser.h"
+#include "accounts/SignedInUser.h"
 #include "accounts/LoginThrottle.h"
 #include "gui/employees/PersonEditorPage.h"
 #include "gui/employees/PersonForm.h"
@@ -191,7 +191,7 @@ void TestLogin::emptyEntryRefused()
     QVERIFY(!window.data().AC_SMS.isOpen());
     QVERIFY(window.login.isVisible());
     QVERIFY(!window.mainFrm().isVisible());
-    QCOMPARE(CurrentUserNum, QString());
+    QCOMPARE(window.fixture.signedIn().number, QString());
 }
 
 void TestLogin::successfulLogin_data()
@@ -229,8 +229,8 @@ void TestLogin::successfulLogin()
     QCOMPARE(window.messages.log(), QStringList());
     QVERIFY(!window.login.isVisible());
     QVERIFY(window.mainFrm().isVisible());
-    QCOMPARE(CurrentUserNum, number);
-    QCOMPARE(CurrentAuthen, authority);
+    QCOMPARE(window.fixture.signedIn().number, number);
+    QCOMPARE(window.fixture.signedIn().authority, authority);
     // The number, not the user's name, behind an ASCII comma.
     QCOMPARE(window.mainFrm().statusPanel(2)->text(), QStringLiteral("欢迎您,") + number);
     // The user row is found by the number alone; the password is checked against its hash.
@@ -271,7 +271,7 @@ void TestLogin::enterInEitherFieldLogsIn()
     QCOMPARE(window.messages.log(), QStringList());
     QVERIFY(!window.login.isVisible());
     QVERIFY(window.mainFrm().isVisible());
-    QCOMPARE(CurrentUserNum, TestDatabase::adminNumber());
+    QCOMPARE(window.fixture.signedIn().number, TestDatabase::adminNumber());
 }
 
 void TestLogin::wrongCredentials_data()
@@ -310,8 +310,8 @@ void TestLogin::wrongCredentials()
     QCOMPARE(window.focused(), QStringLiteral("TeEditMobile"));
     QVERIFY(window.login.isVisible());
     QVERIFY(!window.mainFrm().isVisible());
-    QCOMPARE(CurrentUserNum, QString());
-    QCOMPARE(CurrentAuthen, 0);
+    QCOMPARE(window.fixture.signedIn().number, QString());
+    QCOMPARE(window.fixture.signedIn().authority, 0);
 
     // The window takes the next attempt as the first.
     window.messages.clear();
@@ -345,7 +345,7 @@ void TestLogin::repeatedFailuresAreThrottled()
     QCOMPARE(window.password->text(), QString());
     QVERIFY(window.login.isVisible());
     QVERIFY(!window.mainFrm().isVisible());
-    QCOMPARE(CurrentUserNum, QString());
+    QCOMPARE(window.fixture.signedIn().number, QString());
 
     now += 30'000;
     window.messages.clear();
@@ -381,7 +381,7 @@ void TestLogin::authorityOfTheUserRow()
     window.attempt(QStringLiteral("u7"), QStringLiteral("pw7"));
 
     QCOMPARE(window.messages.log(), QStringList());
-    QCOMPARE(CurrentAuthen, authority);
+    QCOMPARE(window.fixture.signedIn().authority, authority);
     QVERIFY(window.mainFrm().isVisible());
     // The main window's show handler already saw the user.
     QCOMPARE(window.fixture.find<QPushButton>(QStringLiteral("TBMyLXAdd"))->isEnabled(), editing);
@@ -529,7 +529,7 @@ void TestLogin::missingDatabaseThenPutInPlace()
     QCOMPARE(window.messages.log(), QStringList());
     QVERIFY(!window.login.isVisible());
     QVERIFY(window.mainFrm().isVisible());
-    QCOMPARE(CurrentUserNum, TestDatabase::adminNumber());
+    QCOMPARE(window.fixture.signedIn().number, TestDatabase::adminNumber());
     QCOMPARE(window.data().databasePath(), path);
     QVERIFY(window.data().AC_SMS.isOpen());
 }
@@ -603,7 +603,7 @@ void TestLogin::engineErrorInCheckLoginReachesDefaultBox()
     QVERIFY(!window.mainFrm().isVisible());
     QCOMPARE(window.number->text(), TestDatabase::adminNumber());
     QCOMPARE(window.password->text(), TestDatabase::adminPassword());
-    QCOMPARE(CurrentUserNum, QString());
+    QCOMPARE(window.fixture.signedIn().number, QString());
 }
 
 void TestLogin::closingEndsTheApplication_data()

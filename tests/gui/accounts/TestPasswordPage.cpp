@@ -7,7 +7,7 @@
 #include "gui/main/MainUnt.h"
 #include "data/DMUnt.h"
 #include "accounts/AccountStore.h"
-#include "accounts/CurrentUser.h"
+#include "accounts/SignedInUser.h"
 #include "gui/accounts/LoginUnt.h"
 #include "gui/employees/EmployeeListPage.h"
 #include "gui/accounts/PasswordPage.h"
@@ -207,7 +207,7 @@ void TestPasswordPage::refused()
     QCOMPARE(screen.userRows(), rowsBefore);
     QVERIFY(screen.writes().isEmpty());
     QCOMPARE(screen.fields(), (QStringList{oldPassword, newPassword, repeated}));
-    QCOMPARE(CurrentUserNum, TestDatabase::adminNumber());
+    QCOMPARE(screen.fixture.signedIn().number, TestDatabase::adminNumber());
 }
 
 void TestPasswordPage::changed_data()
@@ -275,8 +275,8 @@ void TestPasswordPage::changed()
              (QVariantMap{{QStringLiteral("pass"), stored}, {QStringLiteral("num"), user}}));
 
     QCOMPARE(screen.fields(), (QStringList{typedOld, typedNew, typedRepeat}));
-    QCOMPARE(CurrentUserNum, user);
-    QCOMPARE(CurrentAuthen, authen);
+    QCOMPARE(screen.fixture.signedIn().number, user);
+    QCOMPARE(screen.fixture.signedIn().authority, authen);
 }
 
 void TestPasswordPage::fieldsEmptiedOnShowAndReset()

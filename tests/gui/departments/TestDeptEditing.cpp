@@ -12,7 +12,6 @@
 #include "gui/departments/DepartmentTreeModel.h"
 #include "gui/departments/DeptTrees.h"
 #include "gui/import/ImportPage.h"
-#include "accounts/CurrentUser.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,13 +2,17 @@
 #include "PageHelpers.h"
 #include "TestFiles.h"
 
+#include "gui/departments/DepartmentMenu.h"
 #include "gui/employees/LeaveDialogs.h"
 #include "gui/employees/PersonEditorPage.h"
 #include "gui/employees/PersonForm.h"
 #include "gui/employees/PersonListView.h"
 #include "gui/ui/FileDialog.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,6 +37,15 @@ struct Action
     std::function<void(LoginWindow &, QTemporaryDir &)> prepare;
     std::function<void(LoginWindow &)> run;
 };
+
+// Another database's bytes written into the file the session works on.
+void overwriteInPlace(const QString &path, const QString &otherPath)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(0));
+    QCOMPARE(file.write(TestFiles::contentsOf(otherPath)), qint64(TestFiles::contentsOf(otherPath).size()));
+}
 
 int g_research = 0;
 int g_person = 0;
@@ -103,6 +116,7 @@ private slots:
     void oneMessageThenTheLogin_data();
     void oneMessageThenTheLogin();
     void serverThatCannotBeReachedAgain();
+    void nextLoginIsAnotherUsersSession();
 };
 
 void TestSessionEnd::oneMessageThenTheLogin_data()
@@ -153,14 +167,9 @@ void TestSessionEnd::oneMessageThenTheLogin()
         QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()), 0);
         break;
     }
-    case Vanishing::OverwrittenInPlace: {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.resize(0));
-        QCOMPARE(file.write(TestFiles::contentsOf(other.path())), qint64(TestFiles::contentsOf(other.path()).size()));
-        file.close();
+    case Vanishing::OverwrittenInPlace:
+        overwriteInPlace(path, other.path());
         break;
-    }
     }
     const QByteArray left = QFile::exists(path) ? TestFiles::contentsOf(path) : QByteArray();
 
@@ -203,6 +212,56 @@ void TestSessionEnd::serverThatCannotBeReachedAgain()
     QVERIFY2(window.messages.entries().first().text.contains(QStringLiteral("重新连接也没有成功")),
              qPrintable(window.messages.entries().first().text));
     QVERIFY(!window.mainFrm().isVisible());
+}
+
+// The windows outlive a session: after an ordinary user's session ended, an administrator's login
+// finds every command of an administrator and the departments of the database now in place.
+void TestSessionEnd::nextLoginIsAnotherUsersSession()
+{
+    if (TestDatabase::onServer())
+        QSKIP("a database file only");
+    LoginWindow window;
+    TestDatabase &database = window.fixture.database();
+    g_research = database.addDepartment(1, QStringLiteral("研发部"));
+    database.addUser(QStringLiteral("u1"), QStringLiteral("pw1"), 0);
+    database.grant(QStringLiteral("u1"), g_research);
+    QVERIFY(window.show());
+    window.attempt(QStringLiteral("u1"), QStringLiteral("pw1"));
+    QVERIFY(window.mainFrm().isVisible());
+    auto *importButton = window.fixture.find<QPushButton>(QStringLiteral("TeBtn_IMMy"));
+    auto *changeLogButton = window.fixture.find<QPushButton>(QStringLiteral("TeBtn_ChangeLog"));
+    auto *addButton = window.fixture.find<QPushButton>(QStringLiteral("TBMyLXAdd"));
+    QVERIFY(!importButton->isEnabled());
+    QVERIFY(!changeLogButton->isVisible());
+    QVERIFY(!addButton->isEnabled());
+
+    TestDatabase other;
+    other.grant(TestDatabase::adminNumber(), other.addDepartment(1, QStringLiteral("别的公司的部门")));
+    other.close();
+    database.close();
+    overwriteInPlace(database.path(), other.path());
+    actions().first().run(window);
+    QTRY_VERIFY(window.login.isVisible());
+    QCOMPARE(window.fixture.signedIn().number, QString());
+    QCOMPARE(window.fixture.signedIn().authority, 0);
+
+    window.messages.clear();
+    window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+    QCOMPARE(window.messages.log(), QStringList());
+    QVERIFY(window.mainFrm().isVisible());
+    QCOMPARE(window.fixture.signedIn().number, TestDatabase::adminNumber());
+    QCOMPARE(window.fixture.signedIn().authority, 1);
+    QVERIFY(importButton->isEnabled());
+    QVERIFY(changeLogButton->isVisible());
+    QVERIFY(changeLogButton->isEnabled());
+    QVERIFY(addButton->isEnabled());
+    for (const char *name : {"TeBtn_UserInfo", "TeBtn_Restore", "TBUpdateMobile", "TBDeleteMobile"})
+        QVERIFY2(window.fixture.find<QPushButton>(QString::fromLatin1(name))->isEnabled(), name);
+    for (QAction *command : window.mainFrm().departmentMenu().menu()->actions())
+        QVERIFY2(command->isEnabled(), qPrintable(command->text()));
+    auto *tree = window.fixture.find<QTreeView>(QStringLiteral("TeTVBM"));
+    QVERIFY(nodeNamed(tree, QStringLiteral("别的公司的部门")).isValid());
+    QVERIFY(!nodeNamed(tree, QStringLiteral("研发部")).isValid());
 }
 
 QTEST_MAIN(TestSessionEnd)
