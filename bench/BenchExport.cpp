@@ -54,7 +54,6 @@ NextTableRow fromMemory(const QList<TableRow> &rows)
     };
 }
 
-
 } // namespace
 
 int main(int argc, char **argv)

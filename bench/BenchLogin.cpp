@@ -201,8 +201,7 @@ int compare(int runs)
                 programStart.best / emptyStart.best, programStart.median / emptyStart.median);
     std::fflush(stdout);
 
-    std::printf("\ngenerated %d employees in %d departments in %.1f s\n", kEmployees, kDepartments,
-                generatedSeconds);
+    std::printf("\ngenerated %d employees in %d departments in %.1f s\n", kEmployees, kDepartments, generatedSeconds);
 
     Login login;
     if (!bestLogin(path, runs, {}, login))
@@ -243,8 +242,8 @@ int compareOnServer(int runs)
     if (!bestLogin(path, runs, records.argument(), relayed))
         return 1;
     const double allowedMs = kServerLoginLimit * (direct.loginMs + kLoginRoundTrips * roundTripMs);
-    std::printf("  through the relay, %4.1f ms a round trip %8.1f ms   (%s statements)\n", roundTripMs,
-                relayed.loginMs, qPrintable(relayed.statements));
+    std::printf("  through the relay, %4.1f ms a round trip %8.1f ms   (%s statements)\n", roundTripMs, relayed.loginMs,
+                qPrintable(relayed.statements));
     std::printf("  limit %.1f x (straight + %d x %.1f ms)   %8.1f ms   %.2f of it %s\n", kServerLoginLimit,
                 kLoginRoundTrips, roundTripMs, allowedMs, relayed.loginMs / allowedMs,
                 BenchTools::verdict(relayed.loginMs <= allowedMs));

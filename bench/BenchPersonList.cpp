@@ -89,7 +89,9 @@ int weighWholeProgram(QApplication &app, const QString &path)
     ProgramDriver::answerMessagesOnStandardError();
     const std::unique_ptr<EmployeeApplication> program
         = startProgram(app, DatabaseLocation::choose(path, QString(), DatabaseLocation::Folders()));
-    if (ProgramDriver::logInUntilListDrawn(*program, DatabaseSettings::sqliteFile(path), shape().userNumber, shape().userPassword) < 0)
+    if (ProgramDriver::logInUntilListDrawn(*program, DatabaseSettings::sqliteFile(path), shape().userNumber,
+                                           shape().userPassword)
+        < 0)
         return 1;
     std::printf("%d %.1f\n", ProgramDriver::listedRows(*program), BenchTools::peakKb() / 1024.0);
     return 0;

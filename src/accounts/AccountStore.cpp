@@ -125,9 +125,10 @@ LoginOutcome AccountStore::login(const QString &userNum, const QString &password
 
 bool AccountStore::signInOnServer(const QString &userNum, const QString &password)
 {
-    const QString role = m_database.queryAll(QStringLiteral("select employee_login_role(:num) as role"),
-                                             {{QStringLiteral("num"), userNum}})
-                             .text(0, QStringLiteral("role"));
+    const QString role
+        = m_database
+              .queryAll(QStringLiteral("select employee_login_role(:num) as role"), {{QStringLiteral("num"), userNum}})
+              .text(0, QStringLiteral("role"));
     if (role.isEmpty()) {
         // As long as a password that is checked, so that the time does not tell who is a user.
         PasswordHash::verifyAgainstNobody(password);
@@ -172,8 +173,9 @@ LoginOutcome AccountStore::upgradeAtLogin(const QString &userNum, const QString 
     } catch (const ConnectionLostError &) {
         throw;
     } catch (const DbError &error) {
-        throw DbError(QStringLiteral("数据库需要升级后才能使用，但升级没有完成，数据库保持原样（升级所用的服务器账户须能建立角色，"
-                                     "即具有 CREATEROLE 权限）：%1")
+        throw DbError(QStringLiteral(
+                          "数据库需要升级后才能使用，但升级没有完成，数据库保持原样（升级所用的服务器账户须能建立角色，"
+                          "即具有 CREATEROLE 权限）：%1")
                           .arg(error.message()));
     }
     issued.erase(std::remove_if(issued.begin(), issued.end(),
@@ -181,9 +183,10 @@ LoginOutcome AccountStore::upgradeAtLogin(const QString &userNum, const QString 
                                     return LoginThrottle::key(user.number) == LoginThrottle::key(userNum);
                                 }),
                  issued.end());
-    QString note = QStringLiteral("数据库已升级：从现在起由数据库服务器核对每位用户的密码，并只让用户读写其有权限的部门的记录。\n"
-                                  "请把各座位 Employee.ini 中的 User 改为“%1”（它的密码与名称相同，只能用于登录），"
-                                  "并删去 ~/.pgpass 中原来共用的账户。")
+    QString note = QStringLiteral(
+                       "数据库已升级：从现在起由数据库服务器核对每位用户的密码，并只让用户读写其有权限的部门的记录。\n"
+                       "请把各座位 Employee.ini 中的 User 改为“%1”（它的密码与名称相同，只能用于登录），"
+                       "并删去 ~/.pgpass 中原来共用的账户。")
                        .arg(door);
     if (!issued.isEmpty())
         note += QStringLiteral("\n以下用户的新密码只显示这一次，请转告各用户（您的密码不变）：\n")

@@ -32,10 +32,7 @@ void LoginThrottle::setClock(Clock clock)
     currentClock() = std::move(clock);
 }
 
-LoginThrottle::LoginThrottle(Database &database)
-    : m_database(database), m_onServer(ServerAccounts::inUse(database))
-{
-}
+LoginThrottle::LoginThrottle(Database &database) : m_database(database), m_onServer(ServerAccounts::inUse(database)) { }
 
 QString LoginThrottle::key(const QString &number)
 {
@@ -59,10 +56,10 @@ qint64 LoginThrottle::waitAfter(int failures)
 
 qint64 LoginThrottle::remainingWaitMs(const QString &number)
 {
-    const DbRows found = m_database.queryAll(
-        m_onServer ? QStringLiteral("select employee_login_blocked_until(:num) as blockedUntil")
-                   : QStringLiteral("select blockedUntil from LoginFailure where num = :num"),
-        keyParam(number));
+    const DbRows found
+        = m_database.queryAll(m_onServer ? QStringLiteral("select employee_login_blocked_until(:num) as blockedUntil")
+                                         : QStringLiteral("select blockedUntil from LoginFailure where num = :num"),
+                              keyParam(number));
     if (found.size() == 0)
         return 0;
     const qint64 remaining = found.value(0, QStringLiteral("blockedUntil")).toLongLong() - now();

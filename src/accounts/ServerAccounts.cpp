@@ -47,9 +47,9 @@ QList<IssuedPassword> issuePasswords(Database &database, const QHash<QString, QS
     }
     database.writeTransaction([&] {
         for (const IssuedPassword &user : std::as_const(issued)) {
-            database.execute(QStringLiteral("update UserInfo set pass = :pass where num = :num"),
-                             {{QStringLiteral("pass"), PasswordHash::hash(user.password)},
-                              {QStringLiteral("num"), user.number}});
+            database.execute(
+                QStringLiteral("update UserInfo set pass = :pass where num = :num"),
+                {{QStringLiteral("pass"), PasswordHash::hash(user.password)}, {QStringLiteral("num"), user.number}});
             setPassword(database, user.number, user.password);
         }
     });

@@ -103,16 +103,17 @@ void UserStore::addUser(const QString &number, const QString &name, int kind, co
             for (int deptId : grantedDepts)
                 AddUserDept(number, deptId);
             ChangeLog(m_database)
-                .record({ChangeAction::UserAdded,
-                         0,
-                         number,
-                         0,
-                         {},
-                         {{QStringLiteral("编号"), QString(), number},
-                          {QStringLiteral("姓名"), QString(), name},
-                          {QStringLiteral("类型"), QString(), kindCaption(kind)},
-                          {QStringLiteral("部门权限"), QString(), namesOf(grantedDepts, departmentNames(grantedDepts))}},
-                         {}});
+                .record(
+                    {ChangeAction::UserAdded,
+                     0,
+                     number,
+                     0,
+                     {},
+                     {{QStringLiteral("编号"), QString(), number},
+                      {QStringLiteral("姓名"), QString(), name},
+                      {QStringLiteral("类型"), QString(), kindCaption(kind)},
+                      {QStringLiteral("部门权限"), QString(), namesOf(grantedDepts, departmentNames(grantedDepts))}},
+                     {}});
         });
     } catch (const ConnectionLostError &) {
         throw;
@@ -202,7 +203,8 @@ void UserStore::changeUser(const QString &number, const QString &name, int kind,
             writes.append(UpdateUser(number, name, kind));
         writes.append(revokeWrites(number, withdrawn));
         writes.append(grantWrites(number, added));
-        const QList<ChangeEntry> entries = before ? changeEntries(*before, kind, added, withdrawn) : QList<ChangeEntry>();
+        const QList<ChangeEntry> entries
+            = before ? changeEntries(*before, kind, added, withdrawn) : QList<ChangeEntry>();
         ChangeLog(m_database).recordWith(entries, writes);
     });
 }

@@ -91,8 +91,9 @@ int ProgramCommandLine::printAnswer() const
         return 0;
     case Answer::Mistake:
     case Answer::Unknown:
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(m_mistake),
-                     qPrintable(QStringLiteral("请运行“%1 --help”查看用法。").arg(QCoreApplication::arguments().value(0))));
+        std::fprintf(
+            stderr, "%s\n%s\n", qPrintable(m_mistake),
+            qPrintable(QStringLiteral("请运行“%1 --help”查看用法。").arg(QCoreApplication::arguments().value(0))));
         return 2;
     }
     return 0;

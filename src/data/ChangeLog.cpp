@@ -389,11 +389,9 @@ void ChangeLog::recordWith(const QList<ChangeEntry> &entries, const QList<Change
 {
     assert(m_database.inTransaction());
     const qsizetype perStatement = qMax<qsizetype>(1, m_database.engine().idsPerStatement() / kWrittenColumns.size());
-    if (!m_database.engine().chainsWrites() || writes.isEmpty() || entries.isEmpty()
-        || entries.size() > perStatement) {
+    if (!m_database.engine().chainsWrites() || writes.isEmpty() || entries.isEmpty() || entries.size() > perStatement) {
         for (const ChangeWrite &write : writes)
-            m_database.execute(write.sql, write.params,
-                               write.keep ? Database::Reuse::Prepared : Database::Reuse::No);
+            m_database.execute(write.sql, write.params, write.keep ? Database::Reuse::Prepared : Database::Reuse::No);
         record(entries);
         return;
     }

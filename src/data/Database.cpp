@@ -75,7 +75,7 @@ void Database::open(const std::function<void(Database &)> &check)
 
 void Database::signIn(const QString &role, const QString &password)
 {
-    const std::function<void(Database &)> check = m_check ? m_check : [](Database &) { };
+    const std::function<void(Database &)> check = m_check ? m_check : [](Database &) {};
     close();
     if (!m_door)
         m_door = std::move(m_engine);
@@ -372,8 +372,8 @@ QList<qint64> Database::insertCopied(const QString &table, const QStringList &co
     const QString names = columns.join(QLatin1Char(','));
     QList<qint64> ids;
     ids.reserve(rows.size());
-    DbCursor inserted = query(
-        QStringLiteral("insert into %1(%2) select %2 from %3 order by copyRow returning id").arg(table, names, scratch));
+    DbCursor inserted = query(QStringLiteral("insert into %1(%2) select %2 from %3 order by copyRow returning id")
+                                  .arg(table, names, scratch));
     while (inserted.next())
         ids.append(inserted.value(0).toLongLong());
     if (ids.size() != rows.size())

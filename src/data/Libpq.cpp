@@ -28,13 +28,11 @@ const Libpq *Libpq::loaded()
     if (!library)
         return nullptr;
     found = find(library, "PQstatus", functions.status)
-            && find(library, "PQencryptPasswordConn", functions.encryptPasswordConn)
-            && find(library, "PQfreemem", functions.freemem) && find(library, "PQexec", functions.exec)
-            && find(library, "PQresultStatus", functions.resultStatus)
-            && find(library, "PQresultErrorField", functions.resultErrorField)
-            && find(library, "PQclear", functions.clear) && find(library, "PQputCopyData", functions.putCopyData)
-            && find(library, "PQputCopyEnd", functions.putCopyEnd)
-            && find(library, "PQgetResult", functions.getResult)
-            && find(library, "PQerrorMessage", functions.errorMessage);
+        && find(library, "PQencryptPasswordConn", functions.encryptPasswordConn)
+        && find(library, "PQfreemem", functions.freemem) && find(library, "PQexec", functions.exec)
+        && find(library, "PQresultStatus", functions.resultStatus)
+        && find(library, "PQresultErrorField", functions.resultErrorField) && find(library, "PQclear", functions.clear)
+        && find(library, "PQputCopyData", functions.putCopyData) && find(library, "PQputCopyEnd", functions.putCopyEnd)
+        && find(library, "PQgetResult", functions.getResult) && find(library, "PQerrorMessage", functions.errorMessage);
     return found ? &functions : nullptr;
 }

@@ -29,8 +29,9 @@ PGconn *handleOf(const QSqlDatabase &db)
 QSqlError failureOf(const Libpq &pq, PGconn *connection, const PGresult *result)
 {
     const char *state = result ? pq.resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    return QSqlError(QStringLiteral("服务器没有接收复制的数据行"), QString::fromUtf8(pq.errorMessage(connection)).trimmed(),
-                     QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+    return QSqlError(QStringLiteral("服务器没有接收复制的数据行"),
+                     QString::fromUtf8(pq.errorMessage(connection)).trimmed(), QSqlError::StatementError,
+                     state ? QString::fromLatin1(state) : QString());
 }
 
 } // namespace
@@ -193,8 +194,8 @@ QString PostgresEngine::passwordVerifier(const QSqlDatabase &db, const QString &
         throw DbError(QStringLiteral("没有与服务器的连接，无法设置密码。"));
     const Libpq *pq = Libpq::loaded();
     // The user name only salts the older md5 form; SCRAM makes a salt of its own.
-    char *verifier = pq ? pq->encryptPasswordConn(connection, password.toUtf8().constData(), "", "scram-sha-256")
-                        : nullptr;
+    char *verifier
+        = pq ? pq->encryptPasswordConn(connection, password.toUtf8().constData(), "", "scram-sha-256") : nullptr;
     if (!verifier)
         throw DbError(QStringLiteral("无法为密码算出 SCRAM-SHA-256 校验值。"));
     const QString result = QString::fromLatin1(verifier);

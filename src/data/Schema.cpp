@@ -190,7 +190,8 @@ void enforceRightsOnServer(Database &database, QStringList &)
     const DbEngine &engine = database.engine();
     if (!engine.loginRoles())
         return;
-    const QString name = database.queryAll(QStringLiteral("select current_database() as name")).text(0, QStringLiteral("name"));
+    const QString name
+        = database.queryAll(QStringLiteral("select current_database() as name")).text(0, QStringLiteral("name"));
     for (const QString &statement : engine.rightsStatements(name))
         database.execute(statement);
 }
@@ -198,12 +199,9 @@ void enforceRightsOnServer(Database &database, QStringList &)
 // Every change of the schema since version 1, in order.
 const QList<Upgrade> &upgrades()
 {
-    static const QList<Upgrade> steps{{2, addLoginFailures},
-                                      {6, makeUserNumbersUnique},
-                                      {7, keepFormerStaff},
-                                      {8, indexIdNumbers},
-                                      {9, keepChangeHistory},
-                                      {kServerRightsVersion, enforceRightsOnServer}};
+    static const QList<Upgrade> steps{{2, addLoginFailures},  {6, makeUserNumbersUnique},
+                                      {7, keepFormerStaff},   {8, indexIdNumbers},
+                                      {9, keepChangeHistory}, {kServerRightsVersion, enforceRightsOnServer}};
     return steps;
 }
 

@@ -103,8 +103,9 @@ QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byColumn(const QString 
         DbIdList::Condition among = DbIdList::condition(
             m_database.engine(), m_database.engine().exactTextKey(QStringLiteral("p.") + column), chunk);
         const QString except = exceptCondition(exceptPersonId, among.params);
-        const DbRows rows = m_database.queryAll(selectFrom(column) + among.sql + except + QStringLiteral(" order by p.id"),
-                                                among.params, Database::Reuse::Prepared);
+        const DbRows rows
+            = m_database.queryAll(selectFrom(column) + among.sql + except + QStringLiteral(" order by p.id"),
+                                  among.params, Database::Reuse::Prepared);
         for (int row = 0; row < rows.size(); ++row) {
             const auto match = asked.constFind(matchKey(rows.text(row, QStringLiteral("matched"))));
             if (match != asked.constEnd())

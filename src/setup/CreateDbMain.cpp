@@ -71,15 +71,14 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("要新建的数据库文件（默认：程序不带参数启动时打开的数据库）。"));
-    QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("根部门名称。"),
-                                QStringLiteral("name"));
-    QCommandLineOption adminNumber(QStringLiteral("admin-number"),
-                                   QStringLiteral("第一位系统管理员的用户编号。"), QStringLiteral("number"));
+    QCommandLineOption rootName(QStringLiteral("root-name"), QStringLiteral("根部门名称。"), QStringLiteral("name"));
+    QCommandLineOption adminNumber(QStringLiteral("admin-number"), QStringLiteral("第一位系统管理员的用户编号。"),
+                                   QStringLiteral("number"));
     QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("第一位系统管理员的姓名。"),
                                  QStringLiteral("name"));
     QCommandLineOption newUserPassword(QStringLiteral("new-user-password"),
-                                       QStringLiteral("在用户管理中新增的用户的初始密码。"),
-                                       QStringLiteral("password"), DefaultSettings::newUserPassword());
+                                       QStringLiteral("在用户管理中新增的用户的初始密码。"), QStringLiteral("password"),
+                                       DefaultSettings::newUserPassword());
     parser.addOptions({rootName, adminNumber, adminName, newUserPassword});
     const DatabaseCommandLine databaseOptions;
     databaseOptions.addTo(parser);

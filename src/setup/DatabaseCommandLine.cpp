@@ -7,15 +7,14 @@
 #include <QFileInfo>
 
 DatabaseCommandLine::DatabaseCommandLine()
-    : m_settings(QStringLiteral("settings"),
-                 QStringLiteral("设置文件 Employee.ini，其 [Database] 一节指明数据库。"), QStringLiteral("file")),
+    : m_settings(QStringLiteral("settings"), QStringLiteral("设置文件 Employee.ini，其 [Database] 一节指明数据库。"),
+                 QStringLiteral("file")),
       m_engine(QStringLiteral("engine"), QStringLiteral("数据库引擎：sqlite（数据库文件，默认）或 postgresql。"),
                QStringLiteral("engine")),
       m_host(QStringLiteral("host"), QStringLiteral("PostgreSQL 服务器。"), QStringLiteral("host")),
       m_port(QStringLiteral("port"), QStringLiteral("PostgreSQL 端口。"), QStringLiteral("port")),
       m_dbname(QStringLiteral("dbname"), QStringLiteral("PostgreSQL 数据库名。"), QStringLiteral("name")),
-      m_user(QStringLiteral("user"),
-             QStringLiteral("PostgreSQL 角色；其密码取自 ~/.pgpass 或 PGPASSWORD。"),
+      m_user(QStringLiteral("user"), QStringLiteral("PostgreSQL 角色；其密码取自 ~/.pgpass 或 PGPASSWORD。"),
              QStringLiteral("role")),
       m_options(QStringLiteral("options"), QStringLiteral("libpq 连接参数，例如 sslmode=require。"),
                 QStringLiteral("keywords")),

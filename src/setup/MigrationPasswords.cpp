@@ -35,7 +35,8 @@ QHash<QString, QString> read(const QString &path)
         const int comma = line.indexOf(QLatin1Char(','));
         const QString number = comma > 0 ? unquoted(line.left(comma)) : QString();
         const QString password = comma > 0 ? unquoted(line.mid(comma + 1)) : QString();
-        if (index == 0 && (number.compare(QLatin1String("number"), Qt::CaseInsensitive) == 0 || number == QStringLiteral("编号")))
+        if (index == 0
+            && (number.compare(QLatin1String("number"), Qt::CaseInsensitive) == 0 || number == QStringLiteral("编号")))
             continue;
         if (number.isEmpty() || password.isEmpty())
             throw AppError(QStringLiteral("密码文件%1的第%2行应为“编号,密码”。").arg(path).arg(index + 1));

@@ -195,8 +195,8 @@ void TestEngine::fieldTextsBecomeColumnValues_data()
                                     << QVariant(1); // the root department
     QTest::newRow("no integer") << QStringLiteral("BMID") << QStringLiteral("seven") << QVariant();
     // A new employee's texts lose their blanks at either end (an update keeps them, see the editor).
-    QTest::newRow("text trimmed by an insert") << QStringLiteral("民族") << QStringLiteral(" 汉族 ")
-                                               << QVariant(QStringLiteral("汉族"));
+    QTest::newRow("text trimmed by an insert")
+        << QStringLiteral("民族") << QStringLiteral(" 汉族 ") << QVariant(QStringLiteral("汉族"));
 }
 
 void TestEngine::fieldTextsBecomeColumnValues()

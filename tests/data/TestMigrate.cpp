@@ -149,10 +149,9 @@ void TestMigrate::movesEveryRowAndGivesEveryUserALoginRole()
                                "'华北', ?, '[[\"名称\",\"华北区\",\"华北\"]]')"),
                 {north, north});
     // UserInfo's passwords are new on the server; its other columns are compared below.
-    const QStringList tables{QStringLiteral("AppSettings"), QStringLiteral("Department"),
-                             QStringLiteral("UserDept"),
-                             QStringLiteral("Person"),      QStringLiteral("LoginFailure"),
-                             QStringLiteral("ChangeLog")};
+    const QStringList tables{QStringLiteral("AppSettings"),  QStringLiteral("Department"),
+                             QStringLiteral("UserDept"),     QStringLiteral("Person"),
+                             QStringLiteral("LoginFailure"), QStringLiteral("ChangeLog")};
     const int dateColumn = source.db().record(QStringLiteral("Person")).indexOf(QStringLiteral("出生日期"));
     QVERIFY(dateColumn > 0);
     QMap<QString, QStringList> before;

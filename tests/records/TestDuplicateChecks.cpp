@@ -187,11 +187,12 @@ void TestDuplicateChecks::numbersAreLookedUpInChunksOfBoundValues()
 void TestDuplicateChecks::anyTextIsLookedUpAsItself()
 {
     const QStringList awkward{QStringLiteral("1\"2"), QStringLiteral("3\\4"), QStringLiteral("5,6"),
-                              QStringLiteral("{7}"), QStringLiteral("NULL"), QStringLiteral("8 9")};
+                              QStringLiteral("{7}"),  QStringLiteral("NULL"), QStringLiteral("8 9")};
     QHash<QString, int> holders;
     for (int i = 0; i < awkward.size(); ++i)
-        holders.insert(awkward.at(i), addPerson(QStringLiteral("员工%1").arg(i), m_research, QString(), awkward.at(i),
-                                                QStringLiteral("1980-01-01")));
+        holders.insert(awkward.at(i),
+                       addPerson(QStringLiteral("员工%1").arg(i), m_research, QString(), awkward.at(i),
+                                 QStringLiteral("1980-01-01")));
     // One without a mobile, which no text finds.
     addPerson(QStringLiteral("赵六"), m_research, QString(), QString(), QString());
     const QHash<QString, QList<ExistingEmployee>> found

@@ -92,8 +92,8 @@ void TestImportStorage::valuesLandExactlyUnderTheirIds()
     QCOMPARE(ids.size(), 2 * rows.size());
     for (int at = 0; at < ids.size(); ++at) {
         const int i = at % int(rows.size());
-        const DbRows stored
-            = db().queryAll(QStringLiteral("select * from Person where id = :id"), {{QStringLiteral("id"), ids.at(at)}});
+        const DbRows stored = db().queryAll(QStringLiteral("select * from Person where id = :id"),
+                                            {{QStringLiteral("id"), ids.at(at)}});
         QCOMPARE(stored.size(), 1);
         const char *label = texts.at(i).first;
         QVERIFY2(stored.text(0, PersonFields::nameColumn()) == rows.at(i).at(nameAt).toString(), label);

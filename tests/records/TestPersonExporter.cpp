@@ -230,8 +230,7 @@ void TestPersonExporter::longListsAreReadInChunks()
     const QStringList rows = shownRows(exporter, ids);
     QCOMPARE(rows.size(), count);
     for (int i = 0; i < count; ++i)
-        QVERIFY2(rows.at(i).startsWith(QStringLiteral("员工%1|").arg(10000 + count - 1 - i)),
-                 qPrintable(rows.at(i)));
+        QVERIFY2(rows.at(i).startsWith(QStringLiteral("员工%1|").arg(10000 + count - 1 - i)), qPrintable(rows.at(i)));
 
     const QList<ExecutedStatement> reads = log.starting(QStringLiteral("select"));
     QCOMPARE(reads.size(), 3);

@@ -444,7 +444,8 @@ void TestPersonEditor::updateWritesAsTypedAndReturns()
     // On a server the update travels in one statement with its history entry.
     QCOMPARE(statements.containing(QStringLiteral("update Person set")).size(), 1);
     const QString statement = statements.containing(QStringLiteral("update Person set")).at(0).sql;
-    QVERIFY2(statement.contains(QStringLiteral("update Person set  姓名=:p1,BMID=:p2,性别=:p3,")), qPrintable(statement));
+    QVERIFY2(statement.contains(QStringLiteral("update Person set  姓名=:p1,BMID=:p2,性别=:p3,")),
+             qPrintable(statement));
     QVERIFY2(statement.contains(QStringLiteral(",发证日期=:p23 where id =:id")), qPrintable(statement));
 
     QCOMPARE(editor.stored(id, column("姓名")).toString(), QStringLiteral(" 张三 "));

@@ -348,8 +348,9 @@ void TestChangeLogViews::logPageFindsWhatHappenedInADeletedDepartment()
     QCOMPARE(departments->itemData(gone).toInt(), c.sales);
     departments->setCurrentIndex(gone);
     clickButton(f, "TBLogQuery");
-    QCOMPARE(shownEntries(logList(f)), QStringList({QStringLiteral("删除员工:张三"), QStringLiteral("删除部门:市场部"),
-                                                    QStringLiteral("修改员工:张三")}));
+    QCOMPARE(shownEntries(logList(f)),
+             QStringList({QStringLiteral("删除员工:张三"), QStringLiteral("删除部门:市场部"),
+                          QStringLiteral("修改员工:张三")}));
 }
 
 // A page of 200 entries at a time: the next when the list is scrolled to its end or "更多" is

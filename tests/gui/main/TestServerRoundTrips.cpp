@@ -45,9 +45,10 @@ void TestServerRoundTrips::windowActionsStayWithinTheirBudgets()
     }
     int person = 0;
     for (int i = 0; i < kEmployees; ++i)
-        person = database.addPerson({{QStringLiteral("姓名"), QStringLiteral("员工%1").arg(i)},
-                                     {QStringLiteral("联系方式"), QStringLiteral("1380000%1").arg(i, 4, 10, QChar(u'0'))},
-                                     {QStringLiteral("BMID"), research}});
+        person
+            = database.addPerson({{QStringLiteral("姓名"), QStringLiteral("员工%1").arg(i)},
+                                  {QStringLiteral("联系方式"), QStringLiteral("1380000%1").arg(i, 4, 10, QChar(u'0'))},
+                                  {QStringLiteral("BMID"), research}});
     QVERIFY(window.show());
     Database &db = window.data().AC_SMS;
     QStringList sent;
