@@ -85,11 +85,8 @@ QByteArray numberedRows(const QList<QVector<QVariant>> &rows)
     out.reserve(rows.size() * 256);
     for (qsizetype row = 0; row < rows.size(); ++row) {
         out.append(QByteArray::number(row));
-        for (const QVariant &value : rows.at(row)) {
-            out.append('\t');
-            appendValue(out, value);
-        }
-        out.append('\n');
+        out.append('\t');
+        appendRow(out, rows.at(row));
     }
     return out;
 }

@@ -309,17 +309,23 @@ int Database::execute(const QString &sql, const DbParams &params, Reuse reuse)
 QList<qint64> Database::insertRows(const QString &table, const QStringList &columns,
                                    const QList<QVector<QVariant>> &rows)
 {
-    const int perCopy = engine().rowsPerCopy();
-    const qsizetype perStatement = perCopy > 0 ? perCopy : engine().rowsPerInsert();
+    const bool copied = engine().rowsPerCopy() > 0;
+    const qsizetype perStatement = rowsPerBatch();
     QList<qint64> ids;
     ids.reserve(rows.size());
     writeTransaction([&] {
         for (qsizetype first = 0; first < rows.size(); first += perStatement) {
             const QList<QVector<QVariant>> chunk = rows.mid(first, perStatement);
-            ids.append(perCopy > 0 ? insertCopied(table, columns, chunk) : insertValues(table, columns, chunk));
+            ids.append(copied ? insertCopied(table, columns, chunk) : insertValues(table, columns, chunk));
         }
     });
     return ids;
+}
+
+qsizetype Database::rowsPerBatch() const
+{
+    const int perCopy = engine().rowsPerCopy();
+    return perCopy > 0 ? perCopy : engine().rowsPerInsert();
 }
 
 QList<qint64> Database::insertValues(const QString &table, const QStringList &columns,

@@ -92,6 +92,8 @@ public:
     // Where the engine copies rows in bulk they travel as a copy into a scratch table and one insert
     // from there, else as inserts of engine().rowsPerInsert() rows each.
     QList<qint64> insertRows(const QString &table, const QStringList &columns, const QList<QVector<QVariant>> &rows);
+    // How many rows insertRows sends at a time, so that a caller gathering rows hands over as many.
+    qsizetype rowsPerBatch() const;
 
     // Watches every statement that runs; returns a key for removeObserver.
     int addObserver(std::function<void(const ExecutedStatement &)> observer);

@@ -126,8 +126,7 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
 
     // Rows go in as many at a time as suit the engine: across a network each statement is a
     // round trip. A database error ends the import whichever row of a group caused it.
-    const DbEngine &engine = m_database.engine();
-    const int rowsPerInsert = engine.rowsPerCopy() > 0 ? engine.rowsPerCopy() : engine.rowsPerInsert();
+    const qsizetype rowsPerBatch = m_database.rowsPerBatch();
     QList<PersonValues> pending;
     QList<QVariant> pendingHireDates;
     const auto storePending = [&] {
@@ -171,7 +170,7 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
                 progress->storing(name);
             pending.append(values);
             pendingHireDates.append(hired);
-            if (pending.size() >= rowsPerInsert)
+            if (pending.size() >= rowsPerBatch)
                 storePending();
         }
         if (progress)
