@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,7 @@ namespace {
 
 int g_serial = 0;
 double g_roundTripMs = 0;
+bool g_relay = false;
 
 // Takes `--name value` out of the arguments; the value, or an empty text when it is not there.
 QString takeOption(int &argc, char **argv, const char *name)
@@ -57,11 +59,42 @@ double BenchDatabase::addedRoundTripMs()
     return g_roundTripMs;
 }
 
+bool BenchDatabase::relayRequested()
+{
+    return g_relay;
+}
+
+QStringList BenchDatabase::relayArguments()
+{
+    if (!g_relay)
+        return {};
+    return {QStringLiteral("--latency-ms"), QString::number(g_roundTripMs)};
+}
+
+std::unique_ptr<LatencyProxy> BenchDatabase::relayFor(DatabaseSettings &settings)
+{
+    if (!g_relay || settings.engine != DatabaseSettings::Engine::Postgresql)
+        return nullptr;
+    // The server must listen on TCP (pg_virtualenv's does, on localhost).
+    LatencyProxy::Address server = LatencyProxy::libpqServer();
+    if (!settings.host.isEmpty() && !settings.host.startsWith(QLatin1Char('/')))
+        server.host = settings.host.toStdString();
+    if (settings.port > 0)
+        server.port = std::uint16_t(settings.port);
+    auto relay = std::make_unique<LatencyProxy>(server, std::chrono::microseconds(qint64(g_roundTripMs * 500)),
+                                                std::chrono::hours(2));
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = relay->port();
+    return relay;
+}
+
 bool BenchDatabase::serverRequested(int &argc, char **argv)
 {
     const QString latency = takeOption(argc, argv, "--latency-ms");
-    if (!latency.isEmpty())
-        g_roundTripMs = latency.toDouble();
+    if (!latency.isEmpty()) {
+        g_relay = true;
+        g_roundTripMs = std::max(0.0, latency.toDouble());
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--postgresql") == 0) {
             for (int j = i; j + 1 < argc; ++j)
@@ -116,18 +149,11 @@ BenchDatabase::BenchDatabase(const QString &generatedFile, bool onServer, const 
                 qPrintable(m_settings.name), moving.elapsed() / 1000.0);
     std::fflush(stdout);
     m_direct = m_settings;
-    if (g_roundTripMs <= 0)
-        return;
-    // The filling went straight to the server; what is measured goes through the relay. The
-    // server must listen on TCP (pg_virtualenv's does, on localhost).
-    const QString host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
-    const int port = qEnvironmentVariableIntValue("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
-    m_proxy = std::make_unique<LatencyProxy>(
-        host.startsWith(QLatin1Char('/')) ? std::string("127.0.0.1") : host.toStdString(), std::uint16_t(port),
-        std::chrono::microseconds(qint64(g_roundTripMs * 500)), std::chrono::hours(2));
-    m_settings.host = QStringLiteral("127.0.0.1");
-    m_settings.port = m_proxy->port();
-    std::printf("connections go through a relay adding %.1f ms to every round trip\n", g_roundTripMs);
+    // The filling went straight to the server; what is measured goes through the relay.
+    m_proxy = relayFor(m_settings);
+    if (m_proxy)
+        std::printf("connections go through a relay adding %.1f ms to every round trip and counting them\n",
+                    g_roundTripMs);
 }
 
 BenchDatabase::~BenchDatabase()
@@ -135,6 +161,19 @@ BenchDatabase::~BenchDatabase()
     m_proxy.reset();
     if (onServer())
         onMaintenance(QStringLiteral("drop database if exists %1 with (force)").arg(m_settings.name));
+}
+
+qint64 BenchDatabase::roundTrips() const
+{
+    return m_proxy ? m_proxy->roundTrips() : -1;
+}
+
+QString BenchDatabase::cost(qint64 statements, qint64 roundTrips)
+{
+    const QString sent = QStringLiteral("%1 statements").arg(statements);
+    if (roundTrips < 0)
+        return sent;
+    return sent + QStringLiteral(", %1 round trips on the wire").arg(roundTrips);
 }
 
 QString BenchDatabase::engineName() const

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -14,7 +15,8 @@ class LatencyProxy;
 // environment names (run the benchmark under `pg_virtualenv -t`, or with PGHOST and friends set),
 // filled by moving the generated file there as employee-migrate does, and dropped afterwards.
 // With --latency-ms N as well, the program's connections reach the server through a relay on the
-// loopback that adds N ms to every round trip (N/2 each way), as across an office network.
+// loopback that adds N ms to every round trip (N/2 each way), as across an office network, and
+// counts the round trips on the wire; --latency-ms 0 relays at once and only counts.
 class BenchDatabase
 {
 public:
@@ -23,6 +25,14 @@ public:
     static bool serverRequested(int &argc, char **argv);
     // The added round trip in milliseconds; 0 without --latency-ms.
     static double addedRoundTripMs();
+    // Whether --latency-ms was given: connections to the server then go through a relay.
+    static bool relayRequested();
+    // What a child process is given so that it reaches the server through a relay of its own.
+    static QStringList relayArguments();
+    // In this process: a relay to the server `settings` names (the libpq environment's when it
+    // names no host), adding the round trip --latency-ms asked for, and `settings` pointed at it;
+    // none, and `settings` as they were, without --latency-ms or for a file.
+    static std::unique_ptr<LatencyProxy> relayFor(DatabaseSettings &settings);
 
     // On a server the users get the passwords `passwords` gives by number, else random ones.
     BenchDatabase(const QString &generatedFile, bool onServer, const QHash<QString, QString> &passwords = {});
@@ -42,6 +52,11 @@ public:
     static DatabaseSettings fromArgument(const QString &argument, bool onServer);
     // "a database file" or "PostgreSQL on <host>", for the figures' headings.
     QString engineName() const;
+    // Round trips on the wire through this database's relay so far; -1 when there is none.
+    qint64 roundTrips() const;
+    // "N statements", and through a relay (roundTrips not negative) "N statements, M round trips
+    // on the wire": a statement with values may cost more than one.
+    static QString cost(qint64 statements, qint64 roundTrips);
 
 private:
     static QString argumentFor(const DatabaseSettings &settings);

@@ -9,7 +9,8 @@
 // that table: the check may add at most a fifth to the import.
 //
 // On a server the import may take at most twice as long as COPY of the same rows over the same
-// link; --latency-ms N runs every connection through a relay that adds N ms to each round trip.
+// link; --latency-ms N runs every connection through a relay that adds N ms to each round trip
+// and counts them (0: a relay that only counts).
 //
 //   bench-import [rows] [runs] [--postgresql [--latency-ms N]]
 
@@ -232,15 +233,20 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
         importedIds.append(1000000 + id);
     importEntry.extra.insert(QStringLiteral("ids"), importedIds);
     EventLoopProgress progress;
-    // Across a network each statement is a round trip: how many the import sends is printed by its time.
+    // Across a network each statement is at least one round trip: how many the import sends, and
+    // through a relay how many round trips they took, is printed by its time.
     qint64 importFileStatements = 0;
+    qint64 importFileTrips = -1;
     std::vector<std::pair<double *, std::function<void()>>> ways{
         {&readMs, [&] { stored = SheetTable::ofFirstSheet(workbook).rowCount(); }},
         {&importFileMs,
          [&] {
              const qint64 before = data.AC_SMS.statementsSent();
+             const qint64 tripsBefore = database.roundTrips();
              stored = importer.importFile(workbook, departmentId).rows.count();
              importFileStatements = data.AC_SMS.statementsSent() - before;
+             if (tripsBefore >= 0)
+                 importFileTrips = database.roundTrips() - tripsBefore;
          }},
         {&importSheetMs, [&] { stored = importer.importSheet(sheet, departmentId).rows.count(); }},
         {&importLoopMs, [&] { stored = importer.importFile(workbook, departmentId, &progress).rows.count(); }},
@@ -273,8 +279,8 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
                 runs, stored, int(rows.size()));
     std::printf("  reading the sheet alone (SheetTable::ofFirstSheet)         %8.1f ms\n", readMs);
     std::printf("  import of the read sheet (PersonImporter::importSheet)      %8.1f ms\n", importSheetMs);
-    std::printf("  import of the workbook (PersonImporter::importFile)         %8.1f ms   (%lld statements)\n",
-                importFileMs, importFileStatements);
+    std::printf("  import of the workbook (PersonImporter::importFile)         %8.1f ms   (%s)\n", importFileMs,
+                qPrintable(BenchDatabase::cost(importFileStatements, importFileTrips)));
     std::printf("  the same, processing events after every row                 %8.1f ms\n", importLoopMs);
     std::printf("  %-59s %8.1f ms\n", bareLoad, rawMs);
     if (database.onServer())
@@ -296,7 +302,8 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
 
 // The check of the workbook's rows against the employees on record, and the import of the same
 // workbook into that table (its rows removed again after every run, untimed), best of `runs`.
-void benchmarkCheck(const QString &workbook, int runs, TDataModuleSMS &data, int departmentId)
+void benchmarkCheck(const QString &workbook, int runs, TDataModuleSMS &data, int departmentId,
+                    const BenchDatabase &database)
 {
     const SheetTable sheet = SheetTable::ofFirstSheet(workbook);
     PersonImporter importer(data.AC_SMS);
@@ -304,9 +311,16 @@ void benchmarkCheck(const QString &workbook, int runs, TDataModuleSMS &data, int
     double importMs = std::numeric_limits<double>::max();
     qsizetype problems = 0;
     int stored = 0;
+    qint64 checkStatements = 0;
+    qint64 checkTrips = -1;
     for (int run = 0; run < runs; ++run) {
         checkMs = std::min(checkMs, BenchTools::bestMilliseconds(1, [&] {
+                               const qint64 before = data.AC_SMS.statementsSent();
+                               const qint64 tripsBefore = database.roundTrips();
                                problems = ImportCheck::ofSheet(sheet, data.AC_SMS).issues().size();
+                               checkStatements = data.AC_SMS.statementsSent() - before;
+                               if (tripsBefore >= 0)
+                                   checkTrips = database.roundTrips() - tripsBefore;
                            }));
         ImportOutcome outcome;
         importMs = std::min(
@@ -315,8 +329,8 @@ void benchmarkCheck(const QString &workbook, int runs, TDataModuleSMS &data, int
         outcome.rows.remove(data.AC_SMS);
     }
     std::printf("  with %d employees on record, best of %d runs:\n", EmployeesOnRecord, runs);
-    std::printf("  check of the sheet before the import (ImportCheck::ofSheet)   %8.1f ms   (%d problems listed)\n",
-                checkMs, int(problems));
+    std::printf("  check of the sheet before the import (ImportCheck::ofSheet)   %8.1f ms   (%d problems listed; %s)\n",
+                checkMs, int(problems), qPrintable(BenchDatabase::cost(checkStatements, checkTrips)));
     std::printf("  import of the workbook into that table (importFile)          %8.1f ms   (%d rows)\n", importMs,
                 stored);
     std::printf("  ratio check / import                                         %8.2f   limit %.2f %s\n\n",
@@ -364,7 +378,7 @@ int main(int argc, char **argv)
                                    &output))
             return 1;
         allStored = benchmark(kind, workbook, rowCount, runs, data, departmentId, records) && allStored;
-        benchmarkCheck(workbook, runs, fullData, recordsDepartment);
+        benchmarkCheck(workbook, runs, fullData, recordsDepartment, fullRecords);
     }
     return allStored ? BenchTools::exitCode() : 1;
 }

@@ -6,7 +6,7 @@
 // With --postgresql the login goes to a scratch database on the server the libpq environment names
 // (the start to the login window is the file's); with --latency-ms N as well, through a relay that
 // adds N ms to every round trip, held to 1.5 times the same login straight to the server plus
-// 15 round trips of N ms.
+// 15 round trips of N ms. The relay counts the login's round trips on the wire (N may be 0).
 //
 //   bench-login [runs] [--postgresql [--latency-ms N]]
 
@@ -15,6 +15,8 @@
 #include "DataGenerator.h"
 #include "ProgramDriver.h"
 #include "RawReads.h"
+
+#include "LatencyProxy.h"
 
 #include "app/EmployeeApplication.h"
 #include "accounts/LoginThrottle.h"
@@ -82,14 +84,17 @@ double rawReads(const QString &path, const QList<ExecutedStatement> &reads)
 }
 
 // Child: the whole program, logged in through its login window until its list is drawn; then, on a
-// file, the raw reads of what the login read. Prints "login-ms raw-ms rows reads statements"; on a
-// server (`server` a BenchDatabase argument) raw-ms is 0.
+// file, the raw reads of what the login read. Prints "login-ms raw-ms rows reads statements
+// round-trips connections"; on a server (`server` a BenchDatabase argument) raw-ms is 0, and
+// without a relay round-trips is -1 and connections 0.
 int logIn(QApplication &app, const QString &path, int runs, const QString &server)
 {
     ProgramDriver::answerMessagesOnStandardError();
     const std::unique_ptr<EmployeeApplication> program = startProgram(app, databaseOption(path));
-    const DatabaseSettings database
+    DatabaseSettings database
         = server.isEmpty() ? DatabaseSettings::sqliteFile(path) : BenchDatabase::fromArgument(server, true);
+    // In this process, so that it counts this login's round trips and nothing else.
+    const std::unique_ptr<LatencyProxy> relay = BenchDatabase::relayFor(database);
     Database &connection = program->dataModule().AC_SMS;
     QList<ExecutedStatement> ran;
     const int watch = connection.addObserver([&](const ExecutedStatement &statement) { ran.append(statement); });
@@ -97,6 +102,8 @@ int logIn(QApplication &app, const QString &path, int runs, const QString &serve
     const qint64 before = connection.statementsSent();
     const double loginMs = ProgramDriver::logInUntilListDrawn(*program, database, shape.userNumber, shape.userPassword);
     const qint64 statements = connection.statementsSent() - before;
+    const qint64 roundTrips = relay ? relay->roundTrips() : -1;
+    const int connections = relay ? relay->connections() : 0;
     connection.removeObserver(watch);
     if (loginMs < 0)
         return 1;
@@ -107,8 +114,8 @@ int logIn(QApplication &app, const QString &path, int runs, const QString &serve
             reads.append(statement);
     }
     const double rawMs = server.isEmpty() ? BenchTools::bestMilliseconds(runs, [&] { rawReads(path, reads); }) : 0;
-    std::printf("%.3f %.3f %d %d %lld\n", loginMs, rawMs, ProgramDriver::listedRows(*program), int(reads.size()),
-                statements);
+    std::printf("%.3f %.3f %d %d %lld %lld %d\n", loginMs, rawMs, ProgramDriver::listedRows(*program),
+                int(reads.size()), statements, roundTrips, connections);
     return 0;
 }
 
@@ -119,16 +126,29 @@ struct Login
     QString rows;
     QString reads;
     QString statements;
+    qint64 roundTrips = -1;
+    QString connections;
+    // "N statements", and through the relay the round trips on the wire and the connections.
+    QString cost() const
+    {
+        QString text = BenchDatabase::cost(statements.toLongLong(), roundTrips);
+        if (roundTrips >= 0)
+            text += QStringLiteral(" over %1 connections").arg(connections);
+        return text;
+    }
 };
 
-// The best of `runs` logins, each a process of its own; false when one failed.
-bool bestLogin(const QString &path, int runs, const QString &server, Login &best)
+// The best of `runs` logins, each a process of its own, through a relay of its own when `relayed`;
+// false when one failed.
+bool bestLogin(const QString &path, int runs, const QString &server, Login &best, bool relayed = false)
 {
     for (int run = 0; run < runs; ++run) {
         QString output;
         QStringList arguments{QStringLiteral("--log-in"), path, QString::number(runs)};
         if (!server.isEmpty())
             arguments.append(server);
+        if (relayed)
+            arguments.append(BenchDatabase::relayArguments());
         if (!BenchTools::runProgram(QCoreApplication::applicationFilePath(), arguments, &output))
             return false;
         const QStringList last = output.split(QLatin1Char(' '));
@@ -137,6 +157,9 @@ bool bestLogin(const QString &path, int runs, const QString &server, Login &best
         best.rows = last.at(2);
         best.reads = last.at(3);
         best.statements = last.at(4);
+        // Every login takes the same round trips; the largest is shown should one differ.
+        best.roundTrips = std::max(best.roundTrips, last.at(5).toLongLong());
+        best.connections = last.at(6);
     }
     return true;
 }
@@ -213,7 +236,7 @@ int compare(int runs)
     std::printf("  login to the main window               %8.1f ms   %.2f x the raw reads (limit %.0f) %s   "
                 "(%s statements)\n",
                 login.loginMs, login.loginMs / login.rawMs, kLoginLimit,
-                BenchTools::verdict(login.loginMs / login.rawMs <= kLoginLimit), qPrintable(login.statements));
+                BenchTools::verdict(login.loginMs / login.rawMs <= kLoginLimit), qPrintable(login.cost()));
     return BenchTools::exitCode();
 }
 
@@ -233,17 +256,17 @@ int compareOnServer(int runs)
     std::printf("Login to the main window with its list drawn (%s employees listed) on %s, each login a process of "
                 "its own, best of %d runs\n",
                 qPrintable(direct.rows), qPrintable(records.engineName()), runs);
-    std::printf("  straight to the server                 %8.1f ms   (%s statements, budget %d)\n", direct.loginMs,
-                qPrintable(direct.statements), kLoginRoundTrips);
-    const double roundTripMs = BenchDatabase::addedRoundTripMs();
-    if (roundTripMs <= 0)
+    std::printf("  straight to the server                 %8.1f ms   (%s, budget %d)\n", direct.loginMs,
+                qPrintable(direct.cost()), kLoginRoundTrips);
+    if (!BenchDatabase::relayRequested())
         return BenchTools::exitCode();
+    const double roundTripMs = BenchDatabase::addedRoundTripMs();
     Login relayed;
-    if (!bestLogin(path, runs, records.argument(), relayed))
+    if (!bestLogin(path, runs, records.directArgument(), relayed, true))
         return 1;
     const double allowedMs = kServerLoginLimit * (direct.loginMs + kLoginRoundTrips * roundTripMs);
-    std::printf("  through the relay, %4.1f ms a round trip %8.1f ms   (%s statements)\n", roundTripMs, relayed.loginMs,
-                qPrintable(relayed.statements));
+    std::printf("  through the relay, %4.1f ms a round trip %8.1f ms   (%s)\n", roundTripMs, relayed.loginMs,
+                qPrintable(relayed.cost()));
     std::printf("  limit %.1f x (straight + %d x %.1f ms)   %8.1f ms   %.2f of it %s\n", kServerLoginLimit,
                 kLoginRoundTrips, roundTripMs, allowedMs, relayed.loginMs / allowedMs,
                 BenchTools::verdict(relayed.loginMs <= allowedMs));

@@ -3,15 +3,18 @@
 // fetch of the same rows, for 10,000, 100,000 and 1,000,000 employees, each size measured in a
 // process of its own; then weighs the whole program logged in with 100,000 employees listed.
 // With --postgresql, the list of 100,000 on a scratch database of the server the libpq
-// environment names, beside the same raw query there (limit 3x).
+// environment names, beside the same raw query there (limit 3x); with --latency-ms N as well,
+// through a relay that adds N ms to every round trip and counts the list's round trips on the wire.
 //
-//   bench-person-list [runs] [--postgresql]
+//   bench-person-list [runs] [--postgresql [--latency-ms N]]
 
 #include "BenchDatabase.h"
 #include "BenchTools.h"
 #include "DataGenerator.h"
 #include "ProgramDriver.h"
 #include "RawReads.h"
+
+#include "LatencyProxy.h"
 
 #include "accounts/Session.h"
 #include "app/EmployeeApplication.h"
@@ -41,9 +44,12 @@ const DataGenerator::Shape &shape()
     return shape;
 }
 
-// Child: the list page of one generated database. Prints "rows raw-ms fill-ms statements".
-int measureFill(const DatabaseSettings &database, int runs)
+// Child: the list page of one generated database. Prints "rows raw-ms fill-ms statements
+// round-trips" (-1 without a relay).
+int measureFill(DatabaseSettings database, int runs)
 {
+    // In this process, so that it counts the list's round trips and nothing else.
+    const std::unique_ptr<LatencyProxy> relay = BenchDatabase::relayFor(database);
     TDataModuleSMS data;
     data.setDatabase(database);
     data.reconnect();
@@ -58,10 +64,12 @@ int measureFill(const DatabaseSettings &database, int runs)
     // The statement the list runs for every granted department, as it ran.
     ExecutedStatement statement;
     const int watch = data.AC_SMS.addObserver([&](const ExecutedStatement &ran) { statement = ran; });
-    // Across a network each statement is a round trip.
+    // Across a network each statement is at least one round trip.
     const qint64 before = data.AC_SMS.statementsSent();
+    const qint64 tripsBefore = relay ? relay->roundTrips() : 0;
     page.FillPersonList(0);
     const qint64 statements = data.AC_SMS.statementsSent() - before;
+    const qint64 roundTrips = relay ? relay->roundTrips() - tripsBefore : -1;
     data.AC_SMS.removeObserver(watch);
 
     int rawRows = 0;
@@ -78,7 +86,7 @@ int measureFill(const DatabaseSettings &database, int runs)
         std::fprintf(stderr, "the list holds %d rows, the query reads %d\n", listed, rawRows);
         return 1;
     }
-    std::printf("%d %.3f %.3f %lld\n", rawRows, rawMs, fillMs, statements);
+    std::printf("%d %.3f %.3f %lld %lld\n", rawRows, rawMs, fillMs, statements, roundTrips);
     return 0;
 }
 
@@ -128,9 +136,10 @@ int compare(int runs, bool onServer)
         const QString path = generate(dir, employees);
         const BenchDatabase records(path, onServer);
         QString output;
-        QStringList fill{QStringLiteral("--fill"), records.argument(), QString::number(runs)};
+        // The child reaches the server through a relay of its own, which counts its round trips.
+        QStringList fill{QStringLiteral("--fill"), records.directArgument(), QString::number(runs)};
         if (onServer)
-            fill.append(QStringLiteral("--postgresql"));
+            fill << QStringLiteral("--postgresql") << BenchDatabase::relayArguments();
         if (!BenchTools::runProgram(self, fill, &output))
             return 1;
         sizes.append({employees, output.split(QLatin1Char(' '))});
@@ -144,15 +153,18 @@ int compare(int runs, bool onServer)
     std::printf("\nThe employee list of every granted employee (%d departments) on %s, each size in a process of its "
                 "own, best of %d runs\n",
                 shape().departments, onServer ? "PostgreSQL" : "a database file", runs);
-    std::printf("%10s %22s %12s %22s %20s %20s %11s\n", "employees", "raw query and fetch", "list fill",
-                "fill / raw (limit)", "fill per employee", "raw per employee", "statements");
+    std::printf("%10s %22s %12s %22s %20s %20s %11s %12s\n", "employees", "raw query and fetch", "list fill",
+                "fill / raw (limit)", "fill per employee", "raw per employee", "statements", "round trips");
     for (const Figures &size : sizes) {
         const int rows = size.measured.at(0).toInt();
         const double raw = size.measured.at(1).toDouble();
         const double fill = size.measured.at(2).toDouble();
-        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %-8s %17.2f us %17.2f us %11s\n", rows, raw, fill,
+        // Round trips on the wire only through a relay.
+        const qint64 measuredTrips = size.measured.value(4).toLongLong();
+        const QString roundTrips = measuredTrips >= 0 ? QString::number(measuredTrips) : QStringLiteral("-");
+        std::printf("%10d %19.1f ms %9.1f ms %15.2f (%.1f) %-8s %17.2f us %17.2f us %11s %12s\n", rows, raw, fill,
                     fill / raw, limit, BenchTools::verdict(fill / raw <= limit), fill * 1000 / rows, raw * 1000 / rows,
-                    qPrintable(size.measured.value(3).trimmed()));
+                    qPrintable(size.measured.value(3).trimmed()), qPrintable(roundTrips));
     }
     if (onServer)
         return BenchTools::exitCode();
