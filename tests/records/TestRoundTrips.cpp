@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "WireRoundTrips.h"
 
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
@@ -37,8 +38,10 @@ SheetTable sheetOf(int count)
 
 } // namespace
 
-// Across an office network every statement is a round trip, and the number of them decides how
-// an action feels. The actions that handle many rows send a few statements, not one per row.
+// Across an office network every round trip is a wait, and the number of them decides how an
+// action feels. The actions that handle many rows send a few statements, not one per row, and
+// take few round trips on the wire: the program's connection reaches the server through a relay
+// that counts them.
 class TestRoundTrips : public QObject
 {
     Q_OBJECT
@@ -52,17 +55,11 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
-    // Statements (transaction control included) that `action` sends.
-    template <typename Action>
-    qint64 statementsOf(Action &&action)
-    {
-        const qint64 before = db().statementsSent();
-        action();
-        return db().statementsSent() - before;
-    }
 
     std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<WireRelay> m_relay;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<RoundTripBudgets> m_budgets;
     int m_research = 0;
 };
 
@@ -71,16 +68,24 @@ void TestRoundTrips::init()
     m_database = std::make_unique<TestDatabase>();
     m_research = m_database->addDepartment(1, QStringLiteral("研发部"));
     m_database->grant(TestDatabase::adminNumber(), m_research);
+    m_relay = std::make_unique<WireRelay>(m_database->settings());
     m_data = std::make_unique<TDataModuleSMS>();
-    m_data->setDatabase(m_database->settings());
+    m_data->setDatabase(m_relay->settings());
     m_data->reconnect();
     db().setSessionUser(TestDatabase::adminNumber());
+    m_budgets = std::make_unique<RoundTripBudgets>(db(), *m_relay);
 }
 
 void TestRoundTrips::cleanup()
 {
+    // Every figure, over its budget or not, before the verdict.
+    qInfo("%s", qPrintable(m_budgets->report()));
+    const QString exceeded = m_budgets->exceeded();
+    m_budgets.reset();
     m_data.reset();
+    m_relay.reset();
     m_database.reset();
+    QVERIFY2(exceeded.isEmpty(), qPrintable(exceeded));
 }
 
 void TestRoundTrips::importUndoAndDeleteSendFewStatements()
@@ -88,7 +93,7 @@ void TestRoundTrips::importUndoAndDeleteSendFewStatements()
     const SheetTable sheet = sheetOf(10000);
     ImportOutcome outcome;
     // The check of the sheet's numbers against the employees on record, then the import.
-    const qint64 imported = statementsOf([&] {
+    m_budgets->run(QStringLiteral("import of 10,000 rows with its check"), 30, [&] {
         // The made-up ID numbers fail their check; each is still looked up among those on record.
         ImportCheck::ofSheet(sheet, db());
         outcome = PersonImporter(db()).importSheet(sheet, m_research);
@@ -97,19 +102,15 @@ void TestRoundTrips::importUndoAndDeleteSendFewStatements()
     QCOMPARE(outcome.rows.count(), 10000);
     QCOMPARE(m_database->count(QStringLiteral("Person")), 10000);
     QCOMPARE(m_database->count(QStringLiteral("EmploymentPeriod")), 10000);
-    QVERIFY2(imported <= 30, qPrintable(QString::number(imported)));
 
-    const qint64 undone = statementsOf([&] { outcome.rows.remove(db()); });
+    m_budgets->run(QStringLiteral("its undo"), 5, [&] { outcome.rows.remove(db()); });
     QCOMPARE(m_database->count(QStringLiteral("Person")), 0);
-    QVERIFY2(undone <= 5, qPrintable(QString::number(undone)));
 
     outcome = PersonImporter(db()).importSheet(sheetOf(1000), m_research);
-    const qint64 deleted = statementsOf([&] { PersonStore(db()).remove(outcome.rows.ids()); });
+    m_budgets->run(QStringLiteral("deleting 1,000 ticked employees"), 5,
+                   [&] { PersonStore(db()).remove(outcome.rows.ids()); });
     QCOMPARE(m_database->count(QStringLiteral("Person")), 0);
     QCOMPARE(m_database->count(QStringLiteral("ChangeLog"), QStringLiteral("action = 'person.delete'")), 1000);
-    QVERIFY2(deleted <= 5, qPrintable(QString::number(deleted)));
-    qInfo("statements sent: import of 10,000 rows with its check %lld, its undo %lld, deleting 1,000 %lld", imported,
-          undone, deleted);
 }
 
 // The user page rewrites a user's rights over every department it offers: what changed is
@@ -129,9 +130,8 @@ void TestRoundTrips::rightsOverAThousandDepartmentsSendFewStatements()
     // Kept: 250 of them; withdrawn: the other 250; added: the last 500.
     const QList<int> granted = offered.mid(250);
 
-    const qint64 changed
-        = statementsOf([&] { UserStore(db()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
-    QVERIFY2(changed <= 5, qPrintable(QString::number(changed)));
+    m_budgets->run(QStringLiteral("rights over 1,000 departments"), 5,
+                   [&] { UserStore(db()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
     QStringList held = UserStore(db()).userDeptIds(clerk);
     QCOMPARE(held.size(), 750);
     QSet<int> heldIds;
@@ -148,12 +148,10 @@ void TestRoundTrips::rightsOverAThousandDepartmentsSendFewStatements()
 
     // The same rights again change nothing and write nothing.
     const int entries = m_database->count(QStringLiteral("ChangeLog"));
-    const qint64 unchanged
-        = statementsOf([&] { UserStore(db()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
-    QVERIFY2(unchanged <= 3, qPrintable(QString::number(unchanged)));
+    m_budgets->run(QStringLiteral("the same rights again"), 3,
+                   [&] { UserStore(db()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
     QCOMPARE(m_database->count(QStringLiteral("ChangeLog")), entries);
     QCOMPARE(UserStore(db()).userDeptIds(clerk).size(), 750);
-    qInfo("statements sent: rights over 1,000 departments %lld, the same rights again %lld", changed, unchanged);
 }
 
 // An export of a long list reads it in statements of thousands of rows, never one per row.
@@ -163,12 +161,11 @@ void TestRoundTrips::exportReadsThousandsOfRowsAStatement()
     QVERIFY(!outcome.failure);
     QTemporaryDir folder;
     std::optional<qint64> written;
-    const qint64 sent = statementsOf(
-        [&] { written = PersonExporter(db()).write(folder.filePath(QStringLiteral("员工.csv")), outcome.rows.ids()); });
+    // One round trip per 5,000 rows at most.
+    m_budgets->run(QStringLiteral("exporting 12,000 employees"), 3, [&] {
+        written = PersonExporter(db()).write(folder.filePath(QStringLiteral("员工.csv")), outcome.rows.ids());
+    });
     QCOMPARE(written, std::optional<qint64>(12000));
-    // One statement per 5,000 rows at most.
-    QVERIFY2(sent <= 3, qPrintable(QString::number(sent)));
-    qInfo("statements sent: exporting 12,000 employees %lld", sent);
 }
 
 QTEST_GUILESS_MAIN(TestRoundTrips)
