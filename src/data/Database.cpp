@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "CopyText.h"
+#include "QtSqlResult.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -177,29 +178,46 @@ void Database::checkUsable()
         m_engine->checkStillInPlace(handle());
 }
 
-QSqlQuery *Database::run(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned)
+std::unique_ptr<DbResult> Database::run(const QString &sql, const DbParams &params, Reuse reuse)
 {
     const bool inTransaction = m_inTransaction;
     try {
-        return runOnce(sql, params, reuse, owned);
+        return runOnce(sql, params, reuse);
     } catch (const ConnectionLostError &) {
         // A read outside a transaction changed nothing: on a connection opened anew it runs once
         // more, so a server restarted between two operations costs the user nothing. A write
         // may have happened before the connection broke, and is not tried again.
         if (inTransaction || !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
             throw;
-        owned.reset();
-        return runOnce(sql, params, reuse, owned);
+        return runOnce(sql, params, reuse);
     }
 }
 
-QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned)
+std::unique_ptr<DbResult> Database::runOnce(const QString &sql, const DbParams &params, Reuse reuse)
 {
     checkUsable();
+    // Where the engine takes a statement with its values in one round trip, it goes that way,
+    // kept for reuse or not: across a network the round trip costs more than planning it again.
+    std::unique_ptr<DbResult> result = m_engine->sendDirectly(handle(), sql, params);
+    if (!result)
+        return runThroughDriver(sql, params, reuse);
+    ++m_statementsSent;
+    const QSqlError error = result->error();
+    if (error.isValid()) {
+        result->finish();
+        fail(error);
+    }
+    notifyObservers(sql, params);
+    return result;
+}
+
+std::unique_ptr<DbResult> Database::runThroughDriver(const QString &sql, const DbParams &params, Reuse reuse)
+{
     QSqlQuery *query = nullptr;
+    std::unique_ptr<QSqlQuery> owned;
     const QStringList *placeholders = nullptr;
     if (reuse == Reuse::Prepared) {
-        // No result is being read (checked above), so a kept statement is free to run again.
+        // No result is being read (checked before), so a kept statement is free to run again.
         KeptStatement &kept = m_prepared[sql];
         if (!kept.query) {
             auto prepared = std::make_unique<QSqlQuery>(handle());
@@ -216,8 +234,7 @@ QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse r
         owned = std::make_unique<QSqlQuery>(handle());
         owned->setForwardOnly(true);
         query = owned.get();
-        // A statement without values runs as it is: servers prepare only queries, not the
-        // statements that make tables.
+        // A statement without values runs as it is.
         if (params.isEmpty() && reuse == Reuse::No) {
             ++m_statementsSent;
             if (!query->exec(sql)) {
@@ -226,7 +243,7 @@ QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse r
                 fail(error);
             }
             notifyObservers(sql, params);
-            return query;
+            return std::make_unique<QtSqlResult>(query, std::move(owned));
         }
         if (!owned->prepare(sql))
             fail(owned->lastError());
@@ -239,7 +256,7 @@ QSqlQuery *Database::runOnce(const QString &sql, const DbParams &params, Reuse r
         fail(error);
     }
     notifyObservers(sql, params);
-    return query;
+    return std::make_unique<QtSqlResult>(query, std::move(owned));
 }
 
 QStringList Database::placeholdersOf(const QString &sql)
@@ -287,9 +304,7 @@ void Database::notifyObservers(const QString &sql, const DbParams &params) const
 
 DbCursor Database::query(const QString &sql, const DbParams &params, Reuse reuse)
 {
-    std::unique_ptr<QSqlQuery> owned;
-    QSqlQuery *query = run(sql, params, reuse, owned);
-    return DbCursor(query, std::move(owned), &m_openResults);
+    return DbCursor(run(sql, params, reuse), &m_openResults);
 }
 
 DbRows Database::queryAll(const QString &sql, const DbParams &params, Reuse reuse)
@@ -299,10 +314,12 @@ DbRows Database::queryAll(const QString &sql, const DbParams &params, Reuse reus
 
 int Database::execute(const QString &sql, const DbParams &params, Reuse reuse)
 {
-    std::unique_ptr<QSqlQuery> owned;
-    QSqlQuery *query = run(sql, params, reuse, owned);
-    const int affected = query->numRowsAffected();
-    query->finish();
+    const std::unique_ptr<DbResult> result = run(sql, params, reuse);
+    const int affected = result->rowsAffected();
+    result->finish();
+    // The later statements of several fail only when the exchange is read to its end.
+    if (const QSqlError error = result->error(); error.isValid())
+        fail(error);
     return affected;
 }
 
@@ -391,10 +408,9 @@ QList<qint64> Database::insertCopied(const QString &table, const QStringList &co
 qint64 Database::insert(const QString &sql, const DbParams &params, Reuse reuse)
 {
     if (engine().tellsInsertedId()) {
-        std::unique_ptr<QSqlQuery> owned;
-        QSqlQuery *query = run(sql, params, reuse, owned);
-        const QVariant id = query->lastInsertId();
-        query->finish();
+        const std::unique_ptr<DbResult> result = run(sql, params, reuse);
+        const QVariant id = result->lastInsertId();
+        result->finish();
         if (!id.isValid())
             throw DbError(QStringLiteral("数据库没有告知新记录的编号。"));
         return id.toLongLong();

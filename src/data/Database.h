@@ -32,7 +32,9 @@ struct ExecutedStatement
 class Database
 {
 public:
-    // Statements that run many times are prepared once per connection and kept.
+    // Statements that run many times are prepared once per connection and kept, where Qt's driver
+    // prepares them (a file). A server is sent every statement with its values instead: one round
+    // trip, where preparing costs one more.
     enum class Reuse
     {
         No,
@@ -84,7 +86,7 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
     // Every statement sent to the engine since the connection was made, transaction control
-    // included: on a server each one is a round trip.
+    // included: on a server each one is a round trip (a statement with values goes with them).
     qint64 statementsSent() const { return m_statementsSent; }
 
     // Inserts rows into `table`, each row's values in the order of `columns`, as one transaction
@@ -107,7 +109,7 @@ public:
     const QString &sessionUser() const { return m_sessionUser; }
 
 private:
-    QSqlQuery *run(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned);
+    std::unique_ptr<DbResult> run(const QString &sql, const DbParams &params, Reuse reuse);
     void checkUsable();
     // Raises DatabaseMovedError when the database cannot be reached again.
     void reopenAfterLoss();
@@ -115,7 +117,8 @@ private:
     // Raises the engine's reason for a failed statement; a broken connection is noted for
     // reopening and raised as ConnectionLostError.
     [[noreturn]] void fail(const QSqlError &error);
-    QSqlQuery *runOnce(const QString &sql, const DbParams &params, Reuse reuse, std::unique_ptr<QSqlQuery> &owned);
+    std::unique_ptr<DbResult> runOnce(const QString &sql, const DbParams &params, Reuse reuse);
+    std::unique_ptr<DbResult> runThroughDriver(const QString &sql, const DbParams &params, Reuse reuse);
     void beginWrite();
     void commit();
     void abandonTransaction();

@@ -3,30 +3,15 @@
 #include "AppError.h"
 #include "DbValues.h"
 
-#include <QSqlError>
-#include <QSqlRecord>
-
-namespace {
-QStringList columnNamesOf(const QSqlQuery &query)
-{
-    const QSqlRecord record = query.record();
-    QStringList names;
-    names.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        names.append(record.fieldName(i));
-    return names;
-}
-} // namespace
-
-DbCursor::DbCursor(QSqlQuery *query, std::unique_ptr<QSqlQuery> owned, int *openResults)
-    : m_query(query), m_owned(std::move(owned)), m_openResults(openResults), m_rows(columnNamesOf(*query))
+DbCursor::DbCursor(std::unique_ptr<DbResult> result, int *openResults)
+    : m_result(std::move(result)), m_openResults(openResults), m_rows(m_result->columnNames())
 {
     ++*m_openResults;
 }
 
 DbCursor::DbCursor(DbCursor &&other) noexcept
-    : m_query(std::exchange(other.m_query, nullptr)), m_owned(std::move(other.m_owned)),
-      m_openResults(other.m_openResults), m_rows(std::move(other.m_rows)), m_onRow(other.m_onRow)
+    : m_result(std::move(other.m_result)), m_openResults(other.m_openResults), m_rows(std::move(other.m_rows)),
+      m_onRow(other.m_onRow)
 {
 }
 
@@ -37,24 +22,23 @@ DbCursor::~DbCursor()
 
 void DbCursor::finish()
 {
-    if (m_query) {
-        m_query->finish();
+    if (m_result) {
+        m_result->finish();
         --*m_openResults;
     }
-    m_query = nullptr;
-    m_owned.reset();
+    m_result.reset();
     m_onRow = false;
 }
 
 bool DbCursor::next()
 {
-    if (!m_query)
+    if (!m_result)
         return false;
-    if (m_query->next()) {
+    if (m_result->next()) {
         m_onRow = true;
         return true;
     }
-    const QSqlError error = m_query->lastError();
+    const QSqlError error = m_result->error();
     finish();
     if (error.isValid())
         throw DbError(error.text());
@@ -65,7 +49,7 @@ QVariant DbCursor::value(int column) const
 {
     if (!m_onRow)
         throw DbError(QStringLiteral("没有可读取的记录：它不存在，或者刚被删除。"));
-    return m_query->value(column);
+    return m_result->value(column);
 }
 
 QString DbCursor::text(const QString &column) const
@@ -90,7 +74,7 @@ DbRows DbCursor::readAll()
     while (next()) {
         QVector<QVariant> values(columns);
         for (int i = 0; i < columns; ++i)
-            values[i] = m_query->value(i);
+            values[i] = m_result->value(i);
         rows.append(std::move(values));
     }
     return rows;

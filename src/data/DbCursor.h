@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DbResult.h"
 #include "DbRows.h"
 
 #include <QDate>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,9 +17,8 @@
 class DbCursor
 {
 public:
-    // Takes over a query that has run; `owned` when it is no statement kept for reuse. While the
-    // cursor reads, `openResults` counts it.
-    DbCursor(QSqlQuery *query, std::unique_ptr<QSqlQuery> owned, int *openResults);
+    // Takes over a statement that has run. While the cursor reads, `openResults` counts it.
+    DbCursor(std::unique_ptr<DbResult> result, int *openResults);
     DbCursor(DbCursor &&other) noexcept;
     DbCursor &operator=(DbCursor &&) = delete;
     ~DbCursor();
@@ -43,8 +42,7 @@ public:
 private:
     void finish();
 
-    QSqlQuery *m_query;
-    std::unique_ptr<QSqlQuery> m_owned;
+    std::unique_ptr<DbResult> m_result;
     int *m_openResults;
     // Column names only; rows are not kept here.
     DbRows m_rows;

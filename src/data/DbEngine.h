@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DatabaseSettings.h"
+#include "DbParams.h"
+#include "DbResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,13 @@ public:
     // Whether the connection behind db broke (a server restarted, a network went away), so that
     // it must be opened again before the next statement.
     virtual bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const = 0;
+
+    // Sends a statement (values named :name) on db's connection straight to the engine, with its
+    // values, in one round trip, where Qt's driver would spend more on it (a server: PREPARE,
+    // EXECUTE and DEALLOCATE); nullptr where the driver's own way costs no more (a file), and
+    // then the statement goes through Qt's driver.
+    virtual std::unique_ptr<DbResult> sendDirectly(const QSqlDatabase &db, const QString &sql,
+                                                   const DbParams &params) const = 0;
 
     // What a row read before writing must carry so that no other seat can delete it until this
     // transaction ends (appended to the select); empty where writers take turns anyway.

@@ -33,6 +33,14 @@ const Libpq *Libpq::loaded()
         && find(library, "PQresultStatus", functions.resultStatus)
         && find(library, "PQresultErrorField", functions.resultErrorField) && find(library, "PQclear", functions.clear)
         && find(library, "PQputCopyData", functions.putCopyData) && find(library, "PQputCopyEnd", functions.putCopyEnd)
-        && find(library, "PQgetResult", functions.getResult) && find(library, "PQerrorMessage", functions.errorMessage);
+        && find(library, "PQgetResult", functions.getResult) && find(library, "PQerrorMessage", functions.errorMessage)
+        && find(library, "PQsendQuery", functions.sendQuery)
+        && find(library, "PQsendQueryParams", functions.sendQueryParams)
+        && find(library, "PQsetSingleRowMode", functions.setSingleRowMode)
+        && find(library, "PQresultErrorMessage", functions.resultErrorMessage)
+        && find(library, "PQnfields", functions.nfields) && find(library, "PQfname", functions.fname)
+        && find(library, "PQftype", functions.ftype) && find(library, "PQgetvalue", functions.getvalue)
+        && find(library, "PQgetlength", functions.getlength) && find(library, "PQgetisnull", functions.getisnull)
+        && find(library, "PQcmdTuples", functions.cmdTuples);
     return found ? &functions : nullptr;
 }

@@ -19,6 +19,18 @@ struct Libpq
     int (*putCopyEnd)(PGconn *, const char *);
     PGresult *(*getResult)(PGconn *);
     char *(*errorMessage)(const PGconn *);
+    int (*sendQuery)(PGconn *, const char *);
+    int (*sendQueryParams)(PGconn *, const char *, int, const Oid *, const char *const *, const int *, const int *,
+                           int);
+    int (*setSingleRowMode)(PGconn *);
+    char *(*resultErrorMessage)(const PGresult *);
+    int (*nfields)(const PGresult *);
+    char *(*fname)(const PGresult *, int);
+    Oid (*ftype)(const PGresult *, int);
+    char *(*getvalue)(const PGresult *, int, int);
+    int (*getlength)(const PGresult *, int, int);
+    int (*getisnull)(const PGresult *, int, int);
+    char *(*cmdTuples)(PGresult *);
 
     // nullptr while the driver has not loaded libpq (or one it loaded lacks any of them).
     static const Libpq *loaded();

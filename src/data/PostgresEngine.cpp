@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Libpq.h"
+#include "PostgresResult.h"
 #include "ServerRights.h"
 
 #include <QSqlDatabase>
@@ -108,6 +109,16 @@ bool PostgresEngine::connectionLost(const QSqlDatabase &db, const QSqlError &err
     if (probe.exec(QStringLiteral("select 1")))
         return false;
     return probe.lastError().nativeErrorCode() != QLatin1String("25P02");
+}
+
+std::unique_ptr<DbResult> PostgresEngine::sendDirectly(const QSqlDatabase &db, const QString &sql,
+                                                       const DbParams &params) const
+{
+    PGconn *connection = handleOf(db);
+    const Libpq *pq = connection ? Libpq::loaded() : nullptr;
+    if (!pq)
+        return nullptr;
+    return std::make_unique<PostgresResult>(*pq, connection, sql, params);
 }
 
 QString PostgresEngine::keepRowClause() const

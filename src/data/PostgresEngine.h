@@ -28,6 +28,8 @@ public:
     QStringList identityStatements() const override { return {}; }
     QStringList appendOnlyStatements(const QString &table) const override;
     bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const override;
+    std::unique_ptr<DbResult> sendDirectly(const QSqlDatabase &db, const QString &sql,
+                                           const DbParams &params) const override;
     QString keepRowClause() const override;
     QString lockRowClause() const override { return QStringLiteral(" for update"); }
     // Well within the 65,535 values a statement may bind, with a whole row of Person's columns.

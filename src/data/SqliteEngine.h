@@ -33,6 +33,11 @@ public:
     QStringList identityStatements() const override;
     QStringList appendOnlyStatements(const QString &table) const override;
     bool connectionLost(const QSqlDatabase &, const QSqlError &) const override { return false; }
+    // SQLite prepares in the program itself: Qt's way is no dearer.
+    std::unique_ptr<DbResult> sendDirectly(const QSqlDatabase &, const QString &, const DbParams &) const override
+    {
+        return nullptr;
+    }
     QString keepRowClause() const override { return {}; }
     QString lockRowClause() const override { return {}; }
     int idsPerStatement() const override { return 500; }

@@ -52,6 +52,8 @@ private slots:
     void nullsReadAsEmptyZeroAndDayZero();
     void columnsAreFoundIgnoringCaseAndMissingOnesFail();
     void quotesRoundTripThroughEveryWritePath();
+    void valuesArriveAsTheyWereBound_data();
+    void valuesArriveAsTheyWereBound();
     void idsKeepIncreasingAfterTheNewestRowIsDeleted();
     void insertAnswersItsOwnRowsIdEvenWhenATriggerAddsAnother();
     void fieldTextsBecomeColumnValues_data();
@@ -143,6 +145,47 @@ void TestEngine::quotesRoundTripThroughEveryWritePath()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.text(0, QStringLiteral("姓名")), name);
     QCOMPARE(found.text(0, QStringLiteral("籍贯")), name);
+}
+
+void TestEngine::valuesArriveAsTheyWereBound_data()
+{
+    QTest::addColumn<QVariant>("text");
+    QTest::addColumn<QVariant>("date");
+    QTest::addColumn<bool>("storedAsNull");
+
+    QTest::newRow("empty text, date") << QVariant(QStringLiteral("")) << QVariant(QDate(2001, 2, 3)) << false;
+    QTest::newRow("null text, date text") << QVariant(QString()) << QVariant(QStringLiteral("1999-12-31")) << true;
+    QTest::newRow("NULL, NULL date") << QVariant(QMetaType::fromType<QString>())
+                                     << QVariant(QMetaType::fromType<QString>()) << true;
+    QTest::newRow("Chinese") << QVariant(QStringLiteral("汉族")) << QVariant(QDate(2026, 12, 14)) << false;
+    QTest::newRow("what looks like a name or a number")
+        << QVariant(QStringLiteral(":text $1 ? '; --")) << QVariant(QDate(1970, 1, 1)) << false;
+    QTest::newRow("backslashes, tab, line break")
+        << QVariant(QStringLiteral("C:\\新建\t\n\\N\t\n")) << QVariant(QDate(2000, 2, 29)) << false;
+}
+
+// Every value reaches its column exactly as bound, however the engine is sent it, with a name
+// used twice and one spelled inside a quoted text that is no value.
+void TestEngine::valuesArriveAsTheyWereBound()
+{
+    QFETCH(QVariant, text);
+    QFETCH(QVariant, date);
+    QFETCH(bool, storedAsNull);
+    const int id = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")}});
+    QCOMPARE(db().execute(QStringLiteral("update Person set 籍贯 = :text, 民族 = :text, 出生日期 = :date "
+                                         "where id = :id and 姓名 <> ':text'"),
+                          {{QStringLiteral("text"), text}, {QStringLiteral("date"), date}, {QStringLiteral("id"), id}}),
+             1);
+    DbCursor person = db().query(QStringLiteral("select 籍贯, 民族, 出生日期, 籍贯 is null as missing "
+                                                "from Person where id = :id"),
+                                 {{QStringLiteral("id"), id}});
+    QVERIFY(person.next());
+    QCOMPARE(person.text(QStringLiteral("籍贯")), text.toString());
+    QCOMPARE(person.text(QStringLiteral("民族")), text.toString());
+    QCOMPARE(person.value(QStringLiteral("missing")).toBool(), storedAsNull);
+    const QDate expected = date.isNull() ? DbValues::zeroDate() : DbValues::parseDate(date.toString());
+    QCOMPARE(person.date(QStringLiteral("出生日期")), expected);
+    QVERIFY(!person.next());
 }
 
 void TestEngine::idsKeepIncreasingAfterTheNewestRowIsDeleted()
