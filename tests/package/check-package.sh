@@ -134,8 +134,10 @@ python3 - "$database" <<'PY' || fail "the database does not hold what was typed"
 import sqlite3, sys
 # Read as it lies: an ordinary open would leave journals that the user could not write.
 db = sqlite3.connect("file:" + sys.argv[1] + "?immutable=1", uri=True)
-assert db.execute("select name from Department where pid = 0").fetchall() == [("总公司",)], "root department"
-assert db.execute("select num, authen from UserInfo").fetchall() == [("0001", 1)], "administrator"
+root = db.execute("select name from Department where pid = 0").fetchall()
+assert root == [("总公司",)], f"root department: {root}"
+users = db.execute("select num, authen from UserInfo").fetchall()
+assert users == [("0001", 1)], f"administrator: {users}"
 PY
 
 type_into "$login" 0001 key:Tab 'pass word' key:Return
