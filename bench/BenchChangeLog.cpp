@@ -5,7 +5,7 @@
 // column of every row). The page's own filling of its list is printed for reference.
 // With --postgresql, on a scratch database of the server the libpq environment names.
 //
-//   bench-change-log [--postgresql] [entries]
+//   bench-change-log [--postgresql [--latency-ms N]] [entries]
 
 #include "BenchDatabase.h"
 #include "BenchTools.h"
@@ -179,15 +179,17 @@ struct Case
 };
 
 // The rows the page shows for a filter, read the program's way and the raw way, the times side by side.
-bool measure(Database &database, const Case &c, bool withWriters = false)
+bool measure(const BenchDatabase &records, Database &database, const Case &c, bool withWriters = false)
 {
     ChangeLog log(database);
     int shown = 0;
-    const double programMs = BenchTools::bestMilliseconds(kRuns, [&] {
+    const auto read = [&] {
         if (withWriters)
             (void)log.writers();
         shown = int(log.entries(c.filter, c.beforeId, kPage).size());
-    });
+    };
+    const double programMs = BenchTools::bestMilliseconds(kRuns, read);
+    const QString cost = records.costOf(database, read);
     ExecutedStatement raw{c.rawSql + QStringLiteral(" order by id desc limit %1").arg(kPage), c.rawParams};
     ExecutedStatement rawWriters{QStringLiteral("select distinct userNum from ChangeLog where userNum is not null"),
                                  {}};
@@ -213,9 +215,9 @@ bool measure(Database &database, const Case &c, bool withWriters = false)
         rawMs += writersMs;
         note = QStringLiteral("  (writers by a plain distinct: %1 ms)").arg(distinctMs, 0, 'f', 1);
     }
-    std::printf("%-34s %4d rows %10.2f ms   raw %10.2f ms   ratio %5.2f (limit %.1f) %s%s\n", qPrintable(c.name), shown,
-                programMs, rawMs, programMs / rawMs, kLimit, BenchTools::verdict(programMs / rawMs <= kLimit),
-                qPrintable(note));
+    std::printf("%-34s %4d rows %10.2f ms   raw %10.2f ms   ratio %5.2f (limit %.1f) %s   %s%s\n", qPrintable(c.name),
+                shown, programMs, rawMs, programMs / rawMs, kLimit, BenchTools::verdict(programMs / rawMs <= kLimit),
+                qPrintable(cost), qPrintable(note));
     return true;
 }
 
@@ -356,9 +358,9 @@ bool run(int entries, bool onServer)
                   QStringLiteral("select * from ChangeLog where userNum = :u and id < :b"),
                   {{QStringLiteral("u"), user.userNum}, {QStringLiteral("b"), fourPages.last().id}}});
 
-    bool ok = measure(database, cases.first(), true);
+    bool ok = measure(records, database, cases.first(), true);
     for (qsizetype i = 1; i < cases.size() && ok; ++i)
-        ok = measure(database, cases.at(i));
+        ok = measure(records, database, cases.at(i));
     if (!ok)
         return false;
 

@@ -2,6 +2,8 @@
 
 #include "LatencyProxy.h"
 
+#include "data/Database.h"
+
 #include "setup/DatabaseMigration.h"
 
 #include <QCoreApplication>
@@ -170,10 +172,19 @@ qint64 BenchDatabase::roundTrips() const
 
 QString BenchDatabase::cost(qint64 statements, qint64 roundTrips)
 {
-    const QString sent = QStringLiteral("%1 statements").arg(statements);
+    QString text = statements == 1 ? QStringLiteral("1 statement") : QStringLiteral("%1 statements").arg(statements);
     if (roundTrips < 0)
-        return sent;
-    return sent + QStringLiteral(", %1 round trips on the wire").arg(roundTrips);
+        return text;
+    text += roundTrips == 1 ? QStringLiteral(", 1 round trip") : QStringLiteral(", %1 round trips").arg(roundTrips);
+    return text + QStringLiteral(" on the wire");
+}
+
+QString BenchDatabase::costOf(const Database &db, const std::function<void()> &action) const
+{
+    const qint64 statements = db.statementsSent();
+    const qint64 trips = roundTrips();
+    action();
+    return cost(db.statementsSent() - statements, trips < 0 ? -1 : roundTrips() - trips);
 }
 
 QString BenchDatabase::engineName() const

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class Database;
 class LatencyProxy;
 
 // Where a benchmark keeps its records. By default the database file it generated; with
@@ -57,6 +59,8 @@ public:
     // "N statements", and through a relay (roundTrips not negative) "N statements, M round trips
     // on the wire": a statement with values may cost more than one.
     static QString cost(qint64 statements, qint64 roundTrips);
+    // What `action` costs on `db`, which reaches this database: run once more and counted so.
+    QString costOf(const Database &db, const std::function<void()> &action) const;
 
 private:
     static QString argumentFor(const DatabaseSettings &settings);

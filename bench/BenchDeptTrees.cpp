@@ -3,7 +3,7 @@
 // With --postgresql, on a scratch database of the server the libpq environment names, where the
 // 1,000 must also load in under a second.
 //
-//   bench-dept-trees [--postgresql]
+//   bench-dept-trees [--postgresql [--latency-ms N]]
 
 #include "BenchDatabase.h"
 #include "BenchTools.h"
@@ -80,10 +80,8 @@ bool measure(int departments, bool onServer)
 
     DepartmentTreeView bm(QStringLiteral("TeTVBM")), import(QStringLiteral("TTVImport")), lb(QStringLiteral("TTVLB"));
     DeptTrees trees(session, &bm, &import, &lb);
-    int statements = 0;
-    const int counter = data.AC_SMS.addObserver([&](const ExecutedStatement &) { ++statements; });
     const double treesMs = BenchTools::bestMilliseconds(kRuns, [&] { trees.initialLoad(); });
-    data.AC_SMS.removeObserver(counter);
+    const QString cost = records.costOf(data.AC_SMS, [&] { trees.initialLoad(); });
     for (const DepartmentTreeView *tree : {&bm, &import, &lb}) {
         if (nodeCount(*tree->model()) != departments) {
             std::fprintf(stderr, "a tree holds %d nodes instead of %d\n", nodeCount(*tree->model()), departments);
@@ -106,12 +104,11 @@ bool measure(int departments, bool onServer)
         }
     });
 
-    std::printf(
-        "%6d departments: three trees %9.2f ms (%d statements a load), one plain query of the same %d rows %8.2f ms, "
-        "ratio %6.1f (limit 10) %s%s%s\n",
-        departments, treesMs, statements / kRuns, rows, plainMs, treesMs / plainMs,
-        BenchTools::verdict(treesMs / plainMs <= 10), onServer && departments == 1000 ? ", under 1 s: " : "",
-        onServer && departments == 1000 ? BenchTools::verdict(treesMs < 1000) : "");
+    std::printf("%6d departments: three trees %9.2f ms (%s a load), one plain query of the same %d rows %8.2f ms, "
+                "ratio %6.1f (limit 10) %s%s%s\n",
+                departments, treesMs, qPrintable(cost), rows, plainMs, treesMs / plainMs,
+                BenchTools::verdict(treesMs / plainMs <= 10), onServer && departments == 1000 ? ", under 1 s: " : "",
+                onServer && departments == 1000 ? BenchTools::verdict(treesMs < 1000) : "");
     return true;
 }
 

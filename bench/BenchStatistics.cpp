@@ -1,4 +1,4 @@
-// bench-statistics [--postgresql]: every breakdown of the statistics page (departments rolled up,
+// bench-statistics [--postgresql [--latency-ms N]]: every breakdown of the statistics page (departments rolled up,
 // sex, ethnicity, political status, education, age, years of service, positions, and the months of
 // a year) for 100,000 employees in 1,000 departments, beside the raw grouped statements that compute
 // the same counts run straight through the driver (limit 2x).
@@ -146,6 +146,7 @@ int main(int argc, char **argv)
     StatisticsResult result;
     const double oursMs
         = BenchTools::bestMilliseconds(kRuns, [&] { result = StatisticsCounter(data.AC_SMS).countAll(scope); });
+    const QString cost = records.costOf(data.AC_SMS, [&] { result = StatisticsCounter(data.AC_SMS).countAll(scope); });
     const QList<RawStatement> raw = rawStatements(onServer);
     int rawRows = 0;
     const double rawMs = BenchTools::bestMilliseconds(kRuns, [&] { rawRows = runRaw(data.AC_SMS.handle(), raw); });
@@ -154,9 +155,9 @@ int main(int argc, char **argv)
                 qPrintable(records.engineName()), kRuns);
     std::printf("  counted at work on %s: %d; joiners %d and leavers %d in %d\n", qPrintable(date(kAsOf)), result.total,
                 result.monthly.joiners, result.monthly.leavers, kYear);
-    std::printf("  every breakdown and the months %9.1f ms; the %lld raw grouped statements (%d rows) %9.1f ms; "
+    std::printf("  every breakdown and the months %9.1f ms (%s); the %lld raw grouped statements (%d rows) %9.1f ms; "
                 "ratio %.2f (limit 2) %s\n",
-                oursMs, static_cast<long long>(raw.size()), rawRows, rawMs, oursMs / rawMs,
+                oursMs, qPrintable(cost), static_cast<long long>(raw.size()), rawRows, rawMs, oursMs / rawMs,
                 BenchTools::verdict(oursMs / rawMs <= 2.0));
     return BenchTools::exitCode();
 }
