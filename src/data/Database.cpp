@@ -4,7 +4,6 @@
 #include "CopyText.h"
 #include "QtSqlResult.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -261,12 +260,9 @@ std::unique_ptr<DbResult> Database::runThroughDriver(const QString &sql, const D
 
 QStringList Database::placeholdersOf(const QString &sql)
 {
-    // A name after one colon (not a server's "::" cast). A colon inside a quoted text would be
-    // taken for one too; the values are then bound by name, as bindParams checks.
-    static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
     QStringList names;
-    for (const QRegularExpressionMatch &match : placeholder.globalMatch(sql))
-        names.append(match.captured(1));
+    for (const DbPlaceholder &placeholder : placeholdersIn(sql))
+        names.append(placeholder.name);
     return names;
 }
 

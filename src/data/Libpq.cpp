@@ -44,3 +44,12 @@ const Libpq *Libpq::loaded()
         && find(library, "PQcmdTuples", functions.cmdTuples);
     return found ? &functions : nullptr;
 }
+
+QSqlError Libpq::failure(PGconn *connection, const PGresult *result, const QString &what) const
+{
+    const char *state = result ? resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    QString reason = result ? QString::fromUtf8(resultErrorMessage(result)).trimmed() : QString();
+    if (reason.isEmpty())
+        reason = QString::fromUtf8(errorMessage(connection)).trimmed();
+    return QSqlError(what, reason, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+}

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <QSqlError>
+
 // libpq's functions, from the libpq the PostgreSQL driver has loaded; the reference taken is kept,
 // so they stay. The program does not link libpq itself: every start, on a database file too,
 // would load it and the two dozen libraries it needs (TLS, Kerberos, LDAP), a third of an empty Qt
@@ -31,6 +33,11 @@ struct Libpq
     int (*getlength)(const PGresult *, int, int);
     int (*getisnull)(const PGresult *, int, int);
     char *(*cmdTuples)(PGresult *);
+
+    // A statement's failure as Qt SQL reports one, `what` failed for the reason the server gave
+    // (from `result` when there is one) and its SQLSTATE, so that a broken connection is told apart
+    // as it is for every other statement.
+    QSqlError failure(PGconn *connection, const PGresult *result, const QString &what) const;
 
     // nullptr while the driver has not loaded libpq (or one it loaded lacks any of them).
     static const Libpq *loaded();

@@ -25,16 +25,6 @@ PGconn *handleOf(const QSqlDatabase &db)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
-// A statement's failure as Qt SQL reports one, with the server's SQLSTATE, so that a broken
-// connection is told apart as it is for every other statement.
-QSqlError failureOf(const Libpq &pq, PGconn *connection, const PGresult *result)
-{
-    const char *state = result ? pq.resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    return QSqlError(QStringLiteral("服务器没有接收复制的数据行"),
-                     QString::fromUtf8(pq.errorMessage(connection)).trimmed(), QSqlError::StatementError,
-                     state ? QString::fromLatin1(state) : QString());
-}
-
 } // namespace
 
 PostgresEngine::PostgresEngine(DatabaseSettings settings) : m_settings(std::move(settings)) { }
@@ -217,6 +207,7 @@ QString PostgresEngine::passwordVerifier(const QSqlDatabase &db, const QString &
 QSqlError PostgresEngine::copyIntoScratch(const QSqlDatabase &db, const QString &scratch, const QString &table,
                                           const QStringList &columns, const QByteArray &rows) const
 {
+    const QString copyRefused = QStringLiteral("服务器没有接收复制的数据行");
     PGconn *connection = handleOf(db);
     const Libpq *pq = connection ? Libpq::loaded() : nullptr;
     if (!pq)
@@ -230,7 +221,7 @@ QSqlError PostgresEngine::copyIntoScratch(const QSqlDatabase &db, const QString 
                               .arg(scratch, names, table);
     PGresult *result = pq->exec(connection, start.toUtf8().constData());
     if (pq->resultStatus(result) != PGRES_COPY_IN) {
-        const QSqlError error = failureOf(*pq, connection, result);
+        const QSqlError error = pq->failure(connection, result, copyRefused);
         pq->clear(result);
         return error;
     }
@@ -241,12 +232,12 @@ QSqlError PostgresEngine::copyIntoScratch(const QSqlDatabase &db, const QString 
     for (qsizetype at = 0; sent && at < rows.size(); at += kPiece)
         sent = pq->putCopyData(connection, rows.constData() + at, int(std::min(kPiece, rows.size() - at))) == 1;
     if (pq->putCopyEnd(connection, sent ? nullptr : "不能发送全部数据行") != 1)
-        return failureOf(*pq, connection, nullptr);
+        return pq->failure(connection, nullptr, copyRefused);
     // The copy's own result, then the end of the whole exchange.
     QSqlError error;
     while ((result = pq->getResult(connection))) {
         if (pq->resultStatus(result) != PGRES_COMMAND_OK && !error.isValid())
-            error = failureOf(*pq, connection, result);
+            error = pq->failure(connection, result, copyRefused);
         pq->clear(result);
     }
     return error;

@@ -82,15 +82,8 @@ bool PostgresResult::takeResult()
 
 void PostgresResult::noteFailure(const PGresult *result)
 {
-    if (m_error.isValid())
-        return;
-    const char *state = result ? m_pq.resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const char *message = result ? m_pq.resultErrorMessage(result) : m_pq.errorMessage(m_connection);
-    QString reason = QString::fromUtf8(message).trimmed();
-    if (reason.isEmpty())
-        reason = QString::fromUtf8(m_pq.errorMessage(m_connection)).trimmed();
-    m_error = QSqlError(QStringLiteral("服务器没有执行这条语句"), reason, QSqlError::StatementError,
-                        state ? QString::fromLatin1(state) : QString());
+    if (!m_error.isValid())
+        m_error = m_pq.failure(m_connection, result, QStringLiteral("服务器没有执行这条语句"));
 }
 
 bool PostgresResult::next()

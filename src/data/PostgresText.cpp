@@ -1,5 +1,7 @@
 #include "PostgresText.h"
 
+#include "DbParams.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -12,7 +14,6 @@ namespace {
 enum TypeOid : unsigned int
 {
     Bool = 16,
-    Bytea = 17,
     Int8 = 20,
     Int2 = 21,
     Int4 = 23,
@@ -56,42 +57,9 @@ QMetaType typeOf(unsigned int oid)
     case Timestamp:
     case Timestamptz:
         return QMetaType::fromType<QDateTime>();
-    case Bytea:
-        return QMetaType::fromType<QByteArray>();
     default:
         return QMetaType::fromType<QString>();
     }
-}
-
-bool isWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-QByteArray byteaText(const QByteArray &bytes)
-{
-    return QByteArrayLiteral("\\x") + bytes.toHex();
-}
-
-QByteArray unescapedBytea(const QByteArray &text)
-{
-    if (text.startsWith("\\x"))
-        return QByteArray::fromHex(text.mid(2));
-    // The older escape form: octal triples and a doubled backslash.
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != '\\' || i + 1 >= text.size()) {
-            bytes.append(text.at(i));
-        } else if (text.at(i + 1) == '\\') {
-            bytes.append('\\');
-            ++i;
-        } else if (i + 3 < text.size()) {
-            bytes.append(char(text.mid(i + 1, 3).toInt(nullptr, 8)));
-            i += 3;
-        }
-    }
-    return bytes;
 }
 
 } // namespace
@@ -101,36 +69,14 @@ Numbered numbered(const QString &sql)
     Numbered result;
     QString text;
     text.reserve(sql.size() + 16);
-    const qsizetype size = sql.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Up to the closing quote; a doubled quote inside is two steps of the same scan.
-            const qsizetype close = sql.indexOf(c, i + 1);
-            const qsizetype end = close < 0 ? size : close + 1;
-            text += QStringView(sql).mid(i, end - i);
-            i = end - 1;
-            continue;
-        }
-        if (c == QLatin1Char(':') && i + 1 < size && sql.at(i + 1) == QLatin1Char(':')) {
-            text += QLatin1String("::");
-            ++i;
-            continue;
-        }
-        const bool startsName = c == QLatin1Char(':') && i + 1 < size
-            && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
-            && (i == 0 || !isWordCharacter(sql.at(i - 1)));
-        if (!startsName) {
-            text += c;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < size && isWordCharacter(sql.at(end)))
-            ++end;
-        result.names.append(sql.mid(i + 1, end - i - 1));
+    qsizetype copied = 0;
+    for (const DbPlaceholder &placeholder : placeholdersIn(sql)) {
+        text += QStringView(sql).mid(copied, placeholder.at - copied);
+        result.names.append(placeholder.name);
         text += QLatin1Char('$') + QString::number(result.names.size());
-        i = end - 1;
+        copied = placeholder.at + placeholder.length;
     }
+    text += QStringView(sql).mid(copied);
     result.sql = text.toUtf8();
     return result;
 }
@@ -170,12 +116,6 @@ std::optional<QByteArray> valueText(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float:
         return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        if (bytes.isNull())
-            return std::nullopt;
-        return byteaText(bytes);
-    }
     default:
         return value.toString().toUtf8();
     }
@@ -212,8 +152,6 @@ QVariant fromText(const char *text, int length, unsigned int typeOid, bool isNul
             moment += QLatin1String(":00");
         return QDateTime::fromString(moment, Qt::ISODate).toLocalTime();
     }
-    case QMetaType::QByteArray:
-        return unescapedBytea(QByteArray(text, length));
     default:
         return QString::fromUtf8(text, length);
     }

@@ -74,7 +74,6 @@ void TestPostgresText::valuesTravelAsText_data()
     QTest::newRow("date") << QVariant(QDate(2026, 2, 3)) << false << QByteArray("2026-02-03");
     QTest::newRow("invalid date") << QVariant(QDate()) << true << QByteArray();
     QTest::newRow("double") << QVariant(0.1) << false << QByteArray("0.1");
-    QTest::newRow("bytes") << QVariant(QByteArray("\x00\xff", 2)) << false << QByteArray("\\x00ff");
 }
 
 void TestPostgresText::valuesTravelAsText()
@@ -102,8 +101,6 @@ void TestPostgresText::columnsReadAsTheirTypes_data()
     QTest::newRow("date") << QByteArray("2001-12-31") << 1082u << false << QVariant(QDate(2001, 12, 31));
     QTest::newRow("citext (no fixed oid)")
         << QByteArray("O'Brien 张") << 90001u << false << QVariant(QStringLiteral("O'Brien 张"));
-    QTest::newRow("bytea escaped") << QByteArray("a\\\\\\001") << 17u << false << QVariant(QByteArray("a\\\x01"));
-    QTest::newRow("bytea hex") << QByteArray("\\x00ff") << 17u << false << QVariant(QByteArray("\x00\xff", 2));
     QTest::newRow("null date") << QByteArray() << 1082u << true << QVariant(QMetaType::fromType<QDate>());
     QTest::newRow("null text") << QByteArray() << 25u << true << QVariant(QMetaType::fromType<QString>());
 }
