@@ -78,13 +78,9 @@ std::unique_ptr<LatencyProxy> BenchDatabase::relayFor(DatabaseSettings &settings
     if (!g_relay || settings.engine != DatabaseSettings::Engine::Postgresql)
         return nullptr;
     // The server must listen on TCP (pg_virtualenv's does, on localhost).
-    LatencyProxy::Address server = LatencyProxy::libpqServer();
-    if (!settings.host.isEmpty() && !settings.host.startsWith(QLatin1Char('/')))
-        server.host = settings.host.toStdString();
-    if (settings.port > 0)
-        server.port = std::uint16_t(settings.port);
-    auto relay = std::make_unique<LatencyProxy>(server, std::chrono::microseconds(qint64(g_roundTripMs * 500)),
-                                                std::chrono::hours(2));
+    auto relay
+        = std::make_unique<LatencyProxy>(LatencyProxy::libpqServer(settings.host.toStdString(), settings.port),
+                                         std::chrono::microseconds(qint64(g_roundTripMs * 500)), std::chrono::hours(2));
     settings.host = QStringLiteral("127.0.0.1");
     settings.port = relay->port();
     return relay;

@@ -8,13 +8,9 @@
 
 WireRelay::WireRelay(const DatabaseSettings &direct) : m_settings(direct)
 {
-    LatencyProxy::Address server = LatencyProxy::libpqServer();
-    if (!direct.host.isEmpty() && !direct.host.startsWith(QLatin1Char('/')))
-        server.host = direct.host.toStdString();
-    if (direct.port > 0)
-        server.port = std::uint16_t(direct.port);
     // Longer than any test program may run; the relay stops with this object long before.
-    m_relay = std::make_unique<LatencyProxy>(server, std::chrono::microseconds(0), std::chrono::minutes(30));
+    m_relay = std::make_unique<LatencyProxy>(LatencyProxy::libpqServer(direct.host.toStdString(), direct.port),
+                                             std::chrono::microseconds(0), std::chrono::minutes(30));
     m_settings.host = QStringLiteral("127.0.0.1");
     m_settings.port = m_relay->port();
 }

@@ -88,15 +88,20 @@ struct LatencyProxy::Link
     }
 };
 
-LatencyProxy::Address LatencyProxy::libpqServer()
+LatencyProxy::Address LatencyProxy::libpqServer(const std::string &host, int port)
 {
     Address server;
-    std::string host = firstOf(std::getenv("PGHOSTADDR"));
-    if (host.empty())
-        host = firstOf(std::getenv("PGHOST"));
-    server.host = host.empty() || host.front() == '/' || host.front() == '@' ? std::string("127.0.0.1") : host;
-    const std::string port = firstOf(std::getenv("PGPORT"));
-    server.port = port.empty() ? std::uint16_t(5432) : std::uint16_t(std::stoi(port));
+    std::string named = host;
+    if (named.empty() || named.front() == '/') {
+        named = firstOf(std::getenv("PGHOSTADDR"));
+        if (named.empty())
+            named = firstOf(std::getenv("PGHOST"));
+    }
+    server.host = named.empty() || named.front() == '/' || named.front() == '@' ? std::string("127.0.0.1") : named;
+    const std::string environmentPort = firstOf(std::getenv("PGPORT"));
+    server.port = port > 0        ? std::uint16_t(port)
+        : environmentPort.empty() ? std::uint16_t(5432)
+                                  : std::uint16_t(std::stoi(environmentPort));
     return server;
 }
 

@@ -28,10 +28,10 @@ public:
         std::string host;
         std::uint16_t port = 0;
     };
-    // Where the server the libpq environment names listens on TCP: PGHOSTADDR or PGHOST (the first
-    // of a list) and PGPORT (5432 when unset). A socket folder, or no host at all, is the same
-    // server's loopback address, 127.0.0.1, as a server started by pg_virtualenv listens on.
-    static Address libpqServer();
+    // Where a server listens on TCP: at `host` and `port` where a connection's settings give them,
+    // else where the libpq environment names it: PGHOSTADDR or PGHOST (the first of a list) and
+    // PGPORT (5432 when unset). A socket folder, or no host at all, is the same server on 127.0.0.1.
+    static Address libpqServer(const std::string &host = {}, int port = 0);
 
     // Refuses (std::runtime_error) a target that is not a loopback address. A delay of zero
     // relays at once.
