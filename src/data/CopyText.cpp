@@ -1,29 +1,66 @@
 #include "CopyText.h"
 
 #include <QDate>
+#include <QStringEncoder>
 
 namespace {
 
+// Copies runs without a special character whole: a byte at a time, the rows of an import took
+// longer to write out than the server took to read them.
 void appendEscaped(QByteArray &out, const QByteArray &utf8)
 {
-    for (const char c : utf8) {
-        switch (c) {
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    for (const char *at = run; at != end; ++at) {
+        char escaped;
+        switch (*at) {
         case '\\':
-            out.append("\\\\");
+            escaped = '\\';
             break;
         case '\t':
-            out.append("\\t");
+            escaped = 't';
             break;
         case '\n':
-            out.append("\\n");
+            escaped = 'n';
             break;
         case '\r':
-            out.append("\\r");
+            escaped = 'r';
             break;
         default:
-            out.append(c);
+            continue;
         }
+        out.append(run, at - run);
+        out.append('\\');
+        out.append(escaped);
+        run = at + 1;
     }
+    out.append(run, end - run);
+}
+
+bool needsEscape(const char *begin, const char *end)
+{
+    for (const char *at = begin; at != end; ++at) {
+        if (*at == '\\' || *at == '\t' || *at == '\n' || *at == '\r')
+            return true;
+    }
+    return false;
+}
+
+// Encodes straight into the rows: a text of its own for each of the import's values cost about
+// as much again as the rest of the writing.
+void appendText(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    // UTF-8 takes at most three bytes for a UTF-16 unit.
+    out.resize(start + 3 * text.size());
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    const char *const end = toUtf8.appendToBuffer(out.data() + start, text);
+    out.resize(end - out.constData());
+    if (!needsEscape(out.constData() + start, end))
+        return;
+    const QByteArray plain = out.mid(start);
+    out.truncate(start);
+    appendEscaped(out, plain);
 }
 
 // As Qt SQL binds a value: a null text or date is NULL, as a null variant is, so that copied rows
@@ -60,8 +97,11 @@ void appendValue(QByteArray &out, const QVariant &value)
     case QMetaType::QDate:
         out.append(value.toDate().toString(Qt::ISODate).toLatin1());
         return;
+    case QMetaType::QString:
+        appendText(out, *static_cast<const QString *>(value.constData()));
+        return;
     default:
-        appendEscaped(out, value.toString().toUtf8());
+        appendText(out, value.toString());
     }
 }
 
