@@ -8,14 +8,15 @@
 #include <QStringList>
 
 // A list of ids (or of texts) as `in(...)` takes it: one bound value each, named :id0, :id1, …
+// (another name than "id" keeps two lists of one statement apart).
 namespace DbIdList {
 
-inline QString marks(qsizetype count)
+inline QString marks(qsizetype count, const QString &name = QStringLiteral("id"))
 {
     QStringList marks;
     marks.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
-        marks.append(QStringLiteral(":id%1").arg(i));
+        marks.append(QStringLiteral(":%1%2").arg(name).arg(i));
     return marks.join(QLatin1Char(','));
 }
 
@@ -29,12 +30,12 @@ inline DbParams params(const QList<int> &ids)
 }
 
 // The same for texts (ID numbers, mobile numbers looked up in a batch).
-inline DbParams params(const QStringList &values)
+inline DbParams params(const QStringList &values, const QString &name = QStringLiteral("id"))
 {
     DbParams params;
     params.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
-        params.append({QStringLiteral("id%1").arg(i), values.at(i)});
+        params.append({QStringLiteral("%1%2").arg(name).arg(i), values.at(i)});
     return params;
 }
 
@@ -47,9 +48,11 @@ struct Condition
     DbParams params;
 };
 
-// The array literal of the values, each written by `append`, and the condition over it.
+// The array literal of the values, each written by `append`, and the condition over it, bound
+// as :ids (or :<name>s).
 template <typename Values, typename Append>
-Condition arrayCondition(const QString &column, const Values &values, const QString &type, Append &&append)
+Condition arrayCondition(const QString &column, const Values &values, const QString &type, Append &&append,
+                         const QString &name = QStringLiteral("id"))
 {
     QString array;
     array.reserve(values.size() * 12 + 2);
@@ -60,7 +63,8 @@ Condition arrayCondition(const QString &column, const Values &values, const QStr
         append(array, values.at(i));
     }
     array += QLatin1Char('}');
-    return {QStringLiteral("%1 = any(cast(:ids as %2[]))").arg(column, type), {{QStringLiteral("ids"), array}}};
+    const QString arrayName = name + QLatin1Char('s');
+    return {QStringLiteral("%1 = any(cast(:%2 as %3[]))").arg(column, arrayName, type), {{arrayName, array}}};
 }
 
 inline Condition condition(const DbEngine &engine, const QString &column, const QList<int> &ids)
@@ -73,19 +77,23 @@ inline Condition condition(const DbEngine &engine, const QString &column, const 
 
 // The same for texts, compared as texts; each stands quoted in the array, with a backslash before
 // its quotes and backslashes, so that any text arrives as it was.
-inline Condition condition(const DbEngine &engine, const QString &column, const QStringList &values)
+inline Condition condition(const DbEngine &engine, const QString &column, const QStringList &values,
+                           const QString &name = QStringLiteral("id"))
 {
     if (!engine.takesIdArrays())
-        return {QStringLiteral("%1 in(%2)").arg(column, marks(values.size())), params(values)};
-    return arrayCondition(column, values, QStringLiteral("text"), [](QString &array, const QString &value) {
-        array += QLatin1Char('"');
-        for (const QChar c : value) {
-            if (c == u'"' || c == u'\\')
-                array += QLatin1Char('\\');
-            array += c;
-        }
-        array += QLatin1Char('"');
-    });
+        return {QStringLiteral("%1 in(%2)").arg(column, marks(values.size(), name)), params(values, name)};
+    return arrayCondition(
+        column, values, QStringLiteral("text"),
+        [](QString &array, const QString &value) {
+            array += QLatin1Char('"');
+            for (const QChar c : value) {
+                if (c == u'"' || c == u'\\')
+                    array += QLatin1Char('\\');
+                array += c;
+            }
+            array += QLatin1Char('"');
+        },
+        name);
 }
 
 // Long lists go this many at a time where no connection is at hand to ask its engine

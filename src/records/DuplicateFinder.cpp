@@ -9,14 +9,17 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
-// The employee's columns every lookup reads, the matched column as "matched".
-QString selectFrom(const QString &matched)
+// The employee's columns every lookup reads, both numbers among them.
+QString selectFrom()
 {
-    return QStringLiteral("select p.id, p.%1 as name, p.%2 as matched, p.%3 as leftOn, d.name as department "
-                          "from Person p left join Department d on d.id = p.BMID where ")
-        .arg(PersonFields::nameColumn(), matched, PersonFields::leavingDateColumn());
+    return QStringLiteral("select p.id, p.%1 as name, p.%2 as idNumber, p.%3 as mobile, p.%4 as leftOn, "
+                          "d.name as department from Person p left join Department d on d.id = p.BMID where ")
+        .arg(PersonFields::nameColumn(), PersonFields::idNumberColumn(), PersonFields::mobileColumn(),
+             PersonFields::leavingDateColumn());
 }
 
 QString exceptCondition(int exceptPersonId, DbParams &params)
@@ -45,6 +48,66 @@ QString matchKey(const QString &value)
     return value.toLower();
 }
 
+// Each value once (the first spelling asked), empty ones left out.
+QStringList distinctValues(const QStringList &values)
+{
+    QSet<QString> seen;
+    QStringList distinct;
+    for (const QString &value : values) {
+        if (value.isEmpty() || seen.contains(matchKey(value)))
+            continue;
+        seen.insert(matchKey(value));
+        distinct.append(value);
+    }
+    return distinct;
+}
+
+QSet<QString> matchKeys(const QStringList &values)
+{
+    QSet<QString> keys;
+    for (const QString &value : values)
+        keys.insert(matchKey(value));
+    return keys;
+}
+
+// One column's values, as many as a statement takes, and who holds them, under the match key of
+// the value held.
+struct Sought
+{
+    QString column;
+    QString name; // of its values in the statement, and of the column as read back
+    QStringList values;
+    QHash<QString, QList<ExistingEmployee>> *holders;
+};
+
+// One statement for the values of every column given, any of them found.
+void lookUp(Database &database, const QList<Sought> &sought, int exceptPersonId)
+{
+    const DbEngine &engine = database.engine();
+    QStringList conditions;
+    DbParams params;
+    for (const Sought &column : sought) {
+        const DbIdList::Condition condition = DbIdList::condition(
+            engine, engine.exactTextKey(QStringLiteral("p.") + column.column), column.values, column.name);
+        conditions.append(condition.sql);
+        params.append(condition.params);
+    }
+    const QString except = exceptCondition(exceptPersonId, params);
+    const DbRows rows = database.queryAll(selectFrom() + QLatin1Char('(') + conditions.join(QStringLiteral(" or "))
+                                              + QLatin1Char(')') + except + QStringLiteral(" order by p.id"),
+                                          params, Database::Reuse::Prepared);
+    // A holder found by its mobile may hold a number of another chunk too: each statement names
+    // only the holders of its own values, so that none is named twice.
+    for (const Sought &column : sought) {
+        const QSet<QString> keys = matchKeys(column.values);
+        for (int row = 0; row < rows.size(); ++row) {
+            const QString key = matchKey(rows.text(row, column.name));
+            if (keys.contains(key))
+                (*column.holders)[key].append(employeeAt(rows, row));
+        }
+    }
+}
+
 } // namespace
 
 QString ExistingEmployee::describe() const
@@ -59,58 +122,64 @@ DuplicateFinder::DuplicateFinder(Database &database) : m_database(database) { }
 
 QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byIdNumber(const QStringList &numbers, int exceptPersonId)
 {
-    // Numbers are stored in one form and looked up in it, whatever form they were asked in.
-    QStringList stored;
-    stored.reserve(numbers.size());
-    for (const QString &number : numbers)
-        stored.append(ResidentIdNumber::normalized(number));
-    const QHash<QString, QList<ExistingEmployee>> holders
-        = byColumn(PersonFields::idNumberColumn(), stored, exceptPersonId);
-    QHash<QString, QList<ExistingEmployee>> found;
-    for (qsizetype i = 0; i < numbers.size(); ++i) {
-        const auto holder = holders.constFind(stored.at(i));
-        if (holder != holders.constEnd())
-            found.insert(numbers.at(i), holder.value());
-    }
-    return found;
+    return byNumbers(numbers, {}, exceptPersonId).byIdNumber;
 }
 
 QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byMobile(const QStringList &mobiles, int exceptPersonId)
 {
-    QStringList trimmed;
-    trimmed.reserve(mobiles.size());
-    for (const QString &mobile : mobiles)
-        trimmed.append(Text::trimmed(mobile));
-    return byColumn(PersonFields::mobileColumn(), trimmed, exceptPersonId);
+    return byNumbers({}, mobiles, exceptPersonId).byMobile;
 }
 
-QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byColumn(const QString &column, const QStringList &values,
-                                                                  int exceptPersonId)
+NumberHolders DuplicateFinder::byNumbers(const QStringList &idNumbers, const QStringList &mobiles, int exceptPersonId)
 {
-    // Each value once, and the value asked for under the key it is matched back by.
-    QHash<QString, QString> asked;
-    QStringList distinct;
-    for (const QString &value : values) {
-        if (value.isEmpty() || asked.contains(matchKey(value)))
+    // Numbers are stored in one form and looked up in it, whatever form they were asked in.
+    QStringList storedNumbers;
+    storedNumbers.reserve(idNumbers.size());
+    for (const QString &number : idNumbers)
+        storedNumbers.append(ResidentIdNumber::normalized(number));
+    QStringList trimmedMobiles;
+    trimmedMobiles.reserve(mobiles.size());
+    for (const QString &mobile : mobiles)
+        trimmedMobiles.append(Text::trimmed(mobile));
+    const QStringList numbersSought = distinctValues(storedNumbers);
+    const QStringList mobilesSought = distinctValues(trimmedMobiles);
+
+    // The holders under the match key of the value they hold.
+    QHash<QString, QList<ExistingEmployee>> numberHolders;
+    QHash<QString, QList<ExistingEmployee>> mobileHolders;
+    // Where the engine takes each list as one value (a server), both go in one statement: it
+    // reads its table once for both, and across a network each statement is a round trip. A file
+    // seeks each column's index quicker alone.
+    const DbEngine &engine = m_database.engine();
+    const bool together = engine.takesIdArrays();
+    const qsizetype perStatement = engine.idsPerStatement();
+    const qsizetype longer = std::max(numbersSought.size(), mobilesSought.size());
+    for (qsizetype first = 0; first < longer; first += perStatement) {
+        QList<Sought> sought;
+        const QStringList numbers = numbersSought.mid(first, perStatement);
+        if (!numbers.isEmpty())
+            sought.append({PersonFields::idNumberColumn(), QStringLiteral("idNumber"), numbers, &numberHolders});
+        const QStringList mobilesNow = mobilesSought.mid(first, perStatement);
+        if (!mobilesNow.isEmpty())
+            sought.append({PersonFields::mobileColumn(), QStringLiteral("mobile"), mobilesNow, &mobileHolders});
+        if (together) {
+            lookUp(m_database, sought, exceptPersonId);
             continue;
-        asked.insert(matchKey(value), value);
-        distinct.append(value);
-    }
-    QHash<QString, QList<ExistingEmployee>> found;
-    const qsizetype perStatement = m_database.engine().idsPerStatement();
-    for (qsizetype first = 0; first < distinct.size(); first += perStatement) {
-        const QStringList chunk = distinct.mid(first, perStatement);
-        DbIdList::Condition among = DbIdList::condition(
-            m_database.engine(), m_database.engine().exactTextKey(QStringLiteral("p.") + column), chunk);
-        const QString except = exceptCondition(exceptPersonId, among.params);
-        const DbRows rows
-            = m_database.queryAll(selectFrom(column) + among.sql + except + QStringLiteral(" order by p.id"),
-                                  among.params, Database::Reuse::Prepared);
-        for (int row = 0; row < rows.size(); ++row) {
-            const auto match = asked.constFind(matchKey(rows.text(row, QStringLiteral("matched"))));
-            if (match != asked.constEnd())
-                found[match.value()].append(employeeAt(rows, row));
         }
+        for (const Sought &column : sought)
+            lookUp(m_database, {column}, exceptPersonId);
+    }
+
+    NumberHolders found;
+    for (qsizetype i = 0; i < idNumbers.size(); ++i) {
+        const auto holders = numberHolders.constFind(matchKey(storedNumbers.at(i)));
+        if (holders != numberHolders.constEnd())
+            found.byIdNumber.insert(idNumbers.at(i), holders.value());
+    }
+    for (const QString &mobile : trimmedMobiles) {
+        const auto holders = mobileHolders.constFind(matchKey(mobile));
+        if (holders != mobileHolders.constEnd())
+            found.byMobile.insert(mobile, holders.value());
     }
     return found;
 }
@@ -123,7 +192,7 @@ QList<ExistingEmployee> DuplicateFinder::byNameAndBirthDate(const QString &name,
         return {};
     DbParams params{{QStringLiteral("name"), trimmed}, {QStringLiteral("born"), DbValues::dateText(birthDate)}};
     const QString except = exceptCondition(exceptPersonId, params);
-    const DbRows rows = m_database.queryAll(selectFrom(PersonFields::nameColumn())
+    const DbRows rows = m_database.queryAll(selectFrom()
                                                 + QStringLiteral("p.%1 = :name and p.%2 = :born")
                                                       .arg(PersonFields::nameColumn(), PersonFields::birthDateColumn())
                                                 + except + QStringLiteral(" order by p.id"),

@@ -20,6 +20,15 @@ struct ExistingEmployee
     QString describe() const;
 };
 
+// Who holds which of the numbers asked for.
+struct NumberHolders
+{
+    // Under the ID numbers as asked.
+    QHash<QString, QList<ExistingEmployee>> byIdNumber;
+    // Under the trimmed mobile numbers asked for.
+    QHash<QString, QList<ExistingEmployee>> byMobile;
+};
+
 // The employees already on record, former staff included, that hold an ID number or a mobile
 // number, or a name and birth date. Numbers come in batches (a whole sheet's) and are looked up a
 // chunk at a time by the columns' indexes on the numbers as spelled (DbEngine::exactTextKey),
@@ -28,6 +37,10 @@ class DuplicateFinder
 {
 public:
     explicit DuplicateFinder(Database &database);
+
+    // ID numbers and mobile numbers together: on a server in one statement a chunk, since across
+    // a network each statement is a round trip and the server reads its table once for both.
+    NumberHolders byNumbers(const QStringList &idNumbers, const QStringList &mobiles, int exceptPersonId = 0);
 
     // By ID number, looked up in its stored form (ResidentIdNumber::normalized); the keys are the
     // numbers as asked for that someone holds. Empty numbers are not looked up.
@@ -38,8 +51,5 @@ public:
     QList<ExistingEmployee> byNameAndBirthDate(const QString &name, const QDate &birthDate, int exceptPersonId = 0);
 
 private:
-    QHash<QString, QList<ExistingEmployee>> byColumn(const QString &column, const QStringList &values,
-                                                     int exceptPersonId);
-
     Database &m_database;
 };

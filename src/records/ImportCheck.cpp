@@ -73,9 +73,9 @@ ImportCheck ImportCheck::ofSheet(const SheetTable &sheet, Database &database, co
         if (!row.mobile.isEmpty())
             mobiles.append(row.mobile);
     }
-    DuplicateFinder finder(database);
-    const QHash<QString, QList<ExistingEmployee>> numberHolders = finder.byIdNumber(numbers);
-    const QHash<QString, QList<ExistingEmployee>> mobileHolders = finder.byMobile(mobiles);
+    const NumberHolders holders = DuplicateFinder(database).byNumbers(numbers, mobiles);
+    const QHash<QString, QList<ExistingEmployee>> &numberHolders = holders.byIdNumber;
+    const QHash<QString, QList<ExistingEmployee>> &mobileHolders = holders.byMobile;
 
     const QString numberColumn = PersonFields::idNumberColumn();
     const QString mobileColumn = PersonFields::mobileColumn();

@@ -50,16 +50,21 @@ QList<SaveConcern> PersonSaveCheck::concerns(const PersonIdentity &now, int pers
             found.append({SaveConcern::Kind::IdNumberDisagrees, differences.join(QLatin1Char('\n')), {}});
     }
 
+    // Both numbers in one lookup: across a network each is a round trip.
     DuplicateFinder finder(m_database);
-    if (number.hasNumberShape() && numberChanged) {
-        const QList<ExistingEmployee> holders = finder.byIdNumber({number.number()}, personId).value(number.number());
+    const bool seekNumber = number.hasNumberShape() && numberChanged;
+    const bool seekMobile = !mobile.isEmpty() && mobileChanged;
+    const NumberHolders numberHolders = finder.byNumbers(seekNumber ? QStringList{number.number()} : QStringList(),
+                                                         seekMobile ? QStringList{mobile} : QStringList(), personId);
+    if (seekNumber) {
+        const QList<ExistingEmployee> holders = numberHolders.byIdNumber.value(number.number());
         if (!holders.isEmpty())
             found.append({SaveConcern::Kind::SameIdNumber,
                           QStringLiteral("身份证号码%1已是员工%2的号码。").arg(number.number(), names(holders)),
                           holders});
     }
-    if (!mobile.isEmpty() && mobileChanged) {
-        const QList<ExistingEmployee> holders = finder.byMobile({mobile}, personId).value(mobile);
+    if (seekMobile) {
+        const QList<ExistingEmployee> holders = numberHolders.byMobile.value(mobile);
         if (!holders.isEmpty())
             found.append({SaveConcern::Kind::SameMobile,
                           QStringLiteral("联系方式%1与员工%2相同。").arg(mobile, names(holders)), holders});

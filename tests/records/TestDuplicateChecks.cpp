@@ -87,6 +87,7 @@ private slots:
 
     void numbersAreLookedUpInChunksOfBoundValues();
     void anyTextIsLookedUpAsItself();
+    void numbersAndMobilesNameEachHolderOnce();
     void lookupsSeekTheColumnsIndex_data();
     void lookupsSeekTheColumnsIndex();
     void saveConcerns_data();
@@ -204,42 +205,84 @@ void TestDuplicateChecks::anyTextIsLookedUpAsItself()
     }
 }
 
-void TestDuplicateChecks::lookupsSeekTheColumnsIndex_data()
+// A sheet's ID numbers and mobiles, on a server in one statement a chunk. An employee whose mobile
+// falls in one chunk and whose number in another is named once under each, and the one being
+// changed never.
+void TestDuplicateChecks::numbersAndMobilesNameEachHolderOnce()
 {
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("index");
-    QTest::newRow("ID number") << PersonFields::idNumberColumn() << QStringLiteral("PersonIdNumber");
-    // On a file the search's index on the mobile serves; a server has one on the number as spelled.
-    QTest::newRow("mobile") << PersonFields::mobileColumn()
-                            << (TestDatabase::onServer() ? QStringLiteral("PersonMobileKey")
-                                                         : QStringLiteral("PersonMobile"));
+    QStringList numbers;
+    for (int i = 0; i < 600; ++i)
+        numbers.append(idNumber(QDate(1980, 1, 1).addDays(i), 2));
+    numbers[550] = QStringLiteral("11010519491231002X");
+    QStringList mobiles;
+    for (int i = 0; i < 520; ++i)
+        mobiles.append(QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')));
+    mobiles[2] = QStringLiteral(" 13800000001 ");
+    mobiles[510] = QStringLiteral("13800000002");
+
+    StatementLog statements(db());
+    const NumberHolders holders = DuplicateFinder(db()).byNumbers(numbers, mobiles);
+    QCOMPARE(holders.byIdNumber.keys(), QStringList{numbers.at(550)});
+    QCOMPARE(holders.byIdNumber.value(numbers.at(550)).size(), 1);
+    QCOMPARE(holders.byIdNumber.value(numbers.at(550)).first().id, m_zhang);
+    QCOMPARE(holders.byMobile.size(), 2);
+    QCOMPARE(holders.byMobile.value(QStringLiteral("13800000001")).size(), 1);
+    QCOMPARE(holders.byMobile.value(QStringLiteral("13800000001")).first().id, m_zhang);
+    QCOMPARE(holders.byMobile.value(QStringLiteral("13800000002")).first().id, m_li);
+    const int perStatement = db().engine().idsPerStatement();
+    const auto chunks = [perStatement](int values) { return (values + perStatement - 1) / perStatement; };
+    QCOMPARE(statements.starting(QStringLiteral("select")).size(),
+             TestDatabase::onServer() ? chunks(600) : chunks(600) + chunks(520));
+
+    const NumberHolders others = DuplicateFinder(db()).byNumbers(numbers, mobiles, m_zhang);
+    QVERIFY(others.byIdNumber.isEmpty());
+    QCOMPARE(others.byMobile.keys(), QStringList{QStringLiteral("13800000002")});
 }
 
-// The lookups as they run, with their values bound, seek the column's index on both engines: on a
-// server the values must take the column's type (citext), or the index would be passed over.
+void TestDuplicateChecks::lookupsSeekTheColumnsIndex_data()
+{
+    QTest::addColumn<bool>("byNumber");
+    QTest::addColumn<bool>("byMobile");
+    QTest::newRow("ID number") << true << false;
+    QTest::newRow("mobile") << false << true;
+    // Both in one statement, each by its own index.
+    QTest::newRow("both") << true << true;
+}
+
+// The lookups as they run, with their values bound, seek each column's index on both engines: on
+// a server the values must take the column's type (citext), or the index would be passed over.
 void TestDuplicateChecks::lookupsSeekTheColumnsIndex()
 {
-    QFETCH(QString, column);
-    QFETCH(QString, index);
+    QFETCH(bool, byNumber);
+    QFETCH(bool, byMobile);
+    // The index each column asked by must be sought by.
+    QList<std::pair<QString, QString>> indexes;
+    if (byNumber)
+        indexes.append({QStringLiteral("PersonIdNumber"), PersonFields::idNumberColumn()});
+    // On a file the search's index on the mobile serves; a server has one on the number as spelled.
+    if (byMobile)
+        indexes.append({TestDatabase::onServer() ? QStringLiteral("PersonMobileKey") : QStringLiteral("PersonMobile"),
+                        PersonFields::mobileColumn()});
     StatementLog statements(db());
-    DuplicateFinder finder(db());
     const QStringList values{QStringLiteral("11010519491231002X"), QStringLiteral("13800000001")};
-    if (column == PersonFields::idNumberColumn())
-        finder.byIdNumber(values);
-    else
-        finder.byMobile(values);
+    DuplicateFinder(db()).byNumbers(byNumber ? values : QStringList(), byMobile ? values : QStringList());
     const QList<ExecutedStatement> selects = statements.starting(QStringLiteral("select"));
-    QCOMPARE(selects.size(), 1);
-    const ExecutedStatement &lookup = selects.first();
 
     QStringList plan;
     if (!m_database->isOnServer()) {
-        const DbRows rows = db().queryAll(QStringLiteral("explain query plan ") + lookup.sql, lookup.params);
-        for (int row = 0; row < rows.size(); ++row)
-            plan.append(rows.text(row, QStringLiteral("detail")));
-        QVERIFY2(plan.contains(QStringLiteral("SEARCH p USING INDEX %1 (%2=?)").arg(index, column)),
-                 qPrintable(plan.join(QStringLiteral(" | "))));
+        // A file looks each column up by a statement of its own.
+        QCOMPARE(selects.size(), indexes.size());
+        for (const ExecutedStatement &lookup : selects) {
+            const DbRows rows = db().queryAll(QStringLiteral("explain query plan ") + lookup.sql, lookup.params);
+            for (int row = 0; row < rows.size(); ++row)
+                plan.append(rows.text(row, QStringLiteral("detail")));
+        }
+        for (const auto &[index, column] : indexes)
+            QVERIFY2(plan.contains(QStringLiteral("SEARCH p USING INDEX %1 (%2=?)").arg(index, column)),
+                     qPrintable(plan.join(QStringLiteral(" | "))));
     } else {
+        QCOMPARE(selects.size(), 1);
+        const ExecutedStatement &lookup = selects.first();
         // The statement prepared with untyped parameters, as the driver prepares it; a scan is
         // made dear so that a table this small still shows whether the index can serve.
         QString sql = lookup.sql;
@@ -255,10 +298,11 @@ void TestDuplicateChecks::lookupsSeekTheColumnsIndex()
                  qPrintable(query.lastError().text()));
         while (query.next())
             plan.append(query.value(0).toString());
-        QVERIFY2(
-            plan.join(QLatin1Char(' ')).contains(QStringLiteral("Index Scan using %1").arg(index.toLower()))
-                || plan.join(QLatin1Char(' ')).contains(QStringLiteral("Bitmap Index Scan on %1").arg(index.toLower())),
-            qPrintable(plan.join(QStringLiteral(" | "))));
+        const QString planText = plan.join(QLatin1Char(' '));
+        for (const auto &[index, column] : indexes)
+            QVERIFY2(planText.contains(QStringLiteral("Index Scan using %1").arg(index.toLower()))
+                         || planText.contains(QStringLiteral("Bitmap Index Scan on %1").arg(index.toLower())),
+                     qPrintable(plan.join(QStringLiteral(" | "))));
     }
 }
 
