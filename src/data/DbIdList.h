@@ -20,12 +20,12 @@ inline QString marks(qsizetype count, const QString &name = QStringLiteral("id")
     return marks.join(QLatin1Char(','));
 }
 
-inline DbParams params(const QList<int> &ids)
+inline DbParams params(const QList<int> &ids, const QString &name = QStringLiteral("id"))
 {
     DbParams params;
     params.reserve(ids.size());
     for (qsizetype i = 0; i < ids.size(); ++i)
-        params.append({QStringLiteral("id%1").arg(i), ids.at(i)});
+        params.append({QStringLiteral("%1%2").arg(name).arg(i), ids.at(i)});
     return params;
 }
 
@@ -67,12 +67,13 @@ Condition arrayCondition(const QString &column, const Values &values, const QStr
     return {QStringLiteral("%1 = any(cast(:%2 as %3[]))").arg(column, arrayName, type), {{arrayName, array}}};
 }
 
-inline Condition condition(const DbEngine &engine, const QString &column, const QList<int> &ids)
+inline Condition condition(const DbEngine &engine, const QString &column, const QList<int> &ids,
+                           const QString &name = QStringLiteral("id"))
 {
     if (!engine.takesIdArrays())
-        return {QStringLiteral("%1 in(%2)").arg(column, marks(ids.size())), params(ids)};
-    return arrayCondition(column, ids, QStringLiteral("integer"),
-                          [](QString &array, int id) { array += QString::number(id); });
+        return {QStringLiteral("%1 in(%2)").arg(column, marks(ids.size(), name)), params(ids, name)};
+    return arrayCondition(
+        column, ids, QStringLiteral("integer"), [](QString &array, int id) { array += QString::number(id); }, name);
 }
 
 // The same for texts, compared as texts; each stands quoted in the array, with a backslash before

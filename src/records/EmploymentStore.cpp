@@ -53,17 +53,21 @@ void EmploymentStore::startPeriod(qint64 personId, const QVariant &hireDate)
                        Database::Reuse::Prepared);
 }
 
-void EmploymentStore::startPeriodsFromPerson(const QList<int> &personIds)
+QList<ChangeWrite> EmploymentStore::firstPeriodWrites(const QList<int> &personIds) const
 {
+    QList<ChangeWrite> writes;
     const qsizetype perStatement = m_database.engine().idsPerStatement();
     for (qsizetype first = 0; first < personIds.size(); first += perStatement) {
+        // A name of its own for each chunk's ids: the writes may go out in one statement.
         const DbIdList::Condition imported
-            = DbIdList::condition(m_database.engine(), QStringLiteral("id"), personIds.mid(first, perStatement));
-        m_database.execute(QStringLiteral("insert into EmploymentPeriod(personId, hireDate) select id, 入职日期 from "
-                                          "Person where %1 order by id")
-                               .arg(imported.sql),
-                           imported.params);
+            = DbIdList::condition(m_database.engine(), QStringLiteral("id"), personIds.mid(first, perStatement),
+                                  QStringLiteral("started%1_").arg(writes.size()));
+        writes.append({QStringLiteral("insert into EmploymentPeriod(personId, hireDate) select id, 入职日期 from "
+                                      "Person where %1 order by id")
+                           .arg(imported.sql),
+                       imported.params});
     }
+    return writes;
 }
 
 void EmploymentStore::setHireDate(int personId, const QVariant &hireDate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Employment.h"
+#include "data/ChangeLog.h"
 
 #include <QList>
 #include <QString>
@@ -21,8 +22,10 @@ public:
 
     // A new period: the first of an employee just inserted, or a rehire.
     void startPeriod(qint64 personId, const QVariant &hireDate);
-    // The first periods of employees just inserted, from their 入职日期 column, a chunk of ids per statement.
-    void startPeriodsFromPerson(const QList<int> &personIds);
+    // The statements that start the first periods of employees just inserted, from their 入职日期
+    // column, a chunk of ids each; the caller sends them with its history entry
+    // (ChangeLog::recordWith), on a server in the same round trip.
+    QList<ChangeWrite> firstPeriodWrites(const QList<int> &personIds) const;
     // Corrects the hire date of the current period, as the editor saves it; writes nothing when
     // it is the date stored.
     void setHireDate(int personId, const QVariant &hireDate);

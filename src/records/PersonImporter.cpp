@@ -35,6 +35,26 @@ private:
     int m_position;
 };
 
+// One entry for the whole import, naming the file, the department and the ids it added, so that
+// it can be undone.
+ChangeEntry importEntry(const SheetTable &sheet, int departmentId, const QString &department, const ImportedRows &rows)
+{
+    const QString file = sheet.sourceFileName().isEmpty() ? sheet.sheetName() : sheet.sourceFileName();
+    ChangeEntry entry{ChangeAction::PersonsImported,
+                      0,
+                      department,
+                      departmentId,
+                      QStringLiteral("从“%1”导入%2名员工到“%3”").arg(file, QString::number(rows.count()), department),
+                      {},
+                      {}};
+    QJsonArray ids;
+    for (int id : rows.ids())
+        ids.append(id);
+    entry.extra.insert(QStringLiteral("file"), file);
+    entry.extra.insert(QStringLiteral("ids"), ids);
+    return entry;
+}
+
 } // namespace
 
 QString ImportFailure::describe() const
@@ -66,11 +86,14 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
     try {
         m_database.writeTransaction([&] {
             // The department stays while the rows go in: a seat deleting it meanwhile waits.
-            PersonStore(m_database).requireDepartment(departmentId);
+            const QString department = PersonStore(m_database).requireDepartment(departmentId);
             storeRows(sheet, departmentId, progress, skippedSheetRows, at, outcome.rows);
-            // Every employee imported starts at work, with the sheet's hire date when it has one.
-            EmploymentStore(m_database).startPeriodsFromPerson(outcome.rows.ids());
-            recordImport(sheet, departmentId, outcome.rows);
+            if (outcome.rows.isEmpty())
+                return;
+            // Every employee imported starts at work, with the sheet's hire date when it has one;
+            // the periods go out with the import's entry in the history.
+            ChangeLog(m_database).recordWith({importEntry(sheet, departmentId, department, outcome.rows)},
+                                             EmploymentStore(m_database).firstPeriodWrites(outcome.rows.ids()));
         });
     } catch (const DbError &) {
         throw;
@@ -81,30 +104,6 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
         outcome.failure = ImportFailure{at.sheetRow, at.column, error.message()};
     }
     return outcome;
-}
-
-void PersonImporter::recordImport(const SheetTable &sheet, int departmentId, const ImportedRows &rows)
-{
-    if (rows.isEmpty())
-        return;
-    const QString department = m_database
-                                   .queryAll(QStringLiteral("select name from Department where id = :id"),
-                                             {{QStringLiteral("id"), departmentId}})
-                                   .text(0, QStringLiteral("name"));
-    const QString file = sheet.sourceFileName().isEmpty() ? sheet.sheetName() : sheet.sourceFileName();
-    ChangeEntry entry{ChangeAction::PersonsImported,
-                      0,
-                      department,
-                      departmentId,
-                      QStringLiteral("从“%1”导入%2名员工到“%3”").arg(file, QString::number(rows.count()), department),
-                      {},
-                      {}};
-    QJsonArray ids;
-    for (int id : rows.ids())
-        ids.append(id);
-    entry.extra.insert(QStringLiteral("file"), file);
-    entry.extra.insert(QStringLiteral("ids"), ids);
-    ChangeLog(m_database).record(entry);
 }
 
 void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress,

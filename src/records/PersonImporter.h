@@ -71,8 +71,5 @@ private:
     void storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress,
                    const QSet<int> &skippedSheetRows, Position &at, ImportedRows &rows);
 
-    // One entry for the whole import, naming the file, the department and the ids it added.
-    void recordImport(const SheetTable &sheet, int departmentId, const ImportedRows &rows);
-
     Database &m_database;
 };

@@ -152,13 +152,14 @@ std::optional<PersonRecord> PersonStore::loadForSheet(int personId)
         {{QStringLiteral("id"), personId}}));
 }
 
-void PersonStore::requireDepartment(int departmentId)
+QString PersonStore::requireDepartment(int departmentId)
 {
-    const DbRows department = m_database.queryAll(QStringLiteral("select id from Department where id = :id")
+    const DbRows department = m_database.queryAll(QStringLiteral("select id, name from Department where id = :id")
                                                       + m_database.engine().keepRowClause(),
                                                   {{QStringLiteral("id"), departmentId}}, Database::Reuse::Prepared);
     if (department.isEmpty())
         throw RecordGoneError(departmentGoneMessage());
+    return department.text(0, QStringLiteral("name"));
 }
 
 QString PersonStore::departmentGoneMessage()

@@ -52,14 +52,15 @@ public:
     bool update(int personId, const PersonValues &values, const QVariant &hireDate);
     // The Person row alone, for a row whose department this transaction has already required (an
     // import's rows, all of one department); the caller starts the periods
-    // (EmploymentStore::startPeriodsFromPerson).
+    // (EmploymentStore::firstPeriodWrites).
     qint64 insertAfterCheck(const PersonValues &values, const QVariant &hireDate);
     // The same for many rows in a few statements (Database::insertRows); returns their ids in the
     // order of the rows.
     QList<qint64> insertAfterCheck(const QList<PersonValues> &rows, const QList<QVariant> &hireDates);
-    // Raises RecordGoneError unless the department exists. In a write transaction the department
-    // then stays until it ends: another seat deleting it waits, or has already finished.
-    void requireDepartment(int departmentId);
+    // Raises RecordGoneError unless the department exists; returns its name. In a write
+    // transaction the department then stays until it ends: another seat deleting it waits, or has
+    // already finished.
+    QString requireDepartment(int departmentId);
     // All ids in one statement (a long list in several, in one transaction); their employment
     // periods go with them. The change history keeps every field of each, to bring it back.
     void remove(const QList<int> &ids);

@@ -7,6 +7,7 @@
 #include "records/PersonImporter.h"
 #include "records/PersonStore.h"
 
+#include <QDate>
 #include <QTest>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ private slots:
     void valuesLandExactlyUnderTheirIds();
     void failureHalfwayLeavesNothing_data();
     void failureHalfwayLeavesNothing();
+    void everyRowStartsOnePeriodWhateverTheChunks();
 
 private:
     Database &db() { return m_data->AC_SMS; }
@@ -137,6 +139,26 @@ void TestImportStorage::failureHalfwayLeavesNothing()
     QCOMPARE(count(QStringLiteral("ChangeLog")), entries);
     // The connection goes on working after the failed transaction.
     QCOMPARE(db().queryAll(QStringLiteral("select id from Department")).size(), count(QStringLiteral("Department")));
+}
+
+// The periods go out a chunk of ids at a time, with the import's history entry: more rows than a
+// statement takes still give each employee exactly one period, with the sheet's hire date.
+void TestImportStorage::everyRowStartsOnePeriodWhateverTheChunks()
+{
+    const int rows = db().engine().idsPerStatement() + 2;
+    QStringList names;
+    QStringList hireDates;
+    for (int i = 0; i < rows; ++i) {
+        names.append(QStringLiteral("员工%1").arg(i));
+        hireDates.append(i % 2 ? QString() : QDate(2020, 1, 1).addDays(i % 300).toString(Qt::ISODate));
+    }
+    const ImportOutcome outcome = PersonImporter(db()).importSheet(ImportSheets::ofNames(names, hireDates), m_research);
+    QCOMPARE(outcome.rows.count(), rows);
+    QCOMPARE(count(QStringLiteral("EmploymentPeriod")), rows);
+    const DbRows wrong = db().queryAll(QStringLiteral(
+        "select p.id from Person p where (select count(*) from EmploymentPeriod e where e.personId = p.id "
+        "and (e.hireDate = p.入职日期 or (e.hireDate is null and p.入职日期 is null))) <> 1"));
+    QCOMPARE(wrong.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestImportStorage)
