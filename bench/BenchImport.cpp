@@ -283,10 +283,13 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
                 qPrintable(BenchDatabase::cost(importFileStatements, importFileTrips)));
     std::printf("  the same, processing events after every row                 %8.1f ms\n", importLoopMs);
     std::printf("  %-59s %8.1f ms\n", bareLoad, rawMs);
-    if (database.onServer())
+    if (database.onServer()) {
         std::printf("  COPY of the same rows in one transaction                      %8.1f ms   importFile / COPY "
                     "%.2f, limit %.2f %s\n",
                     copyMs, importFileMs / copyMs, CopyLimit, BenchTools::verdict(importFileMs / copyMs <= CopyLimit));
+        // The import page reads the workbook once, for its check, and imports the sheet it read.
+        std::printf("  ratio importSheet / COPY (the import after the page's check)  %8.2f\n", importSheetMs / copyMs);
+    }
     std::printf("  ratio importFile / bare insert                               %8.2f   limit %.2f %s\n",
                 importFileMs / rawMs, RatioLimit, BenchTools::verdict(importFileMs / rawMs <= RatioLimit));
     std::printf("  ratio importFile with events / bare insert                   %8.2f\n", importLoopMs / rawMs);
