@@ -16,7 +16,7 @@ inline QString marks(qsizetype count, const QString &name = QStringLiteral("id")
     QStringList marks;
     marks.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
-        marks.append(QStringLiteral(":%1%2").arg(name).arg(i));
+        marks.append(QLatin1Char(':') + name + QString::number(i));
     return marks.join(QLatin1Char(','));
 }
 
@@ -25,7 +25,7 @@ inline DbParams params(const QList<int> &ids, const QString &name = QStringLiter
     DbParams params;
     params.reserve(ids.size());
     for (qsizetype i = 0; i < ids.size(); ++i)
-        params.append({QStringLiteral("%1%2").arg(name).arg(i), ids.at(i)});
+        params.append({name + QString::number(i), ids.at(i)});
     return params;
 }
 
@@ -35,7 +35,7 @@ inline DbParams params(const QStringList &values, const QString &name = QStringL
     DbParams params;
     params.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
-        params.append({QStringLiteral("%1%2").arg(name).arg(i), values.at(i)});
+        params.append({name + QString::number(i), values.at(i)});
     return params;
 }
 

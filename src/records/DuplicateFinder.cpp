@@ -48,27 +48,28 @@ QString matchKey(const QString &value)
     return value.toLower();
 }
 
-// Each value once (the first spelling asked), empty ones left out.
-QStringList distinctValues(const QStringList &values)
+// The values to look up, each once (the first spelling asked), empty ones left out, with their
+// match keys; every key is worked out once, as a sheet has thousands.
+struct Asked
 {
-    QSet<QString> seen;
+    QStringList keys; // of each value given, in their order
     QStringList distinct;
-    for (const QString &value : values) {
-        if (value.isEmpty() || seen.contains(matchKey(value)))
-            continue;
-        seen.insert(matchKey(value));
-        distinct.append(value);
-    }
-    return distinct;
-}
+    QStringList distinctKeys;
 
-QSet<QString> matchKeys(const QStringList &values)
-{
-    QSet<QString> keys;
-    for (const QString &value : values)
-        keys.insert(matchKey(value));
-    return keys;
-}
+    explicit Asked(const QStringList &values)
+    {
+        keys.reserve(values.size());
+        QSet<QString> seen;
+        for (const QString &value : values) {
+            keys.append(matchKey(value));
+            if (value.isEmpty() || seen.contains(keys.last()))
+                continue;
+            seen.insert(keys.last());
+            distinct.append(value);
+            distinctKeys.append(keys.last());
+        }
+    }
+};
 
 // One column's values, as many as a statement takes, and who holds them, under the match key of
 // the value held.
@@ -77,6 +78,7 @@ struct Sought
     QString column;
     QString name; // of its values in the statement, and of the column as read back
     QStringList values;
+    QStringList keys;
     QHash<QString, QList<ExistingEmployee>> *holders;
 };
 
@@ -99,7 +101,7 @@ void lookUp(Database &database, const QList<Sought> &sought, int exceptPersonId)
     // A holder found by its mobile may hold a number of another chunk too: each statement names
     // only the holders of its own values, so that none is named twice.
     for (const Sought &column : sought) {
-        const QSet<QString> keys = matchKeys(column.values);
+        const QSet<QString> keys(column.keys.cbegin(), column.keys.cend());
         for (int row = 0; row < rows.size(); ++row) {
             const QString key = matchKey(rows.text(row, column.name));
             if (keys.contains(key))
@@ -141,8 +143,8 @@ NumberHolders DuplicateFinder::byNumbers(const QStringList &idNumbers, const QSt
     trimmedMobiles.reserve(mobiles.size());
     for (const QString &mobile : mobiles)
         trimmedMobiles.append(Text::trimmed(mobile));
-    const QStringList numbersSought = distinctValues(storedNumbers);
-    const QStringList mobilesSought = distinctValues(trimmedMobiles);
+    const Asked numbersAsked(storedNumbers);
+    const Asked mobilesAsked(trimmedMobiles);
 
     // The holders under the match key of the value they hold.
     QHash<QString, QList<ExistingEmployee>> numberHolders;
@@ -153,15 +155,17 @@ NumberHolders DuplicateFinder::byNumbers(const QStringList &idNumbers, const QSt
     const DbEngine &engine = m_database.engine();
     const bool together = engine.takesIdArrays();
     const qsizetype perStatement = engine.idsPerStatement();
-    const qsizetype longer = std::max(numbersSought.size(), mobilesSought.size());
+    const qsizetype longer = std::max(numbersAsked.distinct.size(), mobilesAsked.distinct.size());
     for (qsizetype first = 0; first < longer; first += perStatement) {
         QList<Sought> sought;
-        const QStringList numbers = numbersSought.mid(first, perStatement);
-        if (!numbers.isEmpty())
-            sought.append({PersonFields::idNumberColumn(), QStringLiteral("idNumber"), numbers, &numberHolders});
-        const QStringList mobilesNow = mobilesSought.mid(first, perStatement);
-        if (!mobilesNow.isEmpty())
-            sought.append({PersonFields::mobileColumn(), QStringLiteral("mobile"), mobilesNow, &mobileHolders});
+        if (first < numbersAsked.distinct.size())
+            sought.append({PersonFields::idNumberColumn(), QStringLiteral("idNumber"),
+                           numbersAsked.distinct.mid(first, perStatement), numbersAsked.distinctKeys.mid(first, perStatement),
+                           &numberHolders});
+        if (first < mobilesAsked.distinct.size())
+            sought.append({PersonFields::mobileColumn(), QStringLiteral("mobile"),
+                           mobilesAsked.distinct.mid(first, perStatement),
+                           mobilesAsked.distinctKeys.mid(first, perStatement), &mobileHolders});
         if (together) {
             lookUp(m_database, sought, exceptPersonId);
             continue;
@@ -171,15 +175,15 @@ NumberHolders DuplicateFinder::byNumbers(const QStringList &idNumbers, const QSt
     }
 
     NumberHolders found;
-    for (qsizetype i = 0; i < idNumbers.size(); ++i) {
-        const auto holders = numberHolders.constFind(matchKey(storedNumbers.at(i)));
+    for (qsizetype i = 0; i < idNumbers.size() && !numberHolders.isEmpty(); ++i) {
+        const auto holders = numberHolders.constFind(numbersAsked.keys.at(i));
         if (holders != numberHolders.constEnd())
             found.byIdNumber.insert(idNumbers.at(i), holders.value());
     }
-    for (const QString &mobile : trimmedMobiles) {
-        const auto holders = mobileHolders.constFind(matchKey(mobile));
+    for (qsizetype i = 0; i < trimmedMobiles.size() && !mobileHolders.isEmpty(); ++i) {
+        const auto holders = mobileHolders.constFind(mobilesAsked.keys.at(i));
         if (holders != mobileHolders.constEnd())
-            found.byMobile.insert(mobile, holders.value());
+            found.byMobile.insert(trimmedMobiles.at(i), holders.value());
     }
     return found;
 }
