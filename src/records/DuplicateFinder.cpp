@@ -160,8 +160,8 @@ NumberHolders DuplicateFinder::byNumbers(const QStringList &idNumbers, const QSt
         QList<Sought> sought;
         if (first < numbersAsked.distinct.size())
             sought.append({PersonFields::idNumberColumn(), QStringLiteral("idNumber"),
-                           numbersAsked.distinct.mid(first, perStatement), numbersAsked.distinctKeys.mid(first, perStatement),
-                           &numberHolders});
+                           numbersAsked.distinct.mid(first, perStatement),
+                           numbersAsked.distinctKeys.mid(first, perStatement), &numberHolders});
         if (first < mobilesAsked.distinct.size())
             sought.append({PersonFields::mobileColumn(), QStringLiteral("mobile"),
                            mobilesAsked.distinct.mid(first, perStatement),

@@ -92,8 +92,9 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
                 return;
             // Every employee imported starts at work, with the sheet's hire date when it has one;
             // the periods go out with the import's entry in the history.
-            ChangeLog(m_database).recordWith({importEntry(sheet, departmentId, department, outcome.rows)},
-                                             EmploymentStore(m_database).firstPeriodWrites(outcome.rows.ids()));
+            ChangeLog(m_database)
+                .recordWith({importEntry(sheet, departmentId, department, outcome.rows)},
+                            EmploymentStore(m_database).firstPeriodWrites(outcome.rows.ids()));
         });
     } catch (const DbError &) {
         throw;
