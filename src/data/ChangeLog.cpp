@@ -396,16 +396,20 @@ void ChangeLog::recordWith(const QList<ChangeEntry> &entries, const QList<Change
         return;
     }
     // Every write runs to its end even though the insert reads nothing of them. A value the
-    // writes share (the user's number) is bound once.
+    // writes share (the user's number) is bound once; one name for two values would quietly
+    // give the second write the first one's.
     const auto [insertSql, insertParams] = insertOf(entries);
     QStringList written;
     DbParams params;
-    QSet<QString> bound;
+    QHash<QString, QVariant> bound;
     const auto bind = [&](const DbParams &values) {
         for (const DbParam &value : values) {
-            if (!bound.contains(value.name)) {
-                bound.insert(value.name);
+            const auto earlier = bound.constFind(value.name);
+            if (earlier == bound.constEnd()) {
+                bound.insert(value.name, value.value);
                 params.append(value);
+            } else if (earlier.value() != value.value) {
+                throw DbError(QStringLiteral("程序内部错误：语句中的值 :%1 给出了两个不同的值。").arg(value.name));
             }
         }
     };
