@@ -48,15 +48,18 @@ QString matchKey(const QString &value)
     return value.toLower();
 }
 
-// The values to look up, each once (the first spelling asked), empty ones left out, with their
-// match keys; every key is worked out once, as a sheet has thousands.
-struct Asked
+// One column's values as asked: each looked up once (the first spelling asked), empty ones left
+// out, every match key worked out once, as a sheet has thousands; and who holds them.
+struct AskedColumn
 {
-    QStringList keys; // of each value given, in their order
+    QString column;
+    QString name; // of its values in the statement, and of the column as read back
+    QStringList keys; // of every value asked, in their order
     QStringList distinct;
     QStringList distinctKeys;
+    QHash<QString, QList<ExistingEmployee>> holders; // under the match key of the value held
 
-    explicit Asked(const QStringList &values)
+    AskedColumn(const QString &column, const QString &name, const QStringList &values) : column(column), name(name)
     {
         keys.reserve(values.size());
         QSet<QString> seen;
@@ -69,28 +72,32 @@ struct Asked
             distinctKeys.append(keys.last());
         }
     }
+
+    // The holders under each value as asked; `values` are the ones the keys were worked out from.
+    QHash<QString, QList<ExistingEmployee>> holdersByValue(const QStringList &values) const
+    {
+        QHash<QString, QList<ExistingEmployee>> found;
+        for (qsizetype i = 0; i < values.size() && !holders.isEmpty(); ++i) {
+            const auto held = holders.constFind(keys.at(i));
+            if (held != holders.constEnd())
+                found.insert(values.at(i), held.value());
+        }
+        return found;
+    }
 };
 
-// One column's values, as many as a statement takes, and who holds them, under the match key of
-// the value held.
-struct Sought
-{
-    QString column;
-    QString name; // of its values in the statement, and of the column as read back
-    QStringList values;
-    QStringList keys;
-    QHash<QString, QList<ExistingEmployee>> *holders;
-};
-
-// One statement for the values of every column given, any of them found.
-void lookUp(Database &database, const QList<Sought> &sought, int exceptPersonId)
+// One statement for a chunk of each column given (its distinct values from `first`, as many as
+// a statement takes), any of them found.
+void lookUp(Database &database, const QList<AskedColumn *> &columns, qsizetype first, int exceptPersonId)
 {
     const DbEngine &engine = database.engine();
+    const qsizetype perStatement = engine.idsPerStatement();
     QStringList conditions;
     DbParams params;
-    for (const Sought &column : sought) {
-        const DbIdList::Condition condition = DbIdList::condition(
-            engine, engine.exactTextKey(QStringLiteral("p.") + column.column), column.values, column.name);
+    for (const AskedColumn *column : columns) {
+        const DbIdList::Condition condition
+            = DbIdList::condition(engine, engine.exactTextKey(QStringLiteral("p.") + column->column),
+                                  column->distinct.mid(first, perStatement), column->name);
         conditions.append(condition.sql);
         params.append(condition.params);
     }
@@ -100,12 +107,13 @@ void lookUp(Database &database, const QList<Sought> &sought, int exceptPersonId)
                                           params, Database::Reuse::Prepared);
     // A holder found by its mobile may hold a number of another chunk too: each statement names
     // only the holders of its own values, so that none is named twice.
-    for (const Sought &column : sought) {
-        const QSet<QString> keys(column.keys.cbegin(), column.keys.cend());
+    for (AskedColumn *column : columns) {
+        const QStringList chunkKeys = column->distinctKeys.mid(first, perStatement);
+        const QSet<QString> keys(chunkKeys.cbegin(), chunkKeys.cend());
         for (int row = 0; row < rows.size(); ++row) {
-            const QString key = matchKey(rows.text(row, column.name));
+            const QString key = matchKey(rows.text(row, column->name));
             if (keys.contains(key))
-                (*column.holders)[key].append(employeeAt(rows, row));
+                column->holders[key].append(employeeAt(rows, row));
         }
     }
 }
@@ -122,16 +130,6 @@ QString ExistingEmployee::describe() const
 
 DuplicateFinder::DuplicateFinder(Database &database) : m_database(database) { }
 
-QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byIdNumber(const QStringList &numbers, int exceptPersonId)
-{
-    return byNumbers(numbers, {}, exceptPersonId).byIdNumber;
-}
-
-QHash<QString, QList<ExistingEmployee>> DuplicateFinder::byMobile(const QStringList &mobiles, int exceptPersonId)
-{
-    return byNumbers({}, mobiles, exceptPersonId).byMobile;
-}
-
 NumberHolders DuplicateFinder::byNumbers(const QStringList &idNumbers, const QStringList &mobiles, int exceptPersonId)
 {
     // Numbers are stored in one form and looked up in it, whatever form they were asked in.
@@ -143,49 +141,30 @@ NumberHolders DuplicateFinder::byNumbers(const QStringList &idNumbers, const QSt
     trimmedMobiles.reserve(mobiles.size());
     for (const QString &mobile : mobiles)
         trimmedMobiles.append(Text::trimmed(mobile));
-    const Asked numbersAsked(storedNumbers);
-    const Asked mobilesAsked(trimmedMobiles);
+    AskedColumn numbers(PersonFields::idNumberColumn(), QStringLiteral("idNumber"), storedNumbers);
+    AskedColumn mobileNumbers(PersonFields::mobileColumn(), QStringLiteral("mobile"), trimmedMobiles);
 
-    // The holders under the match key of the value they hold.
-    QHash<QString, QList<ExistingEmployee>> numberHolders;
-    QHash<QString, QList<ExistingEmployee>> mobileHolders;
     // Where the engine takes each list as one value (a server), both go in one statement: it
     // reads its table once for both, and across a network each statement is a round trip. A file
     // seeks each column's index quicker alone.
     const DbEngine &engine = m_database.engine();
     const bool together = engine.takesIdArrays();
     const qsizetype perStatement = engine.idsPerStatement();
-    const qsizetype longer = std::max(numbersAsked.distinct.size(), mobilesAsked.distinct.size());
+    const qsizetype longer = std::max(numbers.distinct.size(), mobileNumbers.distinct.size());
     for (qsizetype first = 0; first < longer; first += perStatement) {
-        QList<Sought> sought;
-        if (first < numbersAsked.distinct.size())
-            sought.append({PersonFields::idNumberColumn(), QStringLiteral("idNumber"),
-                           numbersAsked.distinct.mid(first, perStatement),
-                           numbersAsked.distinctKeys.mid(first, perStatement), &numberHolders});
-        if (first < mobilesAsked.distinct.size())
-            sought.append({PersonFields::mobileColumn(), QStringLiteral("mobile"),
-                           mobilesAsked.distinct.mid(first, perStatement),
-                           mobilesAsked.distinctKeys.mid(first, perStatement), &mobileHolders});
+        QList<AskedColumn *> columns;
+        for (AskedColumn *column : {&numbers, &mobileNumbers}) {
+            if (first < column->distinct.size())
+                columns.append(column);
+        }
         if (together) {
-            lookUp(m_database, sought, exceptPersonId);
+            lookUp(m_database, columns, first, exceptPersonId);
             continue;
         }
-        for (const Sought &column : sought)
-            lookUp(m_database, {column}, exceptPersonId);
+        for (AskedColumn *column : columns)
+            lookUp(m_database, {column}, first, exceptPersonId);
     }
-
-    NumberHolders found;
-    for (qsizetype i = 0; i < idNumbers.size() && !numberHolders.isEmpty(); ++i) {
-        const auto holders = numberHolders.constFind(numbersAsked.keys.at(i));
-        if (holders != numberHolders.constEnd())
-            found.byIdNumber.insert(idNumbers.at(i), holders.value());
-    }
-    for (qsizetype i = 0; i < trimmedMobiles.size() && !mobileHolders.isEmpty(); ++i) {
-        const auto holders = mobileHolders.constFind(mobilesAsked.keys.at(i));
-        if (holders != mobileHolders.constEnd())
-            found.byMobile.insert(trimmedMobiles.at(i), holders.value());
-    }
-    return found;
+    return {numbers.holdersByValue(idNumbers), mobileNumbers.holdersByValue(trimmedMobiles)};
 }
 
 QList<ExistingEmployee> DuplicateFinder::byNameAndBirthDate(const QString &name, const QDate &birthDate,

@@ -23,7 +23,7 @@ struct ExistingEmployee
 // Who holds which of the numbers asked for.
 struct NumberHolders
 {
-    // Under the ID numbers as asked.
+    // Under the ID numbers as asked that someone holds.
     QHash<QString, QList<ExistingEmployee>> byIdNumber;
     // Under the trimmed mobile numbers asked for.
     QHash<QString, QList<ExistingEmployee>> byMobile;
@@ -38,15 +38,11 @@ class DuplicateFinder
 public:
     explicit DuplicateFinder(Database &database);
 
-    // ID numbers and mobile numbers together: on a server in one statement a chunk, since across
-    // a network each statement is a round trip and the server reads its table once for both.
+    // By ID number, looked up in its stored form (ResidentIdNumber::normalized), and by mobile
+    // number, trimmed; empty ones are not looked up. Both together: on a server in one statement
+    // a chunk, since across a network each statement is a round trip and the server reads its
+    // table once for both.
     NumberHolders byNumbers(const QStringList &idNumbers, const QStringList &mobiles, int exceptPersonId = 0);
-
-    // By ID number, looked up in its stored form (ResidentIdNumber::normalized); the keys are the
-    // numbers as asked for that someone holds. Empty numbers are not looked up.
-    QHash<QString, QList<ExistingEmployee>> byIdNumber(const QStringList &numbers, int exceptPersonId = 0);
-    // By mobile number, trimmed; the keys are the trimmed numbers asked for.
-    QHash<QString, QList<ExistingEmployee>> byMobile(const QStringList &mobiles, int exceptPersonId = 0);
     // By trimmed name and birth date (yyyy-mm-dd).
     QList<ExistingEmployee> byNameAndBirthDate(const QString &name, const QDate &birthDate, int exceptPersonId = 0);
 

@@ -154,7 +154,7 @@ void TestDuplicateChecks::numbersAreLookedUpInChunksOfBoundValues()
 
     StatementLog statements(db());
     DuplicateFinder finder(db());
-    const QHash<QString, QList<ExistingEmployee>> holders = finder.byIdNumber(numbers);
+    const QHash<QString, QList<ExistingEmployee>> holders = finder.byNumbers(numbers, {}).byIdNumber;
     QCOMPARE(holders.size(), 3);
     QCOMPARE(holders.value(numbers.at(5)).size(), 1);
     QCOMPARE(holders.value(numbers.at(5)).first().id, m_zhang);
@@ -173,9 +173,9 @@ void TestDuplicateChecks::numbersAreLookedUpInChunksOfBoundValues()
             QVERIFY2(!select.sql.contains(number, Qt::CaseInsensitive), qPrintable(select.sql.left(200)));
     }
 
-    QVERIFY(finder.byIdNumber({QStringLiteral("11010519491231002X")}, m_zhang).isEmpty());
+    QVERIFY(finder.byNumbers({QStringLiteral("11010519491231002X")}, {}, m_zhang).byIdNumber.isEmpty());
     const QHash<QString, QList<ExistingEmployee>> mobiles
-        = finder.byMobile({QStringLiteral(" 13800000002 "), QStringLiteral("13900000000"), QString()});
+        = finder.byNumbers({}, {QStringLiteral(" 13800000002 "), QStringLiteral("13900000000"), QString()}).byMobile;
     QCOMPARE(mobiles.keys(), QStringList{QStringLiteral("13800000002")});
     QCOMPARE(mobiles.value(QStringLiteral("13800000002")).first().id, m_li);
     QCOMPARE(finder.byNameAndBirthDate(QStringLiteral(" 张三 "), QDate(1949, 12, 31)).size(), 1);
@@ -197,7 +197,9 @@ void TestDuplicateChecks::anyTextIsLookedUpAsItself()
     // One without a mobile, which no text finds.
     addPerson(QStringLiteral("赵六"), m_research, QString(), QString(), QString());
     const QHash<QString, QList<ExistingEmployee>> found
-        = DuplicateFinder(db()).byMobile(awkward + QStringList{QStringLiteral("\\"), QStringLiteral("\"\"")});
+        = DuplicateFinder(db())
+              .byNumbers({}, awkward + QStringList{QStringLiteral("\\"), QStringLiteral("\"\"")})
+              .byMobile;
     QCOMPARE(found.size(), awkward.size());
     for (const QString &mobile : awkward) {
         QCOMPARE(found.value(mobile).size(), 1);
