@@ -1,6 +1,6 @@
 // Times the change history's page "操作日志" on a history of 1,000,000 entries: the first screen
 // (the writers offered and the newest page of entries) and the filters by user, action, text,
-// date range, department and one employee, each through ChangeLog as the page asks for it,
+// date range, department and one employee, each through ChangeLogReader as the page asks for it,
 // beside the raw indexed query that fetches the same rows through a bare QSqlQuery (every
 // column of every row). The page's own filling of its list is printed for reference.
 // With --postgresql, on a scratch database of the server the libpq environment names.
@@ -13,7 +13,7 @@
 #include "RawReads.h"
 
 #include "accounts/Session.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLogReader.h"
 #include "data/DMUnt.h"
 #include "gui/history/ChangeLogList.h"
 #include "gui/history/ChangeLogPage.h"
@@ -181,7 +181,7 @@ struct Case
 // The rows the page shows for a filter, read the program's way and the raw way, the times side by side.
 bool measure(const BenchDatabase &records, Database &database, const Case &c, bool withWriters = false)
 {
-    ChangeLog log(database);
+    ChangeLogReader log(database);
     int shown = 0;
     const auto read = [&] {
         if (withWriters)
@@ -351,7 +351,7 @@ bool run(int entries, bool onServer)
                       .arg(personActionsMarks()),
                   {}});
     // The fifth page of a busy clerk's entries: the keyset goes on from the last id shown.
-    const QList<ChangeLogEntry> fourPages = ChangeLog(database).entries(user, 0, 4 * kPage);
+    const QList<ChangeLogEntry> fourPages = ChangeLogReader(database).entries(user, 0, 4 * kPage);
     cases.append({QStringLiteral("user, fifth page"),
                   user,
                   fourPages.last().id,

@@ -18,7 +18,7 @@
 #include "BenchDatabase.h"
 #include "DataGenerator.h"
 
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
 #include "data/CopyText.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"

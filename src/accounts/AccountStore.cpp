@@ -5,7 +5,7 @@
 #include "PasswordHash.h"
 #include "ServerAccounts.h"
 #include "data/AppError.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbSettings.h"
 #include "data/Schema.h"

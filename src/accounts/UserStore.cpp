@@ -4,7 +4,7 @@
 #include "LoginThrottle.h"
 #include "PasswordHash.h"
 #include "ServerAccounts.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
 

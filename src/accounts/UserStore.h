@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
 #include "data/DbRows.h"
 
 #include <QHash>

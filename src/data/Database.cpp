@@ -1,12 +1,10 @@
 #include "Database.h"
 
 #include "AppError.h"
-#include "CopyText.h"
 #include "QtSqlResult.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 #include <cassert>
 
 Database::Database(QString connectionName) : m_name(std::move(connectionName)) { }
@@ -319,86 +317,18 @@ int Database::execute(const QString &sql, const DbParams &params, Reuse reuse)
     return affected;
 }
 
-QList<qint64> Database::insertRows(const QString &table, const QStringList &columns,
-                                   const QList<QVector<QVariant>> &rows)
-{
-    const bool copied = engine().rowsPerCopy() > 0;
-    const qsizetype perStatement = rowsPerBatch();
-    QList<qint64> ids;
-    ids.reserve(rows.size());
-    writeTransaction([&] {
-        for (qsizetype first = 0; first < rows.size(); first += perStatement) {
-            const QList<QVector<QVariant>> chunk = rows.mid(first, perStatement);
-            ids.append(copied ? insertCopied(table, columns, chunk) : insertValues(table, columns, chunk));
-        }
-    });
-    return ids;
-}
-
-qsizetype Database::rowsPerBatch() const
-{
-    const int perCopy = engine().rowsPerCopy();
-    return perCopy > 0 ? perCopy : engine().rowsPerInsert();
-}
-
-QList<qint64> Database::insertValues(const QString &table, const QStringList &columns,
-                                     const QList<QVector<QVariant>> &rows)
-{
-    QStringList groups;
-    groups.reserve(rows.size());
-    DbParams params;
-    params.reserve(rows.size() * columns.size());
-    for (qsizetype row = 0; row < rows.size(); ++row) {
-        const QVector<QVariant> &values = rows.at(row);
-        assert(values.size() == columns.size());
-        QStringList marks;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QString name = QStringLiteral("r%1c%2").arg(row).arg(i);
-            marks.append(QLatin1Char(':') + name);
-            params.append({name, values.at(i)});
-        }
-        groups.append(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-    }
-    const QString sql = QStringLiteral("insert into %1(%2) values %3")
-                            .arg(table, columns.join(QLatin1Char(',')), groups.join(QLatin1Char(',')));
-    if (rows.size() == 1)
-        return {insert(sql, params)};
-    QList<qint64> ids;
-    ids.reserve(rows.size());
-    DbCursor inserted = query(sql + QStringLiteral(" returning id"), params);
-    while (inserted.next())
-        ids.append(inserted.value(0).toLongLong());
-    if (ids.size() != rows.size())
-        throw DbError(QStringLiteral("数据库没有返回新记录的编号。"));
-    return ids;
-}
-
-QList<qint64> Database::insertCopied(const QString &table, const QStringList &columns,
-                                     const QList<QVector<QVariant>> &rows)
+QString Database::copyIntoScratch(const QString &table, const QStringList &columns, const QByteArray &rows)
 {
     // A name of its own for every copy, so that none meets one made earlier in the transaction.
     const QString scratch = QStringLiteral("copiedRows%1").arg(++m_copies);
-    const QByteArray text = CopyText::numberedRows(rows);
     checkUsable();
     // Starting the copy and ending it are a round trip each.
     m_statementsSent += 2;
-    const QSqlError error = m_engine->copyIntoScratch(handle(), scratch, table, columns, text);
+    const QSqlError error = m_engine->copyIntoScratch(handle(), scratch, table, columns, rows);
     if (error.isValid())
         fail(error);
     notifyObservers(QStringLiteral("copy %1(%2) into %3").arg(table, columns.join(QLatin1Char(',')), scratch), {});
-    // The rows go in in the order they came, and ids only grow: sorted, the ids follow the rows
-    // whatever order the server returns them in.
-    const QString names = columns.join(QLatin1Char(','));
-    QList<qint64> ids;
-    ids.reserve(rows.size());
-    DbCursor inserted = query(QStringLiteral("insert into %1(%2) select %2 from %3 order by copyRow returning id")
-                                  .arg(table, names, scratch));
-    while (inserted.next())
-        ids.append(inserted.value(0).toLongLong());
-    if (ids.size() != rows.size())
-        throw DbError(QStringLiteral("数据库没有返回新记录的编号。"));
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    return scratch;
 }
 
 qint64 Database::insert(const QString &sql, const DbParams &params, Reuse reuse)

@@ -89,13 +89,10 @@ public:
     // included: on a server each one is a round trip (a statement with values goes with them).
     qint64 statementsSent() const { return m_statementsSent; }
 
-    // Inserts rows into `table`, each row's values in the order of `columns`, as one transaction
-    // (or within the one open); returns the ids the rows were given, in the order of the rows.
-    // Where the engine copies rows in bulk they travel as a copy into a scratch table and one insert
-    // from there, else as inserts of engine().rowsPerInsert() rows each.
-    QList<qint64> insertRows(const QString &table, const QStringList &columns, const QList<QVector<QVariant>> &rows);
-    // How many rows insertRows sends at a time, so that a caller gathering rows hands over as many.
-    qsizetype rowsPerBatch() const;
+    // Copies rows (CopyText::numberedRows) into a new temporary table holding the column copyRow
+    // beside `columns` of `table`, dropped when the transaction ends; returns its name. Only where
+    // the engine copies rows in bulk (DbEngine::rowsPerCopy), inside a transaction.
+    QString copyIntoScratch(const QString &table, const QStringList &columns, const QByteArray &rows);
 
     // Watches every statement that runs; returns a key for removeObserver.
     int addObserver(std::function<void(const ExecutedStatement &)> observer);
@@ -123,8 +120,6 @@ private:
     void commit();
     void abandonTransaction();
     void execControl(const QString &statement);
-    QList<qint64> insertValues(const QString &table, const QStringList &columns, const QList<QVector<QVariant>> &rows);
-    QList<qint64> insertCopied(const QString &table, const QStringList &columns, const QList<QVector<QVariant>> &rows);
 
     QString m_name;
     QString m_sessionUser;

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/DbRows.h"
 #include "data/PersonFields.h"
+#include "history/ChangeLogReader.h"
 
 namespace {
 
@@ -36,6 +37,53 @@ const QStringList &ChangeLogLines::captions()
     return texts;
 }
 
+QString ChangeLogLines::actionCaption(ChangeAction action)
+{
+    switch (action) {
+    case ChangeAction::PersonAdded:
+        return QStringLiteral("新增员工");
+    case ChangeAction::PersonChanged:
+        return QStringLiteral("修改员工");
+    case ChangeAction::PersonDeleted:
+        return QStringLiteral("删除员工");
+    case ChangeAction::PersonLeft:
+        return QStringLiteral("办理离职");
+    case ChangeAction::PersonRehired:
+        return QStringLiteral("复职");
+    case ChangeAction::PersonsImported:
+        return QStringLiteral("导入员工");
+    case ChangeAction::ImportUndone:
+        return QStringLiteral("撤销导入");
+    case ChangeAction::PersonRestored:
+        return QStringLiteral("恢复员工");
+    case ChangeAction::DepartmentAdded:
+        return QStringLiteral("新增部门");
+    case ChangeAction::DepartmentRenamed:
+        return QStringLiteral("部门改名");
+    case ChangeAction::DepartmentDeleted:
+        return QStringLiteral("删除部门");
+    case ChangeAction::UserAdded:
+        return QStringLiteral("新增用户");
+    case ChangeAction::UserDeleted:
+        return QStringLiteral("删除用户");
+    case ChangeAction::UserKindChanged:
+        return QStringLiteral("更改用户类型");
+    case ChangeAction::UserRightsChanged:
+        return QStringLiteral("更改部门权限");
+    case ChangeAction::PasswordChanged:
+        return QStringLiteral("修改密码");
+    case ChangeAction::PasswordReset:
+        return QStringLiteral("重置密码");
+    case ChangeAction::LoginThrottled:
+        return QStringLiteral("登录受限");
+    case ChangeAction::BackupWritten:
+        return QStringLiteral("备份数据库");
+    case ChangeAction::DatabaseRestored:
+        return QStringLiteral("恢复数据库");
+    }
+    return {};
+}
+
 QList<TableColumn> ChangeLogLines::columns()
 {
     QList<TableColumn> list;
@@ -62,7 +110,7 @@ QList<ChangeLogLine> ChangeLogLines::linesOf(const ChangeLogEntry &entry) const
     first.action = entry.action;
     first.at = entry.at;
     first.user = entry.userNum;
-    first.actionCaption = ChangeActions::caption(entry.action);
+    first.actionCaption = actionCaption(entry.action);
     first.object = entry.objectName;
     QList<ChangeLogLine> lines;
     if (entry.fields.isEmpty()) {
@@ -101,7 +149,7 @@ std::optional<qint64> ChangeLogLines::write(Database &database, const ChangeLogF
     {
     };
     const ChangeLogLines lines(departmentNames(database));
-    ChangeLog log(database);
+    ChangeLogReader log(database);
     QList<ChangeLogLine> ready;
     qsizetype readyAt = 0;
     qint64 beforeId = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ChangeLog.h"
+#include "history/ChangeEntry.h"
 #include "spreadsheets/TableWriter.h"
 
 #include <QHash>
@@ -39,6 +39,8 @@ public:
 
     // 时间, 用户, 操作, 对象, 字段, 原值, 新值
     static const QStringList &captions();
+    // What the lists and files call an action ("新增员工", ...).
+    static QString actionCaption(ChangeAction action);
     static QList<TableColumn> columns();
 
     QList<ChangeLogLine> linesOf(const ChangeLogEntry &entry) const;

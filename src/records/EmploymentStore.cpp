@@ -1,7 +1,7 @@
 #include "EmploymentStore.h"
 
 #include "data/AppError.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
 #include "data/DbValues.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Employment.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ImportedRows.h"
 
 #include "PersonStore.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
 

@@ -2,7 +2,7 @@
 
 #include "PersonStore.h"
 
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
 
 #include <QList>
 #include <QVariant>

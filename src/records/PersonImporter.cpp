@@ -3,7 +3,8 @@
 #include "EmploymentStore.h"
 #include "PersonStore.h"
 #include "data/AppError.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
+#include "data/BulkInsert.h"
 #include "data/Database.h"
 #include "data/PersonFields.h"
 #include "data/ResidentIdNumber.h"
@@ -126,7 +127,7 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
 
     // Rows go in as many at a time as suit the engine: across a network each statement is a
     // round trip. A database error ends the import whichever row of a group caused it.
-    const qsizetype rowsPerBatch = m_database.rowsPerBatch();
+    const qsizetype rowsPerBatch = BulkInsert(m_database).rowsPerBatch();
     QList<PersonValues> pending;
     QList<QVariant> pendingHireDates;
     const auto storePending = [&] {

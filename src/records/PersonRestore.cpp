@@ -5,7 +5,8 @@
 #include "PersonStore.h"
 
 #include "data/AppError.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
+#include "history/ChangeLogReader.h"
 #include "data/Database.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
@@ -28,7 +29,7 @@ PersonRestore::PersonRestore(Database &database) : m_database(database) { }
 
 std::optional<QString> PersonRestore::refusal(qint64 entryId)
 {
-    return refusalOf(ChangeLog(m_database).entry(entryId));
+    return refusalOf(ChangeLogReader(m_database).entry(entryId));
 }
 
 std::optional<QString> PersonRestore::refusalOf(const ChangeLogEntry &entry)
@@ -44,7 +45,7 @@ std::optional<QString> PersonRestore::refusalOf(const ChangeLogEntry &entry)
 
 int PersonRestore::formerDepartment(qint64 entryId)
 {
-    const ChangeLogEntry entry = ChangeLog(m_database).entry(entryId);
+    const ChangeLogEntry entry = ChangeLogReader(m_database).entry(entryId);
     const DbRows department = m_database.queryAll(QStringLiteral("select id from Department where id = :id"),
                                                   {{QStringLiteral("id"), entry.departmentId}});
     return department.isEmpty() ? 0 : entry.departmentId;
@@ -54,7 +55,7 @@ qint64 PersonRestore::restore(qint64 entryId, int departmentId)
 {
     return m_database.writeTransaction([&] {
         // Asked again inside the transaction: another seat may have restored it meanwhile.
-        const ChangeLogEntry deleted = ChangeLog(m_database).entry(entryId);
+        const ChangeLogEntry deleted = ChangeLogReader(m_database).entry(entryId);
         if (const std::optional<QString> refused = refusalOf(deleted))
             throw Refusal(*refused);
         const int department = departmentId != 0 ? departmentId : deleted.departmentId;

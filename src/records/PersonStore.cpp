@@ -4,7 +4,8 @@
 #include "PersonHistory.h"
 
 #include "data/AppError.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
+#include "data/BulkInsert.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
 #include "data/DbValues.h"
@@ -205,7 +206,7 @@ QList<qint64> PersonStore::insertAfterCheck(const QList<PersonValues> &rows, con
         values.append(rows.at(row));
         values.last().append(hireDates.value(row));
     }
-    return m_database.insertRows(QStringLiteral("Person"), insertColumns(), values);
+    return BulkInsert(m_database).insertRows(QStringLiteral("Person"), insertColumns(), values);
 }
 
 bool PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate)

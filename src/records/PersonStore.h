@@ -54,7 +54,7 @@ public:
     // import's rows, all of one department); the caller starts the periods
     // (EmploymentStore::firstPeriodWrites).
     qint64 insertAfterCheck(const PersonValues &values, const QVariant &hireDate);
-    // The same for many rows in a few statements (Database::insertRows); returns their ids in the
+    // The same for many rows in a few statements (BulkInsert::insertRows); returns their ids in the
     // order of the rows.
     QList<qint64> insertAfterCheck(const QList<PersonValues> &rows, const QList<QVariant> &hireDates);
     // Raises RecordGoneError unless the department exists; returns its name. In a write

@@ -60,7 +60,7 @@ for folder, lib in sorted(library_of_folder.items()):
                 faults.append(f'{source.relative_to(src)} includes "{target}", but {lib} does not link '
                               f'{library_of_folder[target_folder]}')
 
-core = ('data', 'accounts', 'spreadsheets', 'records', 'setup', 'printing')
+core = ('data', 'history', 'accounts', 'spreadsheets', 'records', 'statistics', 'setup', 'printing')
 for folder in core:
     lib = library_of_folder.get(folder)
     if lib is None:

@@ -6,9 +6,9 @@
 #include "accounts/LoginThrottle.h"
 #include "accounts/UserStore.h"
 #include "data/AppError.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLogReader.h"
 #include "data/DMUnt.h"
-#include "data/DatabaseBackup.h"
+#include "setup/DatabaseBackup.h"
 #include "data/PersonFields.h"
 #include "records/DepartmentStore.h"
 #include "records/EmploymentStore.h"
@@ -73,7 +73,7 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
-    QList<ChangeLogEntry> newest(int count = 50) { return ChangeLog(db()).entries({}, 0, count); }
+    QList<ChangeLogEntry> newest(int count = 50) { return ChangeLogReader(db()).entries({}, 0, count); }
     int entryCount() { return m_database->count(QStringLiteral("ChangeLog")); }
     PersonValues valuesOf(const QString &name, int department, const QString &mobile = QStringLiteral("13912345678"))
     {
@@ -165,7 +165,7 @@ void TestChangeHistory::employeeLifeIsRecordedFieldByField()
     ChangeLogFilter own;
     own.personId = id;
     QList<ChangeAction> actions;
-    for (const ChangeLogEntry &entry : ChangeLog(db()).entries(own, 0, 50))
+    for (const ChangeLogEntry &entry : ChangeLogReader(db()).entries(own, 0, 50))
         actions.append(entry.action);
     QCOMPARE(actions,
              (QList<ChangeAction>{ChangeAction::PersonDeleted, ChangeAction::PersonRehired, ChangeAction::PersonLeft,
@@ -252,7 +252,7 @@ void TestChangeHistory::restoreIsRefusedOrAsksForADepartment()
     DepartmentStore(db()).deleteWithEmployees(m_sales);
     ChangeLogFilter deletions;
     deletions.actions = {ChangeAction::PersonDeleted};
-    const qint64 entry = ChangeLog(db()).entries(deletions, 0, 1).value(0).id;
+    const qint64 entry = ChangeLogReader(db()).entries(deletions, 0, 1).value(0).id;
     // Its department is gone: the caller must choose one.
     QCOMPARE(PersonRestore(db()).formerDepartment(entry), 0);
     QVERIFY_THROWS_EXCEPTION(RecordGoneError, PersonRestore(db()).restore(entry));
@@ -340,7 +340,7 @@ void TestChangeHistory::userChangesAreRecordedWithoutPasswords()
     // A deleted user's entries stay.
     ChangeLogFilter aboutU01;
     aboutU01.text = QStringLiteral("u01");
-    QCOMPARE(ChangeLog(db()).entries(aboutU01, 0, 50).size(), 6);
+    QCOMPARE(ChangeLogReader(db()).entries(aboutU01, 0, 50).size(), 6);
 
     // No password and no stored form of one is ever written.
     const QString stored
@@ -509,13 +509,13 @@ void TestChangeHistory::filtersAndPages()
         {"everything", {}, 10}, {"user", byUser, 4},  {"action", byAction, 8},   {"department", byDepartment, 4},
         {"text", byText, 5},    {"today", today, 10}, {"tomorrow", tomorrow, 0}, {"user and action", combined, 3}};
     for (const Case &c : cases)
-        QVERIFY2(ChangeLog(db()).entries(c.filter, 0, 100).size() == c.expected, c.name);
+        QVERIFY2(ChangeLogReader(db()).entries(c.filter, 0, 100).size() == c.expected, c.name);
 
     // Pages of three, newest first, without a gap or a repeat.
     QList<qint64> paged;
     qint64 before = 0;
     for (;;) {
-        const QList<ChangeLogEntry> page = ChangeLog(db()).entries({}, before, 3);
+        const QList<ChangeLogEntry> page = ChangeLogReader(db()).entries({}, before, 3);
         if (page.isEmpty())
             break;
         for (const ChangeLogEntry &entry : page)
@@ -525,7 +525,7 @@ void TestChangeHistory::filtersAndPages()
     QCOMPARE(paged.size(), 10);
     for (int i = 1; i < paged.size(); ++i)
         QVERIFY(paged.at(i) < paged.at(i - 1));
-    QCOMPARE(ChangeLog(db()).writers(), (QStringList{TestDatabase::adminNumber(), QStringLiteral("u02")}));
+    QCOMPARE(ChangeLogReader(db()).writers(), (QStringList{TestDatabase::adminNumber(), QStringLiteral("u02")}));
 }
 
 QTEST_GUILESS_MAIN(TestChangeHistory)

@@ -4,7 +4,7 @@
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
 #include "accounts/UserStore.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLogReader.h"
 #include "records/ImportCheck.h"
 #include "records/ImportedRows.h"
 #include "records/PersonImporter.h"
@@ -138,7 +138,7 @@ void TestRoundTrips::rightsOverAThousandDepartmentsSendFewStatements()
     for (const QString &id : std::as_const(held))
         heldIds.insert(id.toInt());
     QCOMPARE(heldIds, QSet<int>(granted.cbegin(), granted.cend()));
-    const ChangeLogEntry entry = ChangeLog(db()).entries({}, 0, 1).value(0);
+    const ChangeLogEntry entry = ChangeLogReader(db()).entries({}, 0, 1).value(0);
     QCOMPARE(entry.action, ChangeAction::UserRightsChanged);
     QCOMPARE(entry.fields.size(), 2);
     QCOMPARE(entry.fields.at(0).newText.split(QStringLiteral("、")).size(), 500);

@@ -4,7 +4,7 @@
 #include "ChangeLogPager.h"
 #include "RestoreDeptDialog.h"
 #include "data/AppError.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLogReader.h"
 #include "accounts/Session.h"
 #include "data/Database.h"
 #include "gui/ui/HandlerGuard.h"
@@ -74,7 +74,7 @@ void ChangeLogPage::buildFilters()
     TCBLogAction->setObjectName(QStringLiteral("TCBLogAction"));
     TCBLogAction->addItem(QStringLiteral("全部"), -1);
     for (ChangeAction action : ChangeActions::all())
-        TCBLogAction->addItem(ChangeActions::caption(action), int(action));
+        TCBLogAction->addItem(ChangeLogLines::actionCaption(action), int(action));
     TELogText = new QLineEdit(this);
     TELogText->setObjectName(QStringLiteral("TELogText"));
     TELogText->setPlaceholderText(QStringLiteral("姓名、字段内容或说明中的文字"));
@@ -133,7 +133,7 @@ void ChangeLogPage::fillChoices()
     const QString user = TCBLogUser->currentData().toString();
     TCBLogUser->clear();
     TCBLogUser->addItem(QStringLiteral("全部"), QString());
-    for (const QString &number : ChangeLog(m_session.database()).writers())
+    for (const QString &number : ChangeLogReader(m_session.database()).writers())
         TCBLogUser->addItem(number, number);
     TCBLogUser->setCurrentIndex(qMax(0, TCBLogUser->findData(user)));
 
@@ -150,7 +150,7 @@ void ChangeLogPage::fillChoices()
         TCBLogDept->addItem(QString(depth.last() * 2, QChar(0x3000)) + node.name, node.id);
     }
     // Their entries stay: what happened in a department before it was deleted can still be found.
-    for (const auto &[id, name] : ChangeLog(m_session.database()).deletedDepartments()) {
+    for (const auto &[id, name] : ChangeLogReader(m_session.database()).deletedDepartments()) {
         if (!standing.contains(id))
             TCBLogDept->addItem(QStringLiteral("%1（已删除）").arg(name), id);
     }
@@ -227,7 +227,7 @@ void ChangeLogPage::TBRestorePersonClick()
         Messages::refuse(*refused);
         return;
     }
-    const ChangeLogEntry deleted = ChangeLog(m_session.database()).entry(entryId);
+    const ChangeLogEntry deleted = ChangeLogReader(m_session.database()).entry(entryId);
     int department = restore.formerDepartment(entryId);
     if (department == 0) {
         TRestoreDeptFrm dialog(DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number),

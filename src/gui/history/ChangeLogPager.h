@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ChangeLog.h"
+#include "history/ChangeEntry.h"
 #include "records/ChangeLogLines.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "BackupCommands.h"
 
 #include "accounts/Session.h"
-#include "data/DatabaseBackup.h"
+#include "setup/DatabaseBackup.h"
 #include "gui/ui/FileDialog.h"
 #include "gui/ui/Messages.h"
 

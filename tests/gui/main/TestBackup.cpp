@@ -4,7 +4,7 @@
 
 #include "gui/main/MainUnt.h"
 #include "data/DMUnt.h"
-#include "data/DatabaseBackup.h"
+#include "setup/DatabaseBackup.h"
 #include "data/Schema.h"
 #include "data/SqliteEngine.h"
 #include "gui/accounts/LoginUnt.h"

@@ -1,11 +1,11 @@
 #include "DatabaseBackup.h"
 
-#include "ChangeLog.h"
-#include "Database.h"
-#include "PrivateFile.h"
-#include "Schema.h"
-#include "SqliteEngine.h"
-#include "SqliteHandle.h"
+#include "data/Database.h"
+#include "data/PrivateFile.h"
+#include "data/Schema.h"
+#include "data/SqliteEngine.h"
+#include "data/SqliteHandle.h"
+#include "history/ChangeLog.h"
 
 #include <QDir>
 #include <QFile>

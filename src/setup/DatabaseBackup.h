@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppError.h"
+#include "data/AppError.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,8 @@
 // and a text laid out another way (by another program) must still be read.
 
 #include "TestDatabase.h"
-#include "data/ChangeLog.h"
+#include "history/ChangeLog.h"
+#include "history/ChangeLogReader.h"
 #include "data/DMUnt.h"
 
 #include <QtTest>
@@ -32,11 +33,11 @@ void TestChangeLogReading::fieldTextsComeBackWhole()
     ChangeEntry written{ChangeAction::PersonChanged, 7, QStringLiteral("张三"), 1, {}, fields, {}};
     ChangeEntry none{ChangeAction::BackupWritten, 0, {}, 0, QStringLiteral("备份"), {}, {}};
     data.AC_SMS.writeTransaction([&] { ChangeLog(data.AC_SMS).record({written, none}); });
-    const QList<ChangeLogEntry> read = ChangeLog(data.AC_SMS).entries({}, 0, 10);
+    const QList<ChangeLogEntry> read = ChangeLogReader(data.AC_SMS).entries({}, 0, 10);
     QCOMPARE(read.size(), 2);
     QCOMPARE(read.at(1).fields, fields);
     QVERIFY(read.at(0).fields.isEmpty());
-    QCOMPARE(ChangeLog(data.AC_SMS).entry(read.at(1).id).fields, fields);
+    QCOMPARE(ChangeLogReader(data.AC_SMS).entry(read.at(1).id).fields, fields);
 }
 
 void TestChangeLogReading::anotherLayoutIsStillRead()
@@ -48,7 +49,7 @@ void TestChangeLogReading::anotherLayoutIsStillRead()
     TDataModuleSMS data;
     data.setDatabase(db.settings());
     data.reconnect();
-    const QList<ChangeLogEntry> read = ChangeLog(data.AC_SMS).entries({}, 0, 10);
+    const QList<ChangeLogEntry> read = ChangeLogReader(data.AC_SMS).entries({}, 0, 10);
     QCOMPARE(read.size(), 1);
     QCOMPARE(read.first().fields,
              QList<FieldChange>({{QStringLiteral("职位"), QStringLiteral("专员"), QStringLiteral("主管")},
