@@ -42,7 +42,8 @@ public:
     using AppError::AppError;
 };
 
-// Every failure of the database engine, carrying the engine's own message.
+// Every failure of the database engine, said in the program's words (DbFailures::message): the
+// engine's own text only as a detail after them, for whoever looks after the database.
 class DbError : public AppError
 {
 public:

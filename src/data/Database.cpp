@@ -127,7 +127,7 @@ void Database::close()
 void Database::fail(const QSqlError &error)
 {
     if (!m_engine->connectionLost(handle(), error))
-        throw DbError(error.text());
+        throw DbError(m_engine->messageOf(error));
     m_connectionLost = true;
     m_inTransaction = false;
     // Opened again at once, so that a server that takes no new connection ends the session with
@@ -298,7 +298,7 @@ void Database::notifyObservers(const QString &sql, const DbParams &params) const
 
 DbCursor Database::query(const QString &sql, const DbParams &params, Reuse reuse)
 {
-    return DbCursor(run(sql, params, reuse), &m_openResults);
+    return DbCursor(run(sql, params, reuse), *this);
 }
 
 DbRows Database::queryAll(const QString &sql, const DbParams &params, Reuse reuse)

@@ -28,7 +28,7 @@ struct ExecutedStatement
 
 // The one connection to the records, whichever engine keeps them. Stores run their statements
 // through it, each where it is needed; every value is bound, every failure of the engine becomes
-// a DbError carrying the engine's reason.
+// a DbError saying in the program's words what went wrong (DbEngine::messageOf).
 class Database
 {
 public:
@@ -111,9 +111,10 @@ private:
     // Raises DatabaseMovedError when the database cannot be reached again.
     void reopenAfterLoss();
     void notifyObservers(const QString &sql, const DbParams &params) const;
-    // Raises the engine's reason for a failed statement; a broken connection is noted for
-    // reopening and raised as ConnectionLostError.
+    // Raises a failed statement's error in the program's words; a broken connection is noted for
+    // reopening and raised as ConnectionLostError. A cursor's read that fails comes here too.
     [[noreturn]] void fail(const QSqlError &error);
+    friend class DbCursor;
     std::unique_ptr<DbResult> runOnce(const QString &sql, const DbParams &params, Reuse reuse);
     std::unique_ptr<DbResult> runThroughDriver(const QString &sql, const DbParams &params, Reuse reuse);
     void beginWrite();

@@ -1,16 +1,17 @@
 #include "DbCursor.h"
 
 #include "AppError.h"
+#include "Database.h"
 #include "DbValues.h"
 
-DbCursor::DbCursor(std::unique_ptr<DbResult> result, int *openResults)
-    : m_result(std::move(result)), m_openResults(openResults), m_rows(m_result->columnNames())
+DbCursor::DbCursor(std::unique_ptr<DbResult> result, Database &database)
+    : m_result(std::move(result)), m_database(&database), m_rows(m_result->columnNames())
 {
-    ++*m_openResults;
+    ++m_database->m_openResults;
 }
 
 DbCursor::DbCursor(DbCursor &&other) noexcept
-    : m_result(std::move(other.m_result)), m_openResults(other.m_openResults), m_rows(std::move(other.m_rows)),
+    : m_result(std::move(other.m_result)), m_database(other.m_database), m_rows(std::move(other.m_rows)),
       m_onRow(other.m_onRow)
 {
 }
@@ -24,7 +25,7 @@ void DbCursor::finish()
 {
     if (m_result) {
         m_result->finish();
-        --*m_openResults;
+        --m_database->m_openResults;
     }
     m_result.reset();
     m_onRow = false;
@@ -41,7 +42,7 @@ bool DbCursor::next()
     const QSqlError error = m_result->error();
     finish();
     if (error.isValid())
-        throw DbError(error.text());
+        m_database->fail(error);
     return false;
 }
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class Database;
+
 // The result of a statement, read forward one row at a time, so that a long result is never
 // held twice. Once the last row is passed (or the cursor goes away) the statement is finished,
 // so no read stays open on the database. Columns are found by name without regard to case;
@@ -17,8 +19,9 @@
 class DbCursor
 {
 public:
-    // Takes over a statement that has run. While the cursor reads, `openResults` counts it.
-    DbCursor(std::unique_ptr<DbResult> result, int *openResults);
+    // Takes over a statement that has run on `database`, which counts it while the cursor reads
+    // and turns a failed read into its error.
+    DbCursor(std::unique_ptr<DbResult> result, Database &database);
     DbCursor(DbCursor &&other) noexcept;
     DbCursor &operator=(DbCursor &&) = delete;
     ~DbCursor();
@@ -43,7 +46,7 @@ private:
     void finish();
 
     std::unique_ptr<DbResult> m_result;
-    int *m_openResults;
+    Database *m_database;
     // Column names only; rows are not kept here.
     DbRows m_rows;
     bool m_onRow = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseSettings.h"
+#include "DbFailure.h"
 #include "DbParams.h"
 #include "DbResult.h"
 
@@ -53,6 +54,10 @@ public:
     // Whether the connection behind db broke (a server restarted, a network went away), so that
     // it must be opened again before the next statement.
     virtual bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const = 0;
+    // What kind of trouble the engine's error is, told by the engine's own codes.
+    virtual DbFailure failureOf(const QSqlError &error) const = 0;
+    // What the user is told of the engine's error (DbFailures::message).
+    QString messageOf(const QSqlError &error) const { return DbFailures::message(failureOf(error), error); }
 
     // Sends a statement (values named :name) on db's connection straight to the engine, with its
     // values, in one round trip, where Qt's driver would spend more on it (a server: PREPARE,

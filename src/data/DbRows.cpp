@@ -21,9 +21,7 @@ int DbRows::column(const QString &name) const
 {
     const int index = columnOf(name);
     if (index < 0)
-        throw DbError(
-            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: %1")
-                .arg(name));
+        throw DbError(QStringLiteral("程序内部错误：查询结果中没有“%1”这一列。").arg(name));
     return index;
 }
 

@@ -59,12 +59,14 @@ void PostgresEngine::connectForCreation(QSqlDatabase &db) const
     if (!m_settings.options.isEmpty())
         options.append(m_settings.options.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     db.setConnectOptions(options.join(QLatin1Char(';')));
+    // The server's own reason stays, for whoever looks after it: an address, a password or a
+    // database name may be wrong, or the server is down.
     if (!db.open())
-        throw DbError(db.lastError().text());
+        throw DbError(QStringLiteral("没有连接上数据库服务器（%1）").arg(db.lastError().text().simplified()));
     QSqlQuery setup(db);
     // Waiting for another seat's lock ends as it does on the file database.
     if (!setup.exec(QStringLiteral("set lock_timeout = %1").arg(kLockTimeoutMs))) {
-        const QString reason = setup.lastError().text();
+        const QString reason = messageOf(setup.lastError());
         db.close();
         throw DbError(reason);
     }
@@ -99,6 +101,29 @@ bool PostgresEngine::connectionLost(const QSqlDatabase &db, const QSqlError &err
     if (probe.exec(QStringLiteral("select 1")))
         return false;
     return probe.lastError().nativeErrorCode() != QLatin1String("25P02");
+}
+
+DbFailure PostgresEngine::failureOf(const QSqlError &error) const
+{
+    const QString state = error.nativeErrorCode();
+    const auto is = [&](const char *code) { return state == QLatin1String(code); };
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0")))
+        return DbFailure::ConnectionLost;
+    // A lock not had within the lock timeout, a deadlock, a serialization failure.
+    if (is("55P03") || is("40P01") || is("40001"))
+        return DbFailure::Locked;
+    if (is("53100"))
+        return DbFailure::Full;
+    if (is("25006"))
+        return DbFailure::ReadOnly;
+    if (is("XX001") || is("XX002"))
+        return DbFailure::Damaged;
+    // The program's own functions raise their refusals with standard codes (42501 among them).
+    if (!DbFailures::ownRuleText(error).isEmpty())
+        return DbFailure::OwnRule;
+    if (is("42501"))
+        return DbFailure::NoRight;
+    return DbFailure::Other;
 }
 
 std::unique_ptr<DbResult> PostgresEngine::sendDirectly(const QSqlDatabase &db, const QString &sql,

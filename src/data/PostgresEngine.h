@@ -28,6 +28,8 @@ public:
     QStringList identityStatements() const override { return {}; }
     QStringList appendOnlyStatements(const QString &table) const override;
     bool connectionLost(const QSqlDatabase &db, const QSqlError &error) const override;
+    // By the SQLSTATE.
+    DbFailure failureOf(const QSqlError &error) const override;
     std::unique_ptr<DbResult> sendDirectly(const QSqlDatabase &db, const QString &sql,
                                            const DbParams &params) const override;
     QString keepRowClause() const override;

@@ -124,7 +124,7 @@ void SqliteEngine::openWith(QSqlDatabase &db, const QString &options, const QStr
     db.setDatabaseName(databaseName);
     db.setConnectOptions(options);
     if (!db.open())
-        throw DbError(db.lastError().text());
+        throw DbError(messageOf(db.lastError()));
 }
 
 void SqliteEngine::inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const
@@ -161,15 +161,43 @@ void SqliteEngine::connectForCreation(QSqlDatabase &db) const
     enforceForeignKeys(db);
 }
 
-void SqliteEngine::enforceForeignKeys(QSqlDatabase &db)
+void SqliteEngine::enforceForeignKeys(QSqlDatabase &db) const
 {
     // SQLite keeps the references of the schema (an employment period goes with its employee)
     // only on connections that ask for it, as the server always does.
     QSqlQuery pragma(db);
     if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
-        const QString reason = pragma.lastError().text();
+        const QString reason = messageOf(pragma.lastError());
         db.close();
         throw DbError(reason);
+    }
+}
+
+DbFailure SqliteEngine::failureOf(const QSqlError &error) const
+{
+    bool known = false;
+    // The primary result code, whether the driver gave it or an extended one.
+    const int code = error.nativeErrorCode().toInt(&known) & 0xff;
+    switch (known ? code : -1) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbFailure::Locked;
+    case SQLITE_FULL:
+        return DbFailure::Full;
+    case SQLITE_READONLY:
+        return DbFailure::ReadOnly;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return DbFailure::Gone;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return DbFailure::Damaged;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DbFailure::NoRight;
+    default:
+        // A trigger's raise() stops the statement with its own text (a constraint).
+        return DbFailures::ownRuleText(error).isEmpty() ? DbFailure::Other : DbFailure::OwnRule;
     }
 }
 

@@ -33,6 +33,8 @@ public:
     QStringList identityStatements() const override;
     QStringList appendOnlyStatements(const QString &table) const override;
     bool connectionLost(const QSqlDatabase &, const QSqlError &) const override { return false; }
+    // By the result code, which Qt's driver keeps as the error's native code.
+    DbFailure failureOf(const QSqlError &error) const override;
     // SQLite prepares in the program itself: Qt's way is no dearer.
     std::unique_ptr<DbResult> sendDirectly(const QSqlDatabase &, const QString &, const DbParams &) const override
     {
@@ -70,7 +72,7 @@ public:
     static QStringList companionFiles(const QString &path);
 
 private:
-    static void enforceForeignKeys(QSqlDatabase &db);
+    void enforceForeignKeys(QSqlDatabase &db) const;
     void openWith(QSqlDatabase &db, const QString &options, const QString &databaseName) const;
 
     // The file as it was opened, read for its identity (the application id of its header) before

@@ -6,14 +6,18 @@
 #include "TestFiles.h"
 #include "data/AppError.h"
 #include "data/DMUnt.h"
+#include "data/DbFailure.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 #include "data/Schema.h"
+#include "data/PostgresEngine.h"
 #include "data/SqliteEngine.h"
 #include "records/PersonStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +41,8 @@ PersonValues personNamed(const QString &name, int departmentId = 1)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(DbFailure)
 
 // The connection as the stores rely on it, on a database made by the creation code, and what
 // it does when the file is locked, full, read-only or gone.
@@ -64,6 +70,11 @@ private slots:
     void aFinishedReadLetsAnotherConnectionWrite();
     void failedWorkLeavesNothingAndJoinsAnOpenTransaction();
     void statementsAreWatchedWithTheirValues();
+
+    void rulesOfTheDatabaseSpeakAsWritten_data();
+    void rulesOfTheDatabaseSpeakAsWritten();
+    void engineErrorsAreToldByTheirCodes_data();
+    void engineErrorsAreToldByTheirCodes();
 
     void writeTransactionWaitsForAnotherProcessesLock();
     void failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable();
@@ -376,6 +387,100 @@ void TestEngine::statementsAreWatchedWithTheirValues()
     QCOMPARE(log.starting(QStringLiteral("SELECT")).size(), 1);
 }
 
+// The database's own rules refuse in the program's words, which reach the user as they stand (a
+// server's severity word and the context of the raise left behind); a refusal in any other words
+// is the engine's, said in a sentence of the program's with the engine's text as a detail.
+void TestEngine::rulesOfTheDatabaseSpeakAsWritten_data()
+{
+    QTest::addColumn<QString>("rule"); // raised by a trigger on inserts into Department; empty: none
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("whole"); // told is the whole message, not its start
+
+    const QString addDepartment = QStringLiteral("insert into Department(pid, name) values(1, '新部门')");
+    QTest::newRow("the history only grows")
+        << QString() << QStringLiteral("update ChangeLog set summary = '改过'") << appendOnlyRefusal() << true;
+    QTest::newRow("a rule in Chinese") << QStringLiteral("这里不能再添加部门。") << addDepartment
+                                       << QStringLiteral("这里不能再添加部门。") << true;
+    QTest::newRow("the engine's own words") << QStringLiteral("department refused") << addDepartment
+                                            << QStringLiteral("数据库没有执行这项操作，本次操作没有完成。（") << false;
+}
+
+void TestEngine::rulesOfTheDatabaseSpeakAsWritten()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, statement);
+    QFETCH(QString, told);
+    QFETCH(bool, whole);
+    if (!rule.isEmpty())
+        m_db->failOn(QStringLiteral("insert"), QStringLiteral("Department"), rule);
+    PersonStore(db()).insert(personNamed(QStringLiteral("张三")));
+    try {
+        db().writeTransaction([&] { db().execute(statement); });
+        QFAIL("the rule did not refuse");
+    } catch (const DbError &error) {
+        if (whole)
+            QCOMPARE(error.message(), told);
+        else
+            QVERIFY2(error.message().startsWith(told) && error.message().contains(rule), qPrintable(error.message()));
+    }
+}
+
+// Each engine's codes for the troubles a user can act on, the program's own rules (raised with a
+// standard code on a server) before the code's meaning.
+void TestEngine::engineErrorsAreToldByTheirCodes_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<DbFailure>("kind");
+
+    const QString english = QStringLiteral("something went wrong");
+    const QString ownRule = QStringLiteral("ERROR:  只有管理员可以设置其他用户的密码。\nCONTEXT:  PL/pgSQL function");
+    QTest::newRow("file busy") << false << QStringLiteral("5") << english << DbFailure::Locked;
+    QTest::newRow("file busy, snapshot") << false << QStringLiteral("517") << english << DbFailure::Locked;
+    QTest::newRow("file table locked") << false << QStringLiteral("6") << english << DbFailure::Locked;
+    QTest::newRow("file full") << false << QStringLiteral("13") << english << DbFailure::Full;
+    QTest::newRow("file read-only") << false << QStringLiteral("8") << english << DbFailure::ReadOnly;
+    QTest::newRow("file cannot open") << false << QStringLiteral("14") << english << DbFailure::Gone;
+    QTest::newRow("file write failed") << false << QStringLiteral("778") << english << DbFailure::Gone;
+    QTest::newRow("file damaged") << false << QStringLiteral("11") << english << DbFailure::Damaged;
+    QTest::newRow("file not a database") << false << QStringLiteral("26") << english << DbFailure::Damaged;
+    QTest::newRow("file trigger's rule") << false << QStringLiteral("19") << appendOnlyRefusal() << DbFailure::OwnRule;
+    QTest::newRow("file constraint") << false << QStringLiteral("19") << english << DbFailure::Other;
+    QTest::newRow("server lock timeout") << true << QStringLiteral("55P03") << english << DbFailure::Locked;
+    QTest::newRow("server deadlock") << true << QStringLiteral("40P01") << english << DbFailure::Locked;
+    QTest::newRow("server serialization") << true << QStringLiteral("40001") << english << DbFailure::Locked;
+    QTest::newRow("server disk full") << true << QStringLiteral("53100") << english << DbFailure::Full;
+    QTest::newRow("server read-only") << true << QStringLiteral("25006") << english << DbFailure::ReadOnly;
+    QTest::newRow("server connection") << true << QStringLiteral("08006") << english << DbFailure::ConnectionLost;
+    QTest::newRow("server shut down") << true << QStringLiteral("57P01") << english << DbFailure::ConnectionLost;
+    QTest::newRow("server no right") << true << QStringLiteral("42501") << english << DbFailure::NoRight;
+    QTest::newRow("server function's rule") << true << QStringLiteral("42501") << ownRule << DbFailure::OwnRule;
+    QTest::newRow("server unique") << true << QStringLiteral("23505") << english << DbFailure::Other;
+}
+
+void TestEngine::engineErrorsAreToldByTheirCodes()
+{
+    QFETCH(bool, server);
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QFETCH(DbFailure, kind);
+    const QSqlError error(QStringLiteral("Unable to fetch row"), text, QSqlError::StatementError, code);
+    const std::unique_ptr<DbEngine> engine = server
+        ? std::unique_ptr<DbEngine>(std::make_unique<PostgresEngine>(DatabaseSettings()))
+        : std::unique_ptr<DbEngine>(std::make_unique<SqliteEngine>(QStringLiteral("Employee.mdb")));
+    QCOMPARE(engine->failureOf(error), kind);
+    const QString told = engine->messageOf(error);
+    if (kind == DbFailure::OwnRule)
+        QCOMPARE(told, DbFailures::ownRuleText(error));
+    else if (kind == DbFailure::Other)
+        QCOMPARE(told,
+                 QStringLiteral("数据库没有执行这项操作，本次操作没有完成。（%1 Unable to fetch row）").arg(text));
+    else
+        QVERIFY2(!told.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(told));
+}
+
 // A transaction that reads before it writes must still wait for another process's write lock
 // instead of failing at once when it comes to write.
 void TestEngine::writeTransactionWaitsForAnotherProcessesLock()
@@ -413,8 +518,8 @@ void TestEngine::failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable()
         reason = error.message();
     }
     FullDisk::setFull(false);
-    QVERIFY2(reason.contains(QStringLiteral("full")), qPrintable(reason));
-    QVERIFY2(!reason.contains(QStringLiteral("no transaction")), qPrintable(reason));
+    // The commit's own reason, not the rollback's after it.
+    QCOMPARE(reason, QStringLiteral("存放数据库的磁盘已满，本次操作没有完成。请腾出磁盘空间后再试。"));
     QVERIFY(!db().inTransaction());
     QCOMPARE(m_db->count(QStringLiteral("Person")), 0);
 
@@ -423,7 +528,7 @@ void TestEngine::failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable()
 }
 
 // The file is writable but its folder is not, so SQLite cannot make its -wal and -shm files:
-// the opening fails with the engine's reason instead of a later statement failing with another.
+// the opening fails, saying why it may have, instead of a later statement failing with another.
 void TestEngine::readOnlyFolderFailsAtOpening()
 {
     SKIP_UNLESS_FILE_DATABASE();
@@ -435,7 +540,9 @@ void TestEngine::readOnlyFolderFailsAtOpening()
         m_data->reconnect();
         QFAIL("a database in a read-only folder was opened");
     } catch (const DbError &error) {
-        QVERIFY2(error.message().contains(QStringLiteral("unable to open database file")), qPrintable(error.message()));
+        QCOMPARE(error.message(),
+                 QStringLiteral("无法读写数据库文件：它可能已被删除或移走，它所在的文件夹可能不允许写入，"
+                                "或者磁盘出了故障。本次操作没有完成。"));
     }
     QVERIFY(!db().isOpen());
 }

@@ -34,7 +34,8 @@ namespace {
 
 const QString kConnectFailed = QStringLiteral("连接短信客户端本地数据库时发生错误，请与管理员联系！");
 
-// The connection message, naming the database that was tried, then the engine's own reason.
+// The connection message, naming the database that was tried, then the reason: the program's words
+// for a file, a server's own words in parentheses after them.
 void verifyConnectionRefused(const QStringList &log, const QString &location, const QString &reasonPart)
 {
     QCOMPARE(log.size(), 2);
@@ -434,7 +435,7 @@ void TestLogin::readOnlyFolderShowsTheConnectionMessage()
     window.attempt(TestDatabase::adminNumber(), TestDatabase::adminPassword());
 
     verifyConnectionRefused(window.messages.log(), window.fixture.database().path(),
-                            QStringLiteral("unable to open database file"));
+                            QStringLiteral("它所在的文件夹可能不允许写入"));
     QVERIFY(!window.data().AC_SMS.isOpen());
     QVERIFY(window.login.isVisible());
     QVERIFY(!window.mainFrm().isVisible());

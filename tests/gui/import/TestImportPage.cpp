@@ -892,8 +892,8 @@ void TestImportPage::firstImportWaitsForAnotherProcessesLock()
     QCOMPARE(d.page()->importedCount(), 3);
 }
 
-// The disk is full when the rows are committed: the user sees the engine's reason in the
-// default error box, not the message about the workbook's format, and nothing is stored.
+// The disk is full when the rows are committed: the user is told so in the default error box, not
+// with the message about the workbook's format, and nothing is stored.
 void TestImportPage::databaseFailureIsNoFormatError_data()
 {
     addFormatRows();
@@ -917,7 +917,9 @@ void TestImportPage::databaseFailureIsNoFormatError()
 
     QCOMPARE(messages.entries().size(), 1);
     QCOMPARE(messages.entries().first().kind, Messages::Kind::ApplicationError);
-    QVERIFY2(messages.entries().first().text.contains(QStringLiteral("full")), qPrintable(messages.log().join('|')));
+    // The default error box adds its full stop, as to every message.
+    QCOMPARE(messages.entries().first().text,
+             QStringLiteral("存放数据库的磁盘已满，本次操作没有完成。请腾出磁盘空间后再试。."));
     QVERIFY(!d.status().contains(QStringLiteral("rollback")));
     QVERIFY(d.status() != kBadFormat);
     QVERIFY(d.idsAbove(company.veteran).isEmpty());
