@@ -14,18 +14,64 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
+
+// Closing a file descriptor gives up every POSIX lock the process holds on that file, the locks
+// of its open connections included (the window's while the statistics count on a connection of
+// their own, or the other way round). Without them another program takes itself for the last one
+// using the file and deletes the -wal and -shm files under this one: from then on neither waits
+// for the other's lock and each writes into a journal of its own. So the program never reads the
+// database file through a descriptor of its own. SQLite's file layer knows which locks the
+// process holds and keeps its descriptor until they go.
+
+// `size` bytes at `offset`, or nothing when they cannot be read (a short file among them).
+QByteArray readAt(sqlite3_file *file, qint64 offset, int size)
+{
+    QByteArray bytes(size, '\0');
+    if (!file || !file->pMethods || file->pMethods->xRead(file, bytes.data(), size, offset) != SQLITE_OK)
+        return {};
+    return bytes;
+}
+
+// The same from a file no connection of this program needs to have open.
+QByteArray readFileAt(const QString &path, qint64 offset, int size)
+{
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return {};
+    QByteArray fullPath(vfs->mxPathname + 1, '\0');
+    if (vfs->xFullPathname(vfs, QFile::encodeName(path).constData(), fullPath.size(), fullPath.data()) != SQLITE_OK)
+        return {};
+    // A file name as SQLite hands its file layer one (with room for URI parameters, none here).
+    sqlite3_filename name = sqlite3_create_filename(fullPath.constData(), "", "", 0, nullptr);
+    if (!name)
+        return {};
+    QByteArray storage(vfs->szOsFile, '\0');
+    auto *file = reinterpret_cast<sqlite3_file *>(storage.data());
+    QByteArray bytes;
+    int opened = 0;
+    if (vfs->xOpen(vfs, name, file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &opened) == SQLITE_OK)
+        bytes = readAt(file, offset, size);
+    if (file->pMethods)
+        file->pMethods->xClose(file);
+    sqlite3_free_filename(name);
+    return bytes;
+}
 
 bool hasSqliteHeader(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     static const QByteArray magic("SQLite format 3\0", 16);
-    return file.read(16) == magic;
+    return readFileAt(path, 0, int(magic.size())) == magic;
+}
+
+// The connection's own database file.
+sqlite3_file *mainFileOf(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteHandleOf(db);
+    sqlite3_file *file = nullptr;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
+        return nullptr;
+    return file;
 }
 
 QString busyTimeoutOption()
@@ -53,8 +99,8 @@ SqliteEngine::~SqliteEngine()
 namespace {
 
 // Where SQLite keeps the application id in a database file's header.
-constexpr off_t kApplicationIdOffset = 68;
-constexpr size_t kApplicationIdSize = 4;
+constexpr qint64 kApplicationIdOffset = 68;
+constexpr int kApplicationIdSize = 4;
 
 } // namespace
 
@@ -73,39 +119,29 @@ QStringList SqliteEngine::appendOnlyStatements(const QString &table) const
             QStringLiteral("create trigger %1KeepValues before update on %1 %2").arg(table, refuse)};
 }
 
-void SqliteEngine::rememberIdentity() const
+void SqliteEngine::rememberIdentity(const QSqlDatabase &db) const
 {
-    forgetIdentity();
-    m_identityFile = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    if (m_identityFile >= 0)
-        m_identity = QByteArray(kApplicationIdSize, '\0');
-    if (m_identityFile >= 0
-        && ::pread(m_identityFile, m_identity.data(), kApplicationIdSize, kApplicationIdOffset)
-            != ssize_t(kApplicationIdSize))
-        m_identity.clear();
+    m_watchingIdentity = mainFileOf(db) != nullptr;
+    m_identity = readAt(mainFileOf(db), kApplicationIdOffset, kApplicationIdSize);
 }
 
-bool SqliteEngine::identityChanged() const
+bool SqliteEngine::identityChanged(const QSqlDatabase &db) const
 {
-    if (m_identityFile < 0)
+    if (!m_watchingIdentity)
         return false;
-    QByteArray now(kApplicationIdSize, '\0');
-    const bool read
-        = ::pread(m_identityFile, now.data(), kApplicationIdSize, kApplicationIdOffset) == ssize_t(kApplicationIdSize);
+    const QByteArray now = readAt(mainFileOf(db), kApplicationIdOffset, kApplicationIdSize);
     // A file without an id yet gets one from its upgrade; it reaches the file with a checkpoint.
     if (m_identity.isEmpty() || m_identity == QByteArray(kApplicationIdSize, '\0')) {
-        if (read)
+        if (!now.isEmpty())
             m_identity = now;
         return false;
     }
-    return !read || now != m_identity;
+    return now != m_identity;
 }
 
 void SqliteEngine::forgetIdentity() const
 {
-    if (m_identityFile >= 0)
-        ::close(m_identityFile);
-    m_identityFile = -1;
+    m_watchingIdentity = false;
     m_identity.clear();
 }
 
@@ -152,7 +188,7 @@ void SqliteEngine::connect(QSqlDatabase &db) const
 {
     openWith(db, busyTimeoutOption(), m_path);
     enforceForeignKeys(db);
-    rememberIdentity();
+    rememberIdentity(db);
 }
 
 void SqliteEngine::connectForCreation(QSqlDatabase &db) const
@@ -214,7 +250,7 @@ void SqliteEngine::checkStillInPlace(const QSqlDatabase &db) const
     int moved = 0;
     if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
         refuseMoved(db, false);
-    if (identityChanged())
+    if (identityChanged(db))
         refuseMoved(db, true);
 }
 

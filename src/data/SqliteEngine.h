@@ -75,14 +75,14 @@ private:
     void enforceForeignKeys(QSqlDatabase &db) const;
     void openWith(QSqlDatabase &db, const QString &options, const QString &databaseName) const;
 
-    // The file as it was opened, read for its identity (the application id of its header) before
-    // statements run: another database written into the same file has another one.
-    void rememberIdentity() const;
-    bool identityChanged() const;
+    // The file as the connection opened it, read for its identity (the application id of its
+    // header) before statements run: another database written into the same file has another one.
+    void rememberIdentity(const QSqlDatabase &db) const;
+    bool identityChanged(const QSqlDatabase &db) const;
     void forgetIdentity() const;
     [[noreturn]] void refuseMoved(const QSqlDatabase &db, bool sameFile) const;
 
     QString m_path;
-    mutable int m_identityFile = -1;
+    mutable bool m_watchingIdentity = false;
     mutable QByteArray m_identity;
 };

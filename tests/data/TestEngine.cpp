@@ -77,6 +77,7 @@ private slots:
     void engineErrorsAreToldByTheirCodes();
 
     void writeTransactionWaitsForAnotherProcessesLock();
+    void locksHoldAfterASecondConnectionOfTheProgramCloses();
     void failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable();
     void readOnlyFolderFailsAtOpening();
     void movedFileIsNeitherReadNorWritten_data();
@@ -500,6 +501,46 @@ void TestEngine::writeTransactionWaitsForAnotherProcessesLock()
     QCOMPARE(m_db->count(QStringLiteral("Department")), 2);
     // It got the lock only once the other process let go.
     QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+}
+
+// The statistics count on a connection of their own while the window's stays open. Opening and
+// closing it must leave the window's locks on the file in place: without them another program
+// that closes the file takes itself for the last one, deletes the -wal and -shm files, and from
+// then on the two programs write at the same time, each into a journal of its own.
+void TestEngine::locksHoldAfterASecondConnectionOfTheProgramCloses()
+{
+    SKIP_UNLESS_FILE_DATABASE();
+    // The program's connections alone have the file open in this process.
+    m_db->close();
+    QCOMPARE(db().queryAll(QStringLiteral("select count(*) as n from Department")).integer(0, QStringLiteral("n")), 1);
+    {
+        Database second(QStringLiteral("TestEngine_second"));
+        second.setEngine(m_db->settings().makeEngine());
+        second.open(Schema::checkIsOurs);
+        QCOMPARE(second.queryAll(QStringLiteral("select count(*) as n from Person")).integer(0, QStringLiteral("n")),
+                 0);
+    }
+    const QString shm = m_db->path() + QStringLiteral("-shm");
+    QVERIFY(QFile::exists(shm));
+    {
+        // Another program opens the file, writes and closes it again.
+        OtherProcessLock passing(m_db->path(), 0);
+        QVERIFY2(passing.ok(), "the other process did not get the lock");
+        QVERIFY(passing.waitReleased());
+    }
+    QVERIFY2(QFile::exists(shm), "the other program took itself for the last one on the file");
+
+    OtherProcessLock lock(m_db->path(), 1500);
+    QVERIFY2(lock.ok(), "the other process did not get the lock");
+    QElapsedTimer waited;
+    waited.start();
+    db().writeTransaction([&] {
+        db().execute(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
+                     {{QStringLiteral("name"), QStringLiteral("新部门")}});
+    });
+    QVERIFY(lock.waitReleased());
+    QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(db().queryAll(QStringLiteral("select count(*) as n from Department")).integer(0, QStringLiteral("n")), 2);
 }
 
 void TestEngine::failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable()
