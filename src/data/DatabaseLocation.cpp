@@ -55,8 +55,7 @@ Folders ofThisProgram()
 void checkOptions(const QString &databaseOption, const QString &settingsOption)
 {
     if (!databaseOption.isEmpty() && !settingsOption.isEmpty())
-        throw AppError(
-            QStringLiteral("--database and --settings each name the whole database; give only one of them."));
+        throw AppError(QStringLiteral("--database 和 --settings 各自指明整个数据库，只能给出其中一个。"));
 }
 
 DatabasePlace choose(const QString &databaseOption, const QString &settingsOption, const Folders &folders)

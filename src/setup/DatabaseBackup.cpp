@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSqlError>
 
 #include <cstdio>
 #include <functional>
@@ -45,6 +46,14 @@ QString besideWithRandomName(const QString &path, const QString &purpose)
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+// The open database could not take the checked backup's records (locked, a full disk, ...); it
+// stays as it was.
+QString copyFailed(const Database &database, sqlite3 *to, int code)
+{
+    return database.engine().messageOf(QSqlError(QStringLiteral("没有恢复数据"), QString::fromUtf8(sqlite3_errmsg(to)),
+                                                 QSqlError::StatementError, QString::number(code)));
+}
+
 // A database file of this program opened on its own connection, the login's checks passed.
 // `work` runs on it; the file's journals go when it closes.
 void withCheckedFile(const QString &path, bool currentVersionOnly, const std::function<void(Database &)> &work)
@@ -54,11 +63,12 @@ void withCheckedFile(const QString &path, bool currentVersionOnly, const std::fu
     copy.open(Schema::checkIsOurs);
     const DbRows integrity = copy.queryAll(QStringLiteral("PRAGMA integrity_check"));
     if (integrity.size() != 1 || integrity.value(0, integrity.columnNames().value(0)).toString() != QLatin1String("ok"))
-        throw DbError(
-            QStringLiteral("integrity_check: %1").arg(integrity.value(0, integrity.columnNames().value(0)).toString()));
+        throw DbError(QStringLiteral("数据库文件没有通过完整性检查，它已经损坏（%1）")
+                          .arg(integrity.value(0, integrity.columnNames().value(0)).toString()));
     if (currentVersionOnly && Schema::version(copy) != Schema::kCurrentVersion)
-        throw DbError(
-            QStringLiteral("schema version %1 is not %2").arg(Schema::version(copy)).arg(Schema::kCurrentVersion));
+        throw DbError(QStringLiteral("数据库文件的版本是 %1，与本程序所用的版本 %2 不同")
+                          .arg(Schema::version(copy))
+                          .arg(Schema::kCurrentVersion));
     work(copy);
     copy.close();
 }
@@ -161,20 +171,22 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
             QFile from(source);
             QFile to(incoming);
             if (!from.open(QIODevice::ReadOnly))
-                throw BackupRefused(QStringLiteral("无法读取%1：%2，没有恢复数据。").arg(source, from.errorString()));
+                throw BackupRefused(QStringLiteral("无法读取%1，没有恢复数据。（%2）").arg(source, from.errorString()));
             if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw AppError(QStringLiteral("无法写入文件“%1”：%2，没有恢复数据。").arg(incoming, to.errorString()));
+                throw AppError(
+                    QStringLiteral("无法写入文件“%1”，没有恢复数据。（%2）").arg(incoming, to.errorString()));
             while (!from.atEnd()) {
                 const QByteArray chunk = from.read(1 << 20);
                 if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
                     throw BackupRefused(
-                        QStringLiteral("无法读取%1：%2，没有恢复数据。").arg(source, from.errorString()));
+                        QStringLiteral("无法读取%1，没有恢复数据。（%2）").arg(source, from.errorString()));
                 if (to.write(chunk) != chunk.size())
                     throw AppError(
-                        QStringLiteral("无法写入文件“%1”：%2，没有恢复数据。").arg(incoming, to.errorString()));
+                        QStringLiteral("无法写入文件“%1”，没有恢复数据。（%2）").arg(incoming, to.errorString()));
             }
             if (!to.flush())
-                throw AppError(QStringLiteral("无法写入文件“%1”：%2，没有恢复数据。").arg(incoming, to.errorString()));
+                throw AppError(
+                    QStringLiteral("无法写入文件“%1”，没有恢复数据。（%2）").arg(incoming, to.errorString()));
         }
         const auto refused = [&](const QString &reason) {
             // The reason names the file the user chose, not the private copy that was checked.
@@ -207,11 +219,11 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
                 // One write transaction on the open database: other seats see the old records or the new ones.
                 sqlite3_backup *copy = sqlite3_backup_init(to, "main", from, "main");
                 if (!copy)
-                    throw AppError(QString::fromUtf8(sqlite3_errmsg(to)));
+                    throw AppError(copyFailed(m_database, to, sqlite3_errcode(to)));
                 const int stepped = sqlite3_backup_step(copy, -1);
                 const int finished = sqlite3_backup_finish(copy);
                 if (stepped != SQLITE_DONE || finished != SQLITE_OK)
-                    throw AppError(QString::fromUtf8(sqlite3_errmsg(to)));
+                    throw AppError(copyFailed(m_database, to, stepped != SQLITE_DONE ? stepped : finished));
             });
         } catch (const BackupRefused &) {
             throw;

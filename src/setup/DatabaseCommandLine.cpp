@@ -33,16 +33,15 @@ DatabaseSettings DatabaseCommandLine::settings(const QCommandLineParser &parser,
         || parser.isSet(m_user) || parser.isSet(m_options) || parser.isSet(m_service);
     if (parser.isSet(m_settings)) {
         if (parser.isSet(m_engine) || serverOptions)
-            throw AppError(
-                QStringLiteral("--settings names the database alone; leave out the other database options."));
+            throw AppError(QStringLiteral("--settings 已经指明了数据库，不能再给出其他数据库选项。"));
         const QString ini = parser.value(m_settings);
         return DatabaseSettings::fromIniFile(ini, QFileInfo(ini).absolutePath());
     }
     const QString engine = parser.value(m_engine).toLower();
     if (engine.isEmpty() || engine == QLatin1String("sqlite")) {
         if (serverOptions)
-            throw AppError(
-                QStringLiteral("--host, --port, --dbname, --user, --options and --service need --engine postgresql."));
+            throw AppError(QStringLiteral(
+                "--host、--port、--dbname、--user、--options 和 --service 只能与 --engine postgresql 一起使用。"));
         return DatabaseSettings::sqliteFile(defaultFile);
     }
     if (engine != QLatin1String("postgresql"))
@@ -58,9 +57,9 @@ DatabaseSettings DatabaseCommandLine::settings(const QCommandLineParser &parser,
         bool ok = false;
         settings.port = parser.value(m_port).toInt(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("--port needs a number."));
+            throw AppError(QStringLiteral("--port 后面应当是一个数字。"));
     }
     if (settings.name.isEmpty() && settings.service.isEmpty())
-        throw AppError(QStringLiteral("--engine postgresql needs --dbname or --service."));
+        throw AppError(QStringLiteral("--engine postgresql 需要 --dbname 或 --service。"));
     return settings;
 }

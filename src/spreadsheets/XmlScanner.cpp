@@ -164,7 +164,7 @@ bool XmlScanner::readMore(qsizetype size)
         const qint64 read = m_device ? m_device->read(into.data() + had, kReadSize) : -1;
         into.resize(had + std::max<qint64>(read, 0));
         if (read < 0)
-            malformed(QStringLiteral("the part cannot be read"));
+            malformed(QStringLiteral("内容无法读出"));
         if (read == 0)
             m_atEnd = true;
         // The decoder keeps a character cut at the end of one piece for the next.
@@ -210,7 +210,7 @@ qsizetype XmlScanner::skipSpace(qsizetype from)
 qsizetype XmlScanner::nameEnd(qsizetype from)
 {
     if (!startsName(at(from)))
-        malformed(QStringLiteral("a name was expected"));
+        malformed(QStringLiteral("此处应当是一个名称"));
     while (!endsName(at(from)))
         ++from;
     return from;
@@ -263,7 +263,7 @@ XmlScanner::Token XmlScanner::next()
         if (m_openNameStarts.empty()) {
             const QByteArrayView outside = bytes(text);
             if (!std::all_of(outside.begin(), outside.end(), isSpace))
-                malformed(QStringLiteral("text outside the document's element"));
+                malformed(QStringLiteral("根元素之外有文字"));
             continue;
         }
         if (end == m_buffer.size())
@@ -282,19 +282,19 @@ XmlScanner::Token XmlScanner::startOfMarkup()
     if (kind == '/')
         return endTag();
     if (kind == '?') {
-        skipPast("?>", "processing instruction");
+        skipPast("?>", QStringLiteral("处理指令"));
         return Token::EndDocument;
     }
     if (kind == '!') {
         ensure(m_position + 9);
         const QByteArrayView rest = QByteArrayView(m_buffer).sliced(m_position);
         if (rest.startsWith("<!--")) {
-            skipPast("-->", "comment");
+            skipPast("-->", QStringLiteral("注释"));
             return Token::EndDocument;
         }
         if (rest.startsWith("<![CDATA[")) {
             if (m_openNameStarts.empty())
-                malformed(QStringLiteral("character data outside the document's element"));
+                malformed(QStringLiteral("根元素之外有字符数据（CDATA）"));
             const qsizetype start = m_position + 9;
             const qsizetype end = find(QByteArrayView("]]>"), start);
             if (end < 0)
@@ -305,24 +305,24 @@ XmlScanner::Token XmlScanner::startOfMarkup()
             return Token::Characters;
         }
         if (rest.startsWith("<!DOCTYPE"))
-            malformed(QStringLiteral("a document type declaration is not accepted in a spreadsheet"));
-        malformed(QStringLiteral("unknown markup after \"<!\""));
+            malformed(QStringLiteral("工作簿中不能有文档类型声明（DOCTYPE）"));
+        malformed(QStringLiteral("“<!”之后的标记无法识别"));
     }
     return startTag();
 }
 
-void XmlScanner::skipPast(QByteArrayView terminator, const char *what)
+void XmlScanner::skipPast(QByteArrayView terminator, const QString &what)
 {
     const qsizetype end = find(terminator, m_position + 2);
     if (end < 0)
-        malformed(QStringLiteral("unfinished %1").arg(QLatin1String(what)));
+        malformed(QStringLiteral("%1没有结束").arg(what));
     m_position = end + terminator.size();
 }
 
 XmlScanner::Token XmlScanner::startTag()
 {
     if (m_openNameStarts.empty() && m_seenRoot)
-        malformed(QStringLiteral("a second element after the document's element"));
+        malformed(QStringLiteral("根元素之后又有一个元素"));
     const qsizetype nameStart = m_position + 1;
     qsizetype position = nameEnd(nameStart);
     const qsizetype nameLength = position - nameStart;
@@ -336,28 +336,28 @@ XmlScanner::Token XmlScanner::startTag()
         const char c = at(afterSpace);
         if (c == '>' || c == '/') {
             if (c == '/' && at(afterSpace + 1) != '>')
-                malformed(QStringLiteral("\"/\" must close the tag"));
+                malformed(QStringLiteral("“/”之后必须是“>”"));
             m_position = afterSpace + (c == '/' ? 2 : 1);
             m_endPending = c == '/';
             break;
         }
         if (afterSpace == position)
-            malformed(QStringLiteral("attributes must be separated by a space"));
+            malformed(QStringLiteral("属性之间必须有空白"));
         const qsizetype attributeStart = afterSpace;
         const qsizetype attributeEnd = nameEnd(attributeStart);
         qsizetype equals = skipSpace(attributeEnd);
         if (at(equals) != '=')
-            malformed(QStringLiteral("an attribute needs \"=\" and a value"));
+            malformed(QStringLiteral("属性缺少“=”和值"));
         const qsizetype quoteAt = skipSpace(equals + 1);
         const char quote = at(quoteAt);
         if (quote != '"' && quote != '\'')
-            malformed(QStringLiteral("an attribute's value must be quoted"));
+            malformed(QStringLiteral("属性值必须放在引号中"));
         const qsizetype valueEnd = find(quote, quoteAt + 1);
         if (valueEnd < 0)
             cutShort();
         const Range value{quoteAt + 1, valueEnd - quoteAt - 1};
         if (bytes(value).contains('<'))
-            malformed(QStringLiteral("\"<\" in an attribute's value"));
+            malformed(QStringLiteral("属性值中有“<”"));
         qsizetype attributePrefix = 0;
         qsizetype attributeLocal = 0;
         splitName(m_buffer.constData(), attributeStart, attributeEnd - attributeStart, attributePrefix, attributeLocal);
@@ -383,14 +383,14 @@ XmlScanner::Token XmlScanner::endTag()
     const qsizetype end = nameEnd(nameStart);
     const qsizetype close = skipSpace(end);
     if (at(close) != '>')
-        malformed(QStringLiteral("an end tag must close with \">\""));
+        malformed(QStringLiteral("结束标记必须以“>”结尾"));
     if (m_openNameStarts.empty())
-        malformed(QStringLiteral("an end tag without its start"));
+        malformed(QStringLiteral("结束标记没有对应的开始标记"));
     const QByteArrayView name(m_buffer.constData() + nameStart, end - nameStart);
     const qsizetype openStart = m_openNameStarts.back();
     const QByteArrayView openName(m_openNames.data() + openStart, qsizetype(m_openNames.size()) - openStart);
     if (!sameBytes(openName, name))
-        malformed(QStringLiteral("the end tag </%1> does not match <%2>")
+        malformed(QStringLiteral("结束标记 </%1> 与开始标记 <%2> 不匹配")
                       .arg(QString::fromUtf8(name), QString::fromUtf8(openName)));
     qsizetype prefixLength = 0;
     qsizetype localStart = 0;
@@ -529,7 +529,7 @@ void XmlScanner::decode(Range range, bool attributeValue, QString &into) const
             flush(i);
             const void *semicolon = std::memchr(data + i, ';', size_t(length - i));
             if (!semicolon)
-                malformed(QStringLiteral("\"&\" without its \";\""));
+                malformed(QStringLiteral("“&”之后缺少“;”"));
             const qsizetype end = static_cast<const char *>(semicolon) - data;
             const QByteArrayView entity(data + i + 1, end - i - 1);
             if (entity == "lt")
@@ -543,7 +543,7 @@ void XmlScanner::decode(Range range, bool attributeValue, QString &into) const
             else if (entity == "apos")
                 into.append(u'\'');
             else if (!entity.startsWith('#') || !appendCharacterReference(entity.sliced(1), into))
-                malformed(QStringLiteral("unknown entity \"&%1;\"").arg(QString::fromUtf8(entity)));
+                malformed(QStringLiteral("无法识别的实体“&%1;”").arg(QString::fromUtf8(entity)));
             i = end;
             plainFrom = end + 1;
         }
@@ -564,10 +564,10 @@ void XmlScanner::malformed(const QString &reason) const
 
 void XmlScanner::cutShort() const
 {
-    throw Malformed{QStringLiteral("the XML ends too early"), true, {}};
+    throw Malformed{QStringLiteral("XML 意外结束"), true, {}};
 }
 
 void XmlScanner::unknownEncoding(const QString &encoding) const
 {
-    throw Malformed{QStringLiteral("the part is in the encoding %1").arg(encoding), false, encoding};
+    throw Malformed{QStringLiteral("内容的字符编码是 %1").arg(encoding), false, encoding};
 }

@@ -83,7 +83,7 @@ private:
     Token startOfMarkup();
     Token startTag();
     Token endTag();
-    void skipPast(QByteArrayView terminator, const char *what);
+    void skipPast(QByteArrayView terminator, const QString &what);
     qsizetype find(char wanted, qsizetype from);
     qsizetype find(QByteArrayView wanted, qsizetype from);
     // Reads on until the buffer holds `size` bytes; false when the part ends first.

@@ -154,20 +154,20 @@ void TestXmlScanner::refusesWhatIsNotWellFormed_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("end tag of another element")
-        << QByteArray("<a><b></a></b>") << false << QStringLiteral("</a> does not match <b>");
+        << QByteArray("<a><b></a></b>") << false << QStringLiteral("</a> 与开始标记 <b> 不匹配");
     QTest::newRow("cut inside an element") << QByteArray("<a><b>text") << true << QString();
     QTest::newRow("cut inside a tag") << QByteArray("<a><b v=\"1") << true << QString();
     QTest::newRow("unknown entity") << QByteArray("<a>&nbsp;</a>") << false << QStringLiteral("&nbsp;");
     QTest::newRow("character reference to nothing") << QByteArray("<a>&#0;</a>") << false << QStringLiteral("&#0;");
-    QTest::newRow("unquoted attribute") << QByteArray("<a v=1/>") << false << QStringLiteral("quoted");
-    QTest::newRow("less-than in an attribute") << QByteArray("<a v=\"<\"/>") << false << QStringLiteral("\"<\"");
-    QTest::newRow("text outside the element") << QByteArray("<a/>tail") << false << QStringLiteral("outside");
-    QTest::newRow("second element") << QByteArray("<a/><b/>") << false << QStringLiteral("second element");
-    QTest::newRow("end tag without start") << QByteArray("</a>") << false << QStringLiteral("without its start");
+    QTest::newRow("unquoted attribute") << QByteArray("<a v=1/>") << false << QStringLiteral("引号");
+    QTest::newRow("less-than in an attribute") << QByteArray("<a v=\"<\"/>") << false << QStringLiteral("“<”");
+    QTest::newRow("text outside the element") << QByteArray("<a/>tail") << false << QStringLiteral("根元素之外");
+    QTest::newRow("second element") << QByteArray("<a/><b/>") << false << QStringLiteral("根元素之后又有一个元素");
+    QTest::newRow("end tag without start") << QByteArray("</a>") << false << QStringLiteral("没有对应的开始标记");
     // Entities declared in a DTD could expand far beyond the file.
     QTest::newRow("document type declaration")
         << QByteArray("<!DOCTYPE a [<!ENTITY x \"xxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;\">]><a>&y;</a>") << false
-        << QStringLiteral("document type");
+        << QStringLiteral("文档类型声明");
 }
 
 void TestXmlScanner::refusesWhatIsNotWellFormed()
