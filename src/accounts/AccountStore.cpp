@@ -213,18 +213,27 @@ QString AccountStore::waitMessage(qint64 waitMs)
     return QStringLiteral("该用户编号登录失败的次数太多，请%1后再试").arg(wait);
 }
 
-std::optional<QString> AccountStore::changeOwnPassword(const QString &userNum, const QString &oldPassword,
-                                                       const QString &newPassword, const QString &repeated)
+std::optional<QString> passwordChangeRefusal(const QString &oldPassword, const QString &newPassword,
+                                             const QString &repeated)
 {
-    const QString oldTyped = Text::trimmed(oldPassword);
     const QString newTyped = Text::trimmed(newPassword);
     const QString repeatedTyped = Text::trimmed(repeated);
-    if (oldTyped.isEmpty() || newTyped.isEmpty() || repeatedTyped.isEmpty())
+    if (Text::trimmed(oldPassword).isEmpty() || newTyped.isEmpty() || repeatedTyped.isEmpty())
         return QStringLiteral("原密码、新密码、确认密码必须都输入，请重新输入");
     if (newTyped != repeatedTyped)
         return QStringLiteral("新密码和确认密码不一致，请重新输入");
+    return std::nullopt;
+}
+
+void AccountStore::changeOwnPassword(const QString &userNum, const QString &oldPassword, const QString &newPassword,
+                                     const QString &repeated)
+{
+    if (const std::optional<QString> refusal = passwordChangeRefusal(oldPassword, newPassword, repeated))
+        throw Refusal(*refusal);
+    const QString oldTyped = Text::trimmed(oldPassword);
+    const QString newTyped = Text::trimmed(newPassword);
     if (!authenticate(userNum, oldTyped))
-        return QStringLiteral("请输入的原密码错误，修改密码失败");
+        throw Refusal(QStringLiteral("请输入的原密码错误，修改密码失败"));
     const QString stored = PasswordHash::hash(newTyped);
     m_database.writeTransaction([&] {
         m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
@@ -234,7 +243,6 @@ std::optional<QString> AccountStore::changeOwnPassword(const QString &userNum, c
         ChangeLog(m_database)
             .record({ChangeAction::PasswordChanged, 0, userNum, 0, QStringLiteral("用户修改了自己的密码"), {}, {}});
     });
-    return std::nullopt;
 }
 
 QString AccountStore::newUserPassword()

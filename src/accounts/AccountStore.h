@@ -46,11 +46,11 @@ public:
     // number compares without regard to ASCII case.
     std::optional<int> authenticate(const QString &userNum, const QString &password);
 
-    // Changes the user's password after checking, in this order, that all three were typed,
-    // that the new one was typed the same twice and that the old one is the user's. Answers the
-    // refusal's text, or nothing when the password was changed. The texts are trimmed here.
-    std::optional<QString> changeOwnPassword(const QString &userNum, const QString &oldPassword,
-                                             const QString &newPassword, const QString &repeated);
+    // Changes the user's password after checking what passwordChangeRefusal() checks and then
+    // that the old one is the user's; raises Refusal with the reason when one fails. The texts
+    // are trimmed here.
+    void changeOwnPassword(const QString &userNum, const QString &oldPassword, const QString &newPassword,
+                           const QString &repeated);
 
     // The password users added on the user page log in with first: a setting of the database.
     QString newUserPassword();
@@ -69,3 +69,8 @@ private:
 
     Database &m_database;
 };
+
+// What a change of the own password requires of the texts typed (trimmed), in this order: all
+// three typed, the new one typed the same twice. The refusal's text, or nothing.
+std::optional<QString> passwordChangeRefusal(const QString &oldPassword, const QString &newPassword,
+                                             const QString &repeated);

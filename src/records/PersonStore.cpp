@@ -209,12 +209,12 @@ QList<qint64> PersonStore::insertAfterCheck(const QList<PersonValues> &rows, con
     return BulkInsert(m_database).insertRows(QStringLiteral("Person"), insertColumns(), values);
 }
 
-bool PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate)
+void PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate)
 {
     DbParams params = fieldParams(values);
     params.append({QStringLiteral("id"), personId});
     const int departmentId = DbValues::toInt(values.value(PersonFields::indexOf(PersonFields::departmentColumn())));
-    return m_database.writeTransaction([&] {
+    m_database.writeTransaction([&] {
         // Read under the row's lock, so that the entry names what this update replaced, with the
         // department kept in place in the same statement. The row holds the current period's hire
         // date too, so the periods are read only when it changes.
@@ -227,7 +227,8 @@ bool PersonStore::update(int personId, const PersonValues &values, const QVarian
         if (before.isEmpty()) {
             // Both gone: the department is the one to name, as when only it is.
             requireDepartment(departmentId);
-            return false;
+            // Deleted since it was opened: saying it was changed would be untrue.
+            throw Refusal(goneMessage());
         }
         if (before.value(0, QStringLiteral("departmentHeld")).isNull())
             throw RecordGoneError(departmentGoneMessage());
@@ -238,8 +239,12 @@ bool PersonStore::update(int personId, const PersonValues &values, const QVarian
         if (PersonHistory::valueText(PersonFields::hireDateColumn(), before.value(0, PersonFields::hireDateColumn()))
             != PersonHistory::valueText(PersonFields::hireDateColumn(), hireDate))
             EmploymentStore(m_database).setHireDate(personId, hireDate);
-        return true;
     });
+}
+
+QString PersonStore::goneMessage()
+{
+    return QStringLiteral("该记录已经不存在，无法修改！");
 }
 
 void PersonStore::remove(const QList<int> &ids)

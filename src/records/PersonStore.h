@@ -47,9 +47,11 @@ public:
     // hire date when one is given (a NULL QVariant when not). Raises RecordGoneError when the
     // employee's department no longer exists: no employee is ever stored whose department is gone.
     qint64 insert(const PersonValues &values, const QVariant &hireDate = {});
-    // Rewrites every column of one employee and the hire date of its current period; false when
-    // it no longer exists. Raises RecordGoneError as insert() does.
-    bool update(int personId, const PersonValues &values, const QVariant &hireDate);
+    // Rewrites every column of one employee and the hire date of its current period. Raises
+    // Refusal (goneMessage()) when the employee no longer exists, RecordGoneError as insert() does.
+    void update(int personId, const PersonValues &values, const QVariant &hireDate);
+    // What the user is told of an employee deleted since it was opened for a change.
+    static QString goneMessage();
     // The Person row alone, for a row whose department this transaction has already required (an
     // import's rows, all of one department); the caller starts the periods
     // (EmploymentStore::firstPeriodWrites).

@@ -8,10 +8,10 @@
 class Database;
 
 // A backup or a restore that was not done, and why, in words the user reads as they stand.
-class BackupRefused : public AppError
+class BackupRefused : public Refusal
 {
 public:
-    using AppError::AppError;
+    using Refusal::Refusal;
 };
 
 // Copies of the open records taken while the program runs, and a copy put back. Only for an

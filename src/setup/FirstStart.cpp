@@ -38,16 +38,16 @@ void removeFolders(const QStringList &outermostFirst)
 
 } // namespace
 
-std::optional<Refusal> check(const FirstStartAnswers &answers)
+std::optional<Correction> check(const FirstStartAnswers &answers)
 {
     if (Text::trimmed(answers.rootDepartmentName).isEmpty())
-        return Refusal{Field::RootDepartmentName, QStringLiteral("请输入根部门名称")};
+        return Correction{Field::RootDepartmentName, QStringLiteral("请输入根部门名称")};
     if (Text::trimmed(answers.adminNumber).isEmpty())
-        return Refusal{Field::AdminNumber, QStringLiteral("请输入管理员编号")};
+        return Correction{Field::AdminNumber, QStringLiteral("请输入管理员编号")};
     if (Text::trimmed(answers.password).isEmpty())
-        return Refusal{Field::Password, QStringLiteral("请输入管理员密码")};
+        return Correction{Field::Password, QStringLiteral("请输入管理员密码")};
     if (Text::trimmed(answers.password) != Text::trimmed(answers.passwordAgain))
-        return Refusal{Field::Password, QStringLiteral("两次输入的密码不一致，请重新输入")};
+        return Correction{Field::Password, QStringLiteral("两次输入的密码不一致，请重新输入")};
     return std::nullopt;
 }
 
@@ -58,8 +58,8 @@ bool isNeeded(const DatabaseSettings &settings)
 
 void createDatabase(const QString &path, const FirstStartAnswers &answers)
 {
-    if (const std::optional<Refusal> refusal = check(answers))
-        throw AppError(refusal->message);
+    if (const std::optional<Correction> correction = check(answers))
+        throw Refusal(correction->message);
 
     DatabaseSetup setup;
     setup.rootDepartmentName = Text::trimmed(answers.rootDepartmentName);

@@ -27,7 +27,8 @@ enum class Field
     Password
 };
 
-struct Refusal
+// An answer the user must give again: where, and why.
+struct Correction
 {
     Field field; // where the user types again; for passwords that differ, both are typed again
     QString message;
@@ -35,14 +36,15 @@ struct Refusal
 
 // The first answer that cannot make a database, or nothing when all can. Answers are trimmed, as
 // the login trims what it is given.
-std::optional<Refusal> check(const FirstStartAnswers &answers);
+std::optional<Correction> check(const FirstStartAnswers &answers);
 
 // Whether the program must make its database before the login: the records are kept in a file and
 // nothing is at its path. A server's database is made by employee-createdb.
 bool isNeeded(const DatabaseSettings &settings);
 
-// Makes the database at the path, the missing folders to it first. Raises AppError with a message
-// for the user, having removed whatever it made: neither a file nor a folder of it stays.
+// Makes the database at the path, the missing folders to it first. Raises Refusal for answers
+// check() does not take, and AppError with a message for the user when the making fails, having
+// removed whatever it made: neither a file nor a folder of it stays.
 void createDatabase(const QString &path, const FirstStartAnswers &answers);
 
 } // namespace FirstStart

@@ -4,6 +4,7 @@
 #include "accounts/AccountStore.h"
 #include "accounts/PasswordHash.h"
 #include "accounts/UserStore.h"
+#include "data/AppError.h"
 #include "data/DMUnt.h"
 #include "data/DefaultSettings.h"
 
@@ -117,8 +118,12 @@ void TestPasswordStorage::wrongPasswordChangesNothing()
     const QString before = stored(QStringLiteral("u7"));
 
     QCOMPARE(accounts().login(QStringLiteral("u7"), typed).result, LoginOutcome::Result::Refused);
-    QCOMPARE(accounts().changeOwnPassword(QStringLiteral("u7"), typed, QStringLiteral("n3w"), QStringLiteral("n3w")),
-             std::optional<QString>(QStringLiteral("请输入的原密码错误，修改密码失败")));
+    try {
+        accounts().changeOwnPassword(QStringLiteral("u7"), typed, QStringLiteral("n3w"), QStringLiteral("n3w"));
+        QFAIL("the password was changed with a wrong old one");
+    } catch (const Refusal &refused) {
+        QCOMPARE(refused.message(), QStringLiteral("请输入的原密码错误，修改密码失败"));
+    }
     QCOMPARE(stored(QStringLiteral("u7")), before);
 }
 
@@ -135,9 +140,8 @@ void TestPasswordStorage::legacyValueNeverReappears()
     QCOMPARE(legacyRows(), 0);
     users().changeUser(QStringLiteral("u7"), QStringLiteral("张三丰"), 1, {research}, {research});
     QCOMPARE(legacyRows(), 0);
-    QCOMPARE(accounts().changeOwnPassword(QStringLiteral("u7"), QStringLiteral("pw7"), QStringLiteral("pw7"),
-                                          QStringLiteral("pw7")),
-             std::nullopt);
+    accounts().changeOwnPassword(QStringLiteral("u7"), QStringLiteral("pw7"), QStringLiteral("pw7"),
+                                 QStringLiteral("pw7"));
     QCOMPARE(legacyRows(), 0);
     QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u7")), QStringLiteral("pw7")));
     QCOMPARE(accounts().login(QStringLiteral("u7"), QStringLiteral("pw7")).authority, 1);
@@ -154,9 +158,8 @@ void TestPasswordStorage::addedChangedAndResetPasswordsAreArgon2id()
     // is checked through the seat's connection, as the pages' own tests use it.
     m_data->reconnect();
 
-    QCOMPARE(accounts().changeOwnPassword(QStringLiteral("u1"), QStringLiteral("777000"), QStringLiteral(" 新口令 "),
-                                          QStringLiteral("新口令")),
-             std::nullopt);
+    accounts().changeOwnPassword(QStringLiteral("u1"), QStringLiteral("777000"), QStringLiteral(" 新口令 "),
+                                 QStringLiteral("新口令"));
     QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("新口令")));
     QVERIFY(!accounts().authenticate(QStringLiteral("u1"), QStringLiteral("777000")));
 
@@ -176,9 +179,8 @@ void TestPasswordStorage::samePasswordIsStoredDifferently()
     QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u2")), DefaultSettings::newUserPassword()));
 
     for (const QString &number : {QStringLiteral("u1"), QStringLiteral("u2")})
-        QCOMPARE(accounts().changeOwnPassword(number, DefaultSettings::newUserPassword(), QStringLiteral("same"),
-                                              QStringLiteral("same")),
-                 std::nullopt);
+        accounts().changeOwnPassword(number, DefaultSettings::newUserPassword(), QStringLiteral("same"),
+                                     QStringLiteral("same"));
     QVERIFY(stored(QStringLiteral("u1")) != stored(QStringLiteral("u2")));
     QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u1")), QStringLiteral("same")));
     QVERIFY(StoredPassword::isArgon2idOf(stored(QStringLiteral("u2")), QStringLiteral("same")));

@@ -171,7 +171,7 @@ void TestEmployment::leavingAndRehireKeepEveryPeriod()
     PersonValues values(PersonFields::all().size());
     values[PersonFields::indexOf(PersonFields::nameColumn())] = QStringLiteral("张三");
     values[PersonFields::indexOf(PersonFields::departmentColumn())] = m_research;
-    QVERIFY(people.update(m_zhang, values, QStringLiteral("2026-06-11")));
+    people.update(m_zhang, values, QStringLiteral("2026-06-11"));
     QCOMPARE(employment.periods(m_zhang).at(1).hireDate, QDate(2026, 6, 11));
     QCOMPARE(employment.periods(m_zhang).at(0).hireDate, QDate(2020, 3, 1));
 }

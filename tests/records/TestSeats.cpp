@@ -195,6 +195,19 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
         RecordGoneError,
         PersonStore(db()).update(int(kept), employee(QStringLiteral("留下者"), m_department), QVariant()));
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {other2}), 1);
+
+    // An employee another seat deleted is not changed either: the update is refused, saying so,
+    // and writes no history entry.
+    m_database->exec(QStringLiteral("delete from Person where id = ?"), {kept});
+    const int entries = m_database->count(QStringLiteral("ChangeLog"));
+    try {
+        PersonStore(db()).update(int(kept), employee(QStringLiteral("改名者"), other2), QVariant());
+        QFAIL("a deleted employee was changed");
+    } catch (const Refusal &refused) {
+        QCOMPARE(refused.message(), QStringLiteral("该记录已经不存在，无法修改！"));
+    }
+    QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("id = ?"), {kept}), 0);
+    QCOMPARE(m_database->count(QStringLiteral("ChangeLog")), entries);
 }
 
 void TestSeats::employeeAddedBeforeTheDeletionGoesWithIt()

@@ -29,11 +29,6 @@ QString addCaption()
     return QStringLiteral("添加联系人");
 }
 
-QString recordGoneText()
-{
-    return QStringLiteral("该记录已经不存在，无法修改！");
-}
-
 QString updateCaption()
 {
     return QStringLiteral("修改联系人");
@@ -103,7 +98,7 @@ bool PersonEditorPage::prepareUpdate(int personId)
     const std::optional<PersonRecord> person = PersonStore(m_database).load(personId);
     if (!person) {
         // Deleted meanwhile, or its department is gone: there is nothing to change.
-        Messages::refuse(recordGoneText());
+        Messages::refuse(PersonStore::goneMessage());
         return false;
     }
     m_personId = personId;
@@ -208,11 +203,7 @@ void PersonEditorPage::insertPerson()
 
 void PersonEditorPage::updatePerson()
 {
-    if (!PersonStore(m_database).update(m_personId, formValues(), m_form->hireDate())) {
-        // Deleted since it was loaded: saying it was changed would be untrue.
-        Messages::refuse(recordGoneText());
-        return;
-    }
+    PersonStore(m_database).update(m_personId, formValues(), m_form->hireDate());
     const QString name = m_form->text(PersonFields::nameColumn());
     Messages::information(QStringLiteral("修改[") + Text::trimmed(name) + QStringLiteral("]已经成功！"));
     emit backRequested();

@@ -16,11 +16,6 @@ QString databaseFilter()
     return QStringLiteral("员工档案数据库 (*.mdb *.bak);;所有文件 (*)");
 }
 
-void refuse(const BackupRefused &refusal)
-{
-    Messages::refuse(refusal.message());
-}
-
 } // namespace
 
 BackupCommands::BackupCommands(const Session &session, QWidget *window)
@@ -39,12 +34,8 @@ void BackupCommands::backUp()
                                                        backup.suggestedBackupPath(QDateTime::currentDateTime()));
     if (target.isEmpty())
         return;
-    try {
-        backup.backupTo(target);
-    } catch (const BackupRefused &refusal) {
-        refuse(refusal);
-        return;
-    }
+    // A refusal reaches the user through the handler's guard.
+    backup.backupTo(target);
     Messages::information(QStringLiteral("数据已经备份到%1").arg(QDir::toNativeSeparators(target)));
 }
 
@@ -64,13 +55,7 @@ void BackupCommands::restore()
             QStringLiteral("恢复以后，现在的全部数据将被备份文件%1中的数据替换（现在的数据先另存一份）。您确认恢复吗?")
                 .arg(QDir::toNativeSeparators(source))))
         return;
-    QString kept;
-    try {
-        kept = backup.restoreFrom(source, QDateTime::currentDateTime());
-    } catch (const BackupRefused &refusal) {
-        refuse(refusal);
-        return;
-    }
+    const QString kept = backup.restoreFrom(source, QDateTime::currentDateTime());
     Messages::information(
         QStringLiteral("数据已经恢复，恢复前的数据另存在%1。请重新登录。").arg(QDir::toNativeSeparators(kept)));
     emit databaseReplaced();

@@ -79,9 +79,9 @@ void FirstStartDialog::createClick()
 {
     const FirstStartAnswers answers{m_rootName->text(), m_adminNumber->text(), m_password->text(),
                                     m_passwordAgain->text()};
-    if (const std::optional<FirstStart::Refusal> refusal = FirstStart::check(answers)) {
+    if (const std::optional<FirstStart::Correction> correction = FirstStart::check(answers)) {
         Messages::beep();
-        switch (refusal->field) {
+        switch (correction->field) {
         case FirstStart::Field::RootDepartmentName:
             m_rootName->setFocus();
             break;
@@ -94,7 +94,7 @@ void FirstStartDialog::createClick()
             m_password->setFocus();
             break;
         }
-        Messages::error(refusal->message);
+        Messages::error(correction->message);
         return;
     }
     try {

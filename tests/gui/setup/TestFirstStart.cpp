@@ -176,12 +176,12 @@ void TestFirstStart::checkRefusesTheFirstMissingAnswer()
     QFETCH(QStringList, answers);
     QFETCH(int, field);
     QFETCH(QString, message);
-    const std::optional<FirstStart::Refusal> refusal
+    const std::optional<FirstStart::Correction> correction
         = FirstStart::check({answers.at(0), answers.at(1), answers.at(2), answers.at(3)});
-    QCOMPARE(refusal.has_value(), field >= 0);
-    if (refusal) {
-        QCOMPARE(int(refusal->field), field);
-        QCOMPARE(refusal->message, message);
+    QCOMPARE(correction.has_value(), field >= 0);
+    if (correction) {
+        QCOMPARE(int(correction->field), field);
+        QCOMPARE(correction->message, message);
     }
 }
 
