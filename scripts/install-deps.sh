@@ -17,6 +17,8 @@ test_packages=(
   poppler-utils postgresql postgresql-common
   python3 python3-xlwt python3-xlrd python3-openpyxl python3-xlsxwriter python3-stdnum
   libssl-dev openssl
+  # ./test holds every C++ file to the house style (.clang-format).
+  clang-format
 )
 
 case "${1:-run}" in
