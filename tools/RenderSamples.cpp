@@ -90,9 +90,9 @@ QHash<QString, QString> sampleEmployee()
     };
 }
 
-int addSampleEmployees(Database &database, int departmentId)
+int addSampleEmployees(const Session &session, int departmentId)
 {
-    PersonStore people(database);
+    PersonStore people(session);
     const QHash<QString, QString> sample = sampleEmployee();
     PersonValues values;
     for (const PersonFields::Field &field : PersonFields::all())
@@ -113,9 +113,10 @@ int addSampleEmployees(Database &database, int departmentId)
 // A few days' work of two clerks on the sample employees, through the stores as the pages do it.
 void changeSampleEmployees(Database &database, int personId, int department)
 {
-    PersonStore people(database);
     const auto changed = [&](int id, const QString &user, const QHash<QString, QString> &values) {
-        database.setSessionUser(user);
+        Session clerk(database);
+        clerk.begin({user, 0});
+        PersonStore people(clerk);
         const std::optional<PersonRecord> person = people.load(id);
         PersonValues after;
         for (const PersonFields::Field &field : PersonFields::all()) {
@@ -135,8 +136,9 @@ void changeSampleEmployees(Database &database, int personId, int department)
     changed(personId, QStringLiteral("hr02"),
             {{QStringLiteral("职位"), QStringLiteral("人事主管")}, {QStringLiteral("职级"), QStringLiteral("四级")}});
     changed(personId + 2, QStringLiteral("hr01"), {{QStringLiteral("民族"), QStringLiteral("回族")}});
-    database.setSessionUser(kAdmin);
-    people.remove({personId + 3});
+    Session admin(database);
+    admin.begin({kAdmin, 1});
+    PersonStore(admin).remove({personId + 3});
 }
 
 bool save(QWidget &window, const QString &path)
@@ -195,25 +197,26 @@ SheetTable sheetToCheck()
 // A company of a few hundred employees in departments two levels deep, with the careers the
 // benchmarks generate, on the statistics page: its first breakdown with the employees of its first
 // row listed, the sex chart, and the months.
-bool saveStatistics(TMainFrm &main, TDataModuleSMS &data, const QString &path, const QDir &out)
+bool saveStatistics(TMainFrm &main, const Session &session, const QString &path, const QDir &out)
 {
     DataGenerator generator(20260615);
-    data.AC_SMS.writeTransaction([&] {
-        PersonStore people(data.AC_SMS);
+    Database &database = session.database();
+    database.writeTransaction([&] {
+        PersonStore people(session);
         for (const QString &name :
              {QStringLiteral("研发中心"), QStringLiteral("市场营销部"), QStringLiteral("生产制造部"),
               QStringLiteral("财务部"), QStringLiteral("人力资源部")}) {
-            const int top = int(data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
-                                                   {{QStringLiteral("name"), name}}));
+            const int top = int(database.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
+                                                {{QStringLiteral("name"), name}}));
             QList<int> departments{top};
             for (int team = 1; team <= 2; ++team)
-                departments.append(int(data.AC_SMS.insert(
-                    QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
-                    {{QStringLiteral("pid"), top},
-                     {QStringLiteral("name"), QStringLiteral("%1%2组").arg(name.left(2)).arg(team)}})));
+                departments.append(int(
+                    database.insert(QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
+                                    {{QStringLiteral("pid"), top},
+                                     {QStringLiteral("name"), QStringLiteral("%1%2组").arg(name.left(2)).arg(team)}})));
             for (int department : departments)
-                data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
-                                    {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
+                database.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
+                                 {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
             const int staff = 40 + int(name.size()) * 25;
             for (int i = 0; i < staff; ++i)
                 people.insert(generator.person(departments.at(i % departments.size())));
@@ -279,13 +282,13 @@ int main(int argc, char *argv[])
                                                   {{QStringLiteral("name"), QStringLiteral("生产一组")}}));
     data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
                         {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
-    const int personId = addSampleEmployees(data.AC_SMS, department);
+    const int personId = addSampleEmployees(employees.session(), department);
     // The sample employee left, and so did one other: the list shows both kinds.
     const int resignation = LeaveTypeStore(data.AC_SMS).types().first().id;
-    EmploymentStore(data.AC_SMS)
+    EmploymentStore(employees.session())
         .leave({personId}, {QDate(2026, 11, 30), resignation, QStringLiteral("个人发展原因，本人提出辞职")}, kAdmin,
                QDate::currentDate());
-    EmploymentStore(data.AC_SMS)
+    EmploymentStore(employees.session())
         .leave({personId + 1}, {QDate(2026, 10, 31), resignation + 3, QString()}, kAdmin, QDate::currentDate());
     if (auto *status = employees.mainFrm().findChild<QComboBox *>(QStringLiteral("TCBStatusLX")))
         status->setCurrentIndex(status->findText(QStringLiteral("全部")));
@@ -333,7 +336,7 @@ int main(int argc, char *argv[])
     ok = save(checkDialog, out.filePath(QStringLiteral("import-check-dialog.png"))) && ok;
     checkDialog.hide();
 
-    const std::optional<PersonRecord> person = PersonStore(data.AC_SMS).loadForSheet(personId);
+    const std::optional<PersonRecord> person = PersonStore(employees.session()).loadForSheet(personId);
     TPrintFrm &sheet = employees.printFrm();
     const auto longText = [&](const char *column) { return person->text(QString::fromUtf8(column)); };
     sheet.setLongTexts({longText("家庭成员情况"), longText("工作履历"), longText("个人荣誉"), longText("学历信息"),
@@ -344,11 +347,11 @@ int main(int argc, char *argv[])
     std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(pdf));
 
     const std::optional<LeavingCertificate> certificate
-        = LeavingCertificate::of(data.AC_SMS, personId, QDate::currentDate());
+        = LeavingCertificate::of(employees.session(), personId, QDate::currentDate());
     const QString certificatePdf = out.filePath(QStringLiteral("leaving-certificate.pdf"));
     const bool certified = certificate && LeavingCertificatePreview::of(*certificate).writePdf(certificatePdf);
     std::printf("%s %s\n", certified ? "wrote" : "could not write", qPrintable(certificatePdf));
 
-    ok = saveStatistics(main, data, path, out) && ok;
+    ok = saveStatistics(main, employees.session(), path, out) && ok;
     return ok && written && certified ? 0 : 1;
 }

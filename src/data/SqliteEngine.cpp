@@ -109,6 +109,18 @@ void SqliteEngine::forgetIdentity() const
     m_identity.clear();
 }
 
+QString SqliteEngine::rowsAsJson(const QString &table, const QString &personColumn, const QString &personId,
+                                 const QStringList &columns) const
+{
+    QStringList members;
+    for (const QString &column : columns)
+        members.append(QStringLiteral("'%1', k.%1").arg(column));
+    // The rows come to the aggregate in the order the inner select gives them.
+    return QStringLiteral("(select coalesce(json_group_array(json_object(%1)), '[]') from (select * from %2 "
+                          "where %2.%3 = %4 order by %2.id) k)")
+        .arg(members.join(QStringLiteral(", ")), table, personColumn, personId);
+}
+
 QString SqliteEngine::driverName() const
 {
     return QStringLiteral("QSQLITE");

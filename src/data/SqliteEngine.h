@@ -21,7 +21,9 @@ public:
     // The file's owner-only mode is the boundary; the program checks passwords and rights.
     bool loginRoles() const override { return false; }
     std::unique_ptr<DbEngine> signedInAs(const QString &, const QString &) const override { return nullptr; }
-    QStringList rightsStatements(const QString &) const override { return {}; }
+    QStringList rightsStatements(const QString &, int) const override { return {}; }
+    QString rowsAsJson(const QString &table, const QString &personColumn, const QString &personId,
+                       const QStringList &columns) const override;
     QString passwordVerifier(const QSqlDatabase &, const QString &) const override { return {}; }
     QString databaseFile() const override { return m_path; }
     void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const override;

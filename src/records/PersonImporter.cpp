@@ -1,5 +1,7 @@
 #include "PersonImporter.h"
 
+#include "accounts/Session.h"
+
 #include "EmploymentStore.h"
 #include "PersonStore.h"
 #include "data/AppError.h"
@@ -68,7 +70,7 @@ QString ImportFailure::describe() const
     return where + QStringLiteral("有误：") + reason;
 }
 
-PersonImporter::PersonImporter(Database &database) : m_database(database) { }
+PersonImporter::PersonImporter(const Session &session) : m_database(session.database()), m_session(session) { }
 
 ImportOutcome PersonImporter::importFile(const QString &path, int departmentId, ImportProgress *progress)
 {
@@ -87,15 +89,14 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
     try {
         m_database.writeTransaction([&] {
             // The department stays while the rows go in: a seat deleting it meanwhile waits.
-            const QString department = PersonStore(m_database).requireDepartment(departmentId);
+            const QString department = PersonStore(m_session).requireDepartment(departmentId);
             storeRows(sheet, departmentId, progress, skippedSheetRows, at, outcome.rows);
             if (outcome.rows.isEmpty())
                 return;
             // Every employee imported starts at work, with the sheet's hire date when it has one;
             // the periods go out with the import's entry in the history.
-            ChangeLog(m_database)
-                .recordWith({importEntry(sheet, departmentId, department, outcome.rows)},
-                            EmploymentStore(m_database).firstPeriodWrites(outcome.rows.ids()));
+            m_session.changeLog().recordWith({importEntry(sheet, departmentId, department, outcome.rows)},
+                                             EmploymentStore(m_session).firstPeriodWrites(outcome.rows.ids()));
         });
     } catch (const DbError &) {
         throw;
@@ -111,7 +112,7 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
 void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress,
                                const QSet<int> &skippedSheetRows, Position &at, ImportedRows &rows)
 {
-    PersonStore people(m_database);
+    PersonStore people(m_session);
     const QVector<PersonFields::Field> &fields = PersonFields::all();
     QList<SheetColumn> cells;
     for (const PersonFields::Field &field : fields)

@@ -10,6 +10,7 @@
 
 class SheetTable;
 class Database;
+class Session;
 
 // What the import tells whoever watches it, row by row.
 class ImportProgress
@@ -51,7 +52,7 @@ struct ImportOutcome
 class PersonImporter
 {
 public:
-    explicit PersonImporter(Database &database);
+    explicit PersonImporter(const Session &session);
 
     // A workbook that cannot be read, or has no worksheet, fails with the reader's AppError
     // before anything is stored. What the sheet gets wrong inside the row loop (a column it lacks,
@@ -72,4 +73,5 @@ private:
                    const QSet<int> &skippedSheetRows, Position &at, ImportedRows &rows);
 
     Database &m_database;
+    const Session &m_session;
 };

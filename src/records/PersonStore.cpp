@@ -1,5 +1,7 @@
 #include "PersonStore.h"
 
+#include "accounts/Session.h"
+
 #include "EmploymentStore.h"
 #include "PersonHistory.h"
 
@@ -8,6 +10,7 @@
 #include "data/BulkInsert.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
+#include "data/DepartmentVisibility.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
@@ -17,11 +20,12 @@
 
 namespace {
 
-// The employees of the departments granted to the user, with the department column as given.
+// The employees of the departments whose staff the user works with, with the department column
+// as given.
 QString grantedDepartments(const QString &department = QStringLiteral("BMID"))
 {
-    return QStringLiteral(" select * from Person where %1 in (select deptID from userDept where userNum = :userNum)")
-        .arg(department);
+    return QStringLiteral(" select * from Person where %1 in (%2)")
+        .arg(department, DepartmentVisibility::staffDepartments(QStringLiteral(":userNum")));
 }
 
 // A new employee's row is written in the columns its history entry names: the fields, then the
@@ -112,7 +116,7 @@ std::optional<PersonRecord> firstRow(DbRows rows)
 
 } // namespace
 
-PersonStore::PersonStore(Database &database) : m_database(database) { }
+PersonStore::PersonStore(const Session &session) : m_database(session.database()), m_session(session) { }
 
 DbCursor PersonStore::departmentList(int deptId, const QString &userNum, EmploymentFilter filter)
 {
@@ -182,8 +186,8 @@ qint64 PersonStore::insert(const PersonValues &values, const QVariant &hireDate)
     return m_database.writeTransaction([&] {
         requireDepartment(DbValues::toInt(trimmed.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
         const qint64 id = insertAfterCheck(trimmed, hireDate);
-        EmploymentStore(m_database).startPeriod(id, hireDate);
-        ChangeLog(m_database).record(PersonHistory::added(id, trimmed, hireDate));
+        EmploymentStore(m_session).startPeriod(id, hireDate);
+        m_session.changeLog().record(PersonHistory::added(id, trimmed, hireDate));
         return id;
     });
 }
@@ -232,12 +236,12 @@ bool PersonStore::update(int personId, const PersonValues &values, const QVarian
         if (before.value(0, QStringLiteral("departmentHeld")).isNull())
             throw RecordGoneError(departmentGoneMessage());
         if (const std::optional<ChangeEntry> entry = PersonHistory::changed(personId, before, values, hireDate))
-            ChangeLog(m_database).recordWith(*entry, updateStatement(), params);
+            m_session.changeLog().recordWith(*entry, updateStatement(), params);
         else
             m_database.execute(updateStatement(), params, Database::Reuse::Prepared);
         if (PersonHistory::valueText(PersonFields::hireDateColumn(), before.value(0, PersonFields::hireDateColumn()))
             != PersonHistory::valueText(PersonFields::hireDateColumn(), hireDate))
-            EmploymentStore(m_database).setHireDate(personId, hireDate);
+            EmploymentStore(m_session).setHireDate(personId, hireDate);
         return true;
     });
 }
@@ -245,7 +249,7 @@ bool PersonStore::update(int personId, const PersonValues &values, const QVarian
 void PersonStore::remove(const QList<int> &ids)
 {
     m_database.writeTransaction([&] {
-        ChangeLog(m_database).record(PersonHistory::deleted(m_database, ids));
+        m_session.changeLog().record(PersonHistory::deleted(m_database, ids));
         removeUnrecorded(ids);
     });
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class Database;
+class Session;
 
 // One value per PersonFields::all() entry, in that order, as the columns store them.
 using PersonValues = QVector<QVariant>;
@@ -27,7 +28,7 @@ public:
         Name = 1
     };
 
-    explicit PersonStore(Database &database);
+    explicit PersonStore(const Session &session);
 
     // The employees of one department, or with deptId 0 those of every department granted to
     // the user, in the order of their names as the engine sorts them.
@@ -70,6 +71,7 @@ public:
 private:
     static QString departmentGoneMessage();
     Database &m_database;
+    const Session &m_session;
 };
 
 // What the editor requires of an employee before it is saved: the refusal's text, or nothing.

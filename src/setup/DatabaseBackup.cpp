@@ -1,5 +1,7 @@
 #include "DatabaseBackup.h"
 
+#include "accounts/Session.h"
+
 #include "data/Database.h"
 #include "data/PrivateFile.h"
 #include "data/Schema.h"
@@ -56,16 +58,16 @@ void withCheckedFile(const QString &path, bool currentVersionOnly, const std::fu
     if (integrity.size() != 1 || integrity.value(0, integrity.columnNames().value(0)).toString() != QLatin1String("ok"))
         throw DbError(
             QStringLiteral("integrity_check: %1").arg(integrity.value(0, integrity.columnNames().value(0)).toString()));
-    if (currentVersionOnly && Schema::version(copy) != Schema::kCurrentVersion)
+    if (currentVersionOnly && Schema::version(copy) != Schema::currentVersion())
         throw DbError(
-            QStringLiteral("schema version %1 is not %2").arg(Schema::version(copy)).arg(Schema::kCurrentVersion));
+            QStringLiteral("schema version %1 is not %2").arg(Schema::version(copy)).arg(Schema::currentVersion()));
     work(copy);
     copy.close();
 }
 
 } // namespace
 
-DatabaseBackup::DatabaseBackup(Database &database) : m_database(database) { }
+DatabaseBackup::DatabaseBackup(const Session &session) : m_database(session.database()), m_session(session) { }
 
 QString DatabaseBackup::databaseFile() const
 {
@@ -135,14 +137,13 @@ void DatabaseBackup::backupTo(const QString &target)
         throw BackupRefused(QStringLiteral("无法写入%1，备份没有完成。").arg(target));
     }
     m_database.writeTransaction([&] {
-        ChangeLog(m_database)
-            .record({ChangeAction::BackupWritten,
-                     0,
-                     QFileInfo(target).fileName(),
-                     0,
-                     QStringLiteral("数据库已备份到“%1”").arg(target),
-                     {},
-                     {}});
+        m_session.changeLog().record({ChangeAction::BackupWritten,
+                                      0,
+                                      QFileInfo(target).fileName(),
+                                      0,
+                                      QStringLiteral("数据库已备份到“%1”").arg(target),
+                                      {},
+                                      {}});
     });
 }
 
@@ -189,16 +190,15 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
                 // The restored records say so themselves. The private copy is brought up to date
                 // first, so that a backup made by an older program gets its change history too.
                 Schema::bringUpToDate(backup);
-                backup.setSessionUser(m_database.sessionUser());
                 backup.writeTransaction([&] {
-                    ChangeLog(backup).record(
-                        {ChangeAction::DatabaseRestored,
-                         0,
-                         QFileInfo(source).fileName(),
-                         0,
-                         QStringLiteral("用“%1”恢复了数据；恢复前的数据保存在“%2”").arg(source, kept),
-                         {},
-                         {}});
+                    ChangeLog(backup, m_session.user().number)
+                        .record({ChangeAction::DatabaseRestored,
+                                 0,
+                                 QFileInfo(source).fileName(),
+                                 0,
+                                 QStringLiteral("用“%1”恢复了数据；恢复前的数据保存在“%2”").arg(source, kept),
+                                 {},
+                                 {}});
                 });
                 sqlite3 *from = sqliteHandleOf(backup.handle());
                 sqlite3 *to = sqliteHandleOf(m_database.handle());

@@ -6,6 +6,7 @@
 #include <QString>
 
 class Database;
+class Session;
 
 // A backup or a restore that was not done, and why, in words the user reads as they stand.
 class BackupRefused : public AppError
@@ -20,7 +21,7 @@ public:
 class DatabaseBackup
 {
 public:
-    explicit DatabaseBackup(Database &database);
+    explicit DatabaseBackup(const Session &session);
 
     // Whether the records are in a file this class can copy.
     bool keepsAFile() const;
@@ -51,4 +52,5 @@ private:
     void writeCopy(const QString &path);
 
     Database &m_database;
+    const Session &m_session;
 };

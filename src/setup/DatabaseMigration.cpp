@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/DatabaseSettings.h"
 #include "data/PersonFields.h"
+#include "data/PersonOwnedTable.h"
 #include "data/Schema.h"
 #include "data/SqliteEngine.h"
 
@@ -25,13 +26,18 @@ struct TableToMove
 
 const QList<TableToMove> &tablesToMove()
 {
-    static const QList<TableToMove> tables{
-        {QStringLiteral("AppSettings"), false, 1}, {QStringLiteral("Department"), true, 1},
-        {QStringLiteral("UserInfo"), true, 1},     {QStringLiteral("UserDept"), false, 1},
-        {QStringLiteral("Person"), true, 1},       {QStringLiteral("LoginFailure"), true, 2},
-        {QStringLiteral("LeaveType"), true, 7},    {QStringLiteral("EmploymentPeriod"), true, 7},
-        {QStringLiteral("ChangeLog"), true, 9},
-    };
+    static const QList<TableToMove> tables = [] {
+        QList<TableToMove> made{
+            {QStringLiteral("AppSettings"), false, 1}, {QStringLiteral("Department"), true, 1},
+            {QStringLiteral("UserInfo"), true, 1},     {QStringLiteral("UserDept"), false, 1},
+            {QStringLiteral("Person"), true, 1},       {QStringLiteral("LoginFailure"), true, 2},
+            {QStringLiteral("LeaveType"), true, 7},    {QStringLiteral("ChangeLog"), true, 9},
+        };
+        // The records that belong to an employee name it, and only it.
+        for (const PersonOwnedTable &kind : PersonOwnedTables::all())
+            made.append({kind.table, true, kind.sinceVersion});
+        return made;
+    }();
     return tables;
 }
 

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "accounts/Session.h"
 
 #include "accounts/AccountStore.h"
 #include "data/DMUnt.h"
@@ -185,7 +186,7 @@ void TestMigrate::movesEveryRowAndGivesEveryUserALoginRole()
     TDataModuleSMS data;
     data.setDatabase(target.settings());
     data.reconnect();
-    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::currentVersion());
     for (const QString &table : tables) {
         QStringList expected = before.value(table);
         if (table == QLatin1String("Person")) {
@@ -203,7 +204,8 @@ void TestMigrate::movesEveryRowAndGivesEveryUserALoginRole()
 
     // Each user logs in with the password printed, as the user's own login role; neither a
     // password from the file nor the well-known one of the test's administrator is left.
-    AccountStore accounts(data.AC_SMS);
+    Session session(data.AC_SMS);
+    AccountStore accounts(session);
     QCOMPARE(accounts.login(QStringLiteral("U01"), QStringLiteral("新密码1")).result, LoginOutcome::Result::LoggedIn);
     QCOMPARE(accounts.login(QStringLiteral("old"), printed.value(QStringLiteral("old"))).result,
              LoginOutcome::Result::LoggedIn);

@@ -1,4 +1,5 @@
 #include "OtherSeat.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 
 #include "data/AppError.h"
@@ -100,9 +101,17 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
     int m_department = 0;
 };
 
@@ -119,6 +128,7 @@ void TestSeats::init()
 
 void TestSeats::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_database.reset();
 }
@@ -132,7 +142,8 @@ void TestSeats::importsAtTheSameTimeAreEachUndoneAlone()
     std::atomic<bool> theirsDone{false};
     AfterRow meanwhile(2, [&] {
         other.start([&](Database &database) {
-            theirs = PersonImporter(database).importSheet(sheetOf(QStringLiteral("乙"), 5), m_department).rows;
+            theirs
+                = PersonImporter(SignedIn(database)).importSheet(sheetOf(QStringLiteral("乙"), 5), m_department).rows;
             theirsDone = true;
         });
         // A server takes the other import at once; a file makes it wait for this one.
@@ -140,7 +151,7 @@ void TestSeats::importsAtTheSameTimeAreEachUndoneAlone()
             QThread::msleep(50);
     });
     const ImportOutcome mine
-        = PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &meanwhile);
+        = PersonImporter(session()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &meanwhile);
     QVERIFY(!mine.failure);
     QCOMPARE(other.finish(), QString());
     QCOMPARE(mine.rows.count(), 6);
@@ -148,11 +159,11 @@ void TestSeats::importsAtTheSameTimeAreEachUndoneAlone()
     if (TestDatabase::onServer())
         QVERIFY2(theirs.ids().first() < mine.rows.ids().last(), "the imports' ids did not interleave");
 
-    mine.rows.remove(db());
+    mine.rows.remove(session());
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("姓名 like '甲%'")), 0);
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("姓名 like '乙%'")), 5);
     QCOMPARE(m_database->count(QStringLiteral("Person")), 6);
-    theirs.remove(db());
+    theirs.remove(session());
     QCOMPARE(m_database->count(QStringLiteral("Person")), 1);
     QCOMPARE(m_database->scalar(QStringLiteral("select 姓名 from Person")).toString(), QStringLiteral("老员工"));
 }
@@ -179,7 +190,7 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
 
     QString refusal;
     try {
-        PersonStore(db()).insert(employee(QStringLiteral("迟到者"), m_department));
+        PersonStore(session()).insert(employee(QStringLiteral("迟到者"), m_department));
     } catch (const RecordGoneError &error) {
         refusal = error.message();
     }
@@ -190,10 +201,10 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
 
     // An update that moves an employee into a department that is gone is refused the same way.
     const int other2 = m_database->addDepartment(1, QStringLiteral("财务部"));
-    const qint64 kept = PersonStore(db()).insert(employee(QStringLiteral("留下者"), other2));
+    const qint64 kept = PersonStore(session()).insert(employee(QStringLiteral("留下者"), other2));
     QVERIFY_THROWS_EXCEPTION(
         RecordGoneError,
-        PersonStore(db()).update(int(kept), employee(QStringLiteral("留下者"), m_department), QVariant()));
+        PersonStore(session()).update(int(kept), employee(QStringLiteral("留下者"), m_department), QVariant()));
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {other2}), 1);
 }
 
@@ -204,7 +215,7 @@ void TestSeats::employeeAddedBeforeTheDeletionGoesWithIt()
     std::atomic<bool> mayCommit{false};
     other.start([&](Database &database) {
         database.writeTransaction([&] {
-            PersonStore(database).insert(employee(QStringLiteral("早到者"), m_department));
+            PersonStore(SignedIn(database)).insert(employee(QStringLiteral("早到者"), m_department));
             added = true;
             while (!mayCommit)
                 QThread::msleep(10);
@@ -228,12 +239,12 @@ void TestSeats::serverRestartedBetweenTwoOperations()
 {
     if (!TestDatabase::onServer())
         QSKIP("about a database server");
-    PersonStore(db()).insert(employee(QStringLiteral("重启前"), m_department));
+    PersonStore(session()).insert(employee(QStringLiteral("重启前"), m_department));
     QVERIFY2(restartServer(*m_database), "the test server could not be restarted");
     m_database->db().close();
     QVERIFY(m_database->db().open());
 
-    PersonStore(db()).insert(employee(QStringLiteral("重启后"), m_department));
+    PersonStore(session()).insert(employee(QStringLiteral("重启后"), m_department));
     QCOMPARE(
         db().queryAll(QStringLiteral("select * from Person where BMID = :id"), {{QStringLiteral("id"), m_department}})
             .size(),
@@ -252,7 +263,7 @@ void TestSeats::connectionDroppedDuringAnImportStoresNothing()
     AfterRow dropped(3, [&] { m_database->exec(QStringLiteral("select pg_terminate_backend(?)"), {backend}); });
     QString reason;
     try {
-        PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &dropped);
+        PersonImporter(session()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &dropped);
         QFAIL("the import went on over a dropped connection");
     } catch (const ConnectionLostError &error) {
         reason = error.message();
@@ -260,7 +271,7 @@ void TestSeats::connectionDroppedDuringAnImportStoresNothing()
     QVERIFY2(reason.contains(QStringLiteral("连接已经断开")), qPrintable(reason));
     QCOMPARE(m_database->count(QStringLiteral("Person")), 1);
 
-    const ImportOutcome again = PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department);
+    const ImportOutcome again = PersonImporter(session()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department);
     QVERIFY(!again.failure);
     QCOMPARE(m_database->count(QStringLiteral("Person")), 7);
 }

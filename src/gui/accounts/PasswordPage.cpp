@@ -70,9 +70,8 @@ void PasswordPage::clearFields()
 
 void PasswordPage::TBPassCommitClick()
 {
-    const std::optional<QString> refusal
-        = AccountStore(m_session.database())
-              .changeOwnPassword(m_session.user().number, EditOld->text(), EditNew->text(), EditNewRep->text());
+    const std::optional<QString> refusal = AccountStore(m_session).changeOwnPassword(
+        m_session.user().number, EditOld->text(), EditNew->text(), EditNewRep->text());
     if (refusal) {
         Messages::refuse(*refusal);
         return;

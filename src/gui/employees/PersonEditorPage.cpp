@@ -1,6 +1,7 @@
 #include "PersonEditorPage.h"
 
 #include "PersonForm.h"
+#include "accounts/Session.h"
 #include "data/PersonFields.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
@@ -46,8 +47,9 @@ bool isDepartment(const Field &field)
 
 } // namespace
 
-PersonEditorPage::PersonEditorPage(Database &database, QWidget *parent)
-    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent), m_database(database)
+PersonEditorPage::PersonEditorPage(const Session &session, QWidget *parent)
+    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent),
+      m_database(session.database()), m_session(session)
 {
     titleLabel()->setFont(QFont(QStringLiteral("宋体"), 9));
     titleLabel()->setStyleSheet(QStringLiteral("QLabel { color: #008080; background: transparent; border: none; }"));
@@ -100,7 +102,7 @@ void PersonEditorPage::prepareAdd(int deptId, const QString &deptName)
 
 bool PersonEditorPage::prepareUpdate(int personId)
 {
-    const std::optional<PersonRecord> person = PersonStore(m_database).load(personId);
+    const std::optional<PersonRecord> person = PersonStore(m_session).load(personId);
     if (!person) {
         // Deleted meanwhile, or its department is gone: there is nothing to change.
         Messages::refuse(recordGoneText());
@@ -199,7 +201,7 @@ PersonValues PersonEditorPage::formValues() const
 
 void PersonEditorPage::insertPerson()
 {
-    PersonStore(m_database).insert(formValues(), m_form->hireDate());
+    PersonStore(m_session).insert(formValues(), m_form->hireDate());
     Messages::beep();
     emit message(QStringLiteral("您已经成功地添加了一条记录！"));
     Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn()))
@@ -208,7 +210,7 @@ void PersonEditorPage::insertPerson()
 
 void PersonEditorPage::updatePerson()
 {
-    if (!PersonStore(m_database).update(m_personId, formValues(), m_form->hireDate())) {
+    if (!PersonStore(m_session).update(m_personId, formValues(), m_form->hireDate())) {
         // Deleted since it was loaded: saying it was changed would be untrue.
         Messages::refuse(recordGoneText());
         return;

@@ -1,6 +1,7 @@
 #include "ImportPage.h"
 
 #include "ImportCheckDialog.h"
+#include "accounts/Session.h"
 #include "gui/ui/RowsTableModel.h"
 #include "gui/ui/FileDialog.h"
 #include "gui/ui/HandlerGuard.h"
@@ -79,9 +80,10 @@ QLineEdit *readOnlyEdit(const char *objectName, const QString &text, int width, 
 
 } // namespace
 
-ImportPage::ImportPage(Database &database, QWidget *parent)
+ImportPage::ImportPage(const Session &session, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_Import"), QStringLiteral("Label7"), QStringLiteral("批量倒入"), parent),
-      m_database(database), m_importer(database), DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
+      m_database(session.database()), m_session(session), m_importer(session),
+      DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
 {
     body()->addWidget(buildWorkbookStep());
     body()->addWidget(buildDepartmentStep());
@@ -341,7 +343,7 @@ void ImportPage::TBCancelImportClick()
         Messages::refuse(QStringLiteral("没有可以回滚的记录！"));
         return;
     }
-    m_imported.remove(m_database);
+    m_imported.remove(m_session);
     ShowImportedRows(m_imported);
     Messages::beep();
     Messages::information(QStringLiteral("记录已经成功回滚！"));

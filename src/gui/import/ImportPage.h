@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class Session;
 class QGroupBox;
 class RowsTableModel;
 class QLineEdit;
@@ -26,7 +27,7 @@ class ImportPage : public TitledPage, private ImportProgress
 {
     Q_OBJECT
 public:
-    explicit ImportPage(Database &database, QWidget *parent = nullptr);
+    explicit ImportPage(const Session &session, QWidget *parent = nullptr);
 
     DepartmentPicker *deptPicker() const { return TTVImport; }
 
@@ -46,7 +47,6 @@ public:
     void setCheckRunner(std::function<int(TImportCheckFrm &)> runner) { m_checkRunner = std::move(runner); }
 
 signals:
-    void message(const QString &text);
     // An import started (true) or ended (false).
     void importRunning(bool running);
 
@@ -81,6 +81,7 @@ private:
     void update(int rowsDone) override;
 
     Database &m_database;
+    const Session &m_session;
     PersonImporter m_importer;
     ImportedRows m_imported;
     bool m_importing = false;

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 
 #include "accounts/AccountStore.h"
+#include "accounts/Session.h"
 #include "app/EmployeeApplication.h"
 #include "app/ProgramStart.h"
 #include "data/DMUnt.h"
@@ -108,7 +109,7 @@ bool administratorLogsIn(const QString &path, const QString &number, const QStri
     TDataModuleSMS data;
     data.setDatabasePath(path);
     data.reconnect();
-    return AccountStore(data.AC_SMS).authenticate(number, password) == 1;
+    return AccountStore(Session(data.AC_SMS)).authenticate(number, password) == 1;
 }
 
 // Runs `act` on the first-start window once the start shows it modally; records whether it came.
