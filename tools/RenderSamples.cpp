@@ -2,9 +2,10 @@
 // looks, from a sample employee in a throwaway database: the record sheet and the leaving
 // certificate as PDFs, and the first-start window, the login window, the main window with its
 // employee list (staff and former staff), the leaving dialog, the detail window, the editor with
-// a mistyped ID number and the questions on saving it, the check before an import, the change
-// history (an employee's "变更记录" and the page "操作日志"), and the statistics page over a few
-// hundred generated employees as PNG pictures and as its PDF.
+// a mistyped ID number and the questions on saving it, the check before an import, a roster's
+// columns before it and its preview on the import page, the change history (an employee's "变更记录"
+// and the page "操作日志"), and the statistics page over a few hundred generated employees as PNG
+// pictures and as its PDF.
 
 #include "app/EmployeeApplication.h"
 #include "gui/main/MainUnt.h"
@@ -19,8 +20,11 @@
 #include "gui/history/ChangeLogList.h"
 #include "gui/history/ChangeLogPage.h"
 #include "gui/history/HistoryUnt.h"
+#include "gui/import/ColumnMapDialog.h"
 #include "gui/import/ImportCheckDialog.h"
+#include "gui/import/ImportPage.h"
 #include "records/ImportCheck.h"
+#include "records/RosterSheet.h"
 #include "spreadsheets/SheetTable.h"
 #include "gui/setup/FirstStartDialog.h"
 #include "gui/printing/PrintUnt.h"
@@ -43,6 +47,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,6 +197,53 @@ SheetTable sheetToCheck()
     return SheetTable(XlsSheet(QStringLiteral("员工"), cells));
 }
 
+// A roster as an office keeps it: a title, a header of two rows under the office's own names, a
+// column of its own and a total row.
+QList<QStringList> rosterRows()
+{
+    return {
+        {QStringLiteral("某某公司员工花名册（2026年12月）")},
+        {QStringLiteral("序号"), QStringLiteral("基本信息"), QString(), QString(), QStringLiteral("身份证号"),
+         QStringLiteral("手机号码"), QStringLiteral("工作信息"), QString(), QStringLiteral("户籍地"),
+         QStringLiteral("入职时间"), QStringLiteral("备注")},
+        {QString(), QStringLiteral("员工姓名"), QStringLiteral("性 别"), QStringLiteral("出生年月"), QString(),
+         QString(), QStringLiteral("部门"), QStringLiteral("岗位")},
+        {QStringLiteral("1"), QStringLiteral("刘洋"), QStringLiteral("男"), QStringLiteral("1988-05-12"),
+         QStringLiteral("110105198805120034"), QStringLiteral("13912345601"), QStringLiteral("生产部"),
+         QStringLiteral("技术员"), QStringLiteral("北京市朝阳区"), QStringLiteral("2015-07-01")},
+        {QStringLiteral("2"), QStringLiteral("孙丽"), QStringLiteral("女"), QStringLiteral("1990-03-08"),
+         QStringLiteral("110105199003080020"), QStringLiteral("13912345602"), QStringLiteral("财务部"),
+         QStringLiteral("会计"), QStringLiteral("河北省保定市"), QStringLiteral("2018-03-01"),
+         QStringLiteral("试用期")},
+        {QStringLiteral("3"), QStringLiteral("吴敏"), QStringLiteral("女"), QStringLiteral("1985-03-07"),
+         QStringLiteral("110108198503070026"), QStringLiteral("13912345604"), QStringLiteral("生产部"),
+         QStringLiteral("班组长"), QStringLiteral("北京市海淀区"), QStringLiteral("2009-09-01")},
+        {QString(), QStringLiteral("合计")},
+    };
+}
+
+SheetTable rosterToMap()
+{
+    const QList<QStringList> rows = rosterRows();
+    QList<XlsSheet::Cell> cells;
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows.at(row).size(); ++column)
+            cells.append({quint32(row), quint16(column), rows.at(row).at(column)});
+    }
+    return SheetTable(XlsSheet(QStringLiteral("花名册"), cells));
+}
+
+// The same roster as a CSV file (no value holds a comma), for the import page to preview.
+bool writeRosterCsv(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QStringList &row : rosterRows())
+        file.write((row.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+    return true;
+}
+
 } // namespace
 
 // A company of a few hundred employees in departments two levels deep, with the careers the
@@ -335,6 +387,18 @@ int main(int argc, char *argv[])
     TImportCheckFrm checkDialog(check, check.rowCount());
     ok = save(checkDialog, out.filePath(QStringLiteral("import-check-dialog.png"))) && ok;
     checkDialog.hide();
+    const RosterSheet roster(rosterToMap());
+    TColumnMapFrm columnMap(roster);
+    ok = save(columnMap, out.filePath(QStringLiteral("import-column-map.png"))) && ok;
+    columnMap.hide();
+    // The import page with that roster chosen: its preview and where its header stands.
+    const QString rosterCsv = scratch.filePath(QStringLiteral("花名册.csv"));
+    main.showPage(main.importPage());
+    FileDialog::setNextFileName(rosterCsv);
+    if (writeRosterCsv(rosterCsv))
+        main.importPage()->findChild<QPushButton *>(QStringLiteral("TeSpeedButton4"))->click();
+    ok = save(main, out.filePath(QStringLiteral("import-page-preview.png"))) && ok;
+    main.showPage(main.listPage());
 
     const std::optional<PersonRecord> person = PersonStore(employees.session()).loadForSheet(personId);
     TPrintFrm &sheet = employees.printFrm();

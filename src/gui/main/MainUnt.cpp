@@ -207,6 +207,8 @@ QLabel *TMainFrm::statusPanel(int index) const
 void TMainFrm::setMessage(const QString &text)
 {
     m_statusPanels.at(2)->setText(text);
+    // The panel keeps its width; a longer message (a roster's layout, a cell at fault) reads in full here.
+    m_statusPanels.at(2)->setToolTip(text);
 }
 
 TitledPage *TMainFrm::currentPage() const
