@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "accounts/AccountStore.h"
+#include "accounts/Session.h"
 #include "data/AppError.h"
 #include "data/DMUnt.h"
 #include "data/DbSettings.h"
@@ -360,14 +361,14 @@ void TestRosterSheet::onlyAdministratorsKeepMapsOnAServer()
     TDataModuleSMS admin;
     admin.setDatabase(database.settings());
     admin.reconnect();
-    QCOMPARE(AccountStore(admin.AC_SMS).login(QStringLiteral("a2"), QStringLiteral("secret-a2")).result,
+    QCOMPARE(AccountStore(Session(admin.AC_SMS)).login(QStringLiteral("a2"), QStringLiteral("secret-a2")).result,
              LoginOutcome::Result::LoggedIn);
     ColumnMapStore(admin.AC_SMS).remember(header, chosen);
 
     TDataModuleSMS user;
     user.setDatabase(database.settings());
     user.reconnect();
-    QCOMPARE(AccountStore(user.AC_SMS).login(QStringLiteral("u1"), QStringLiteral("secret-u1")).result,
+    QCOMPARE(AccountStore(Session(user.AC_SMS)).login(QStringLiteral("u1"), QStringLiteral("secret-u1")).result,
              LoginOutcome::Result::LoggedIn);
     QCOMPARE(ColumnMapStore(user.AC_SMS).find(header, 2), chosen);
     QVERIFY_THROWS_EXCEPTION(DbError, ColumnMapStore(user.AC_SMS).remember(header, ImportColumnMap()));
