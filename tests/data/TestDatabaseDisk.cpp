@@ -3,12 +3,14 @@
 
 #include "accounts/AccountStore.h"
 #include "data/DMUnt.h"
+#include "data/DatabaseBackup.h"
 #include "data/DatabaseDisk.h"
 #include "data/DefaultSettings.h"
 #include "setup/DatabaseCreator.h"
 #include "setup/FirstStart.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -41,6 +43,8 @@ private slots:
     void openingAShareWritesNothing_data();
     void openingAShareWritesNothing();
     void creatingOnAShareMakesNothing();
+    void backupOnAShareIsWrittenAndChecked();
+    void restoreReadsAShareButNeverWritesOne();
 };
 
 namespace {
@@ -324,6 +328,75 @@ void TestDatabaseDisk::creatingOnAShareMakesNothing()
         verifyShareRefusal(refused.message(), deeper);
     }
     QCOMPARE(snapshot(folder.path()), (QMap<QString, QByteArray>{}));
+}
+
+void TestDatabaseDisk::backupOnAShareIsWrittenAndChecked()
+{
+    QTemporaryDir local;
+    QTemporaryDir shared;
+    const QString path = local.filePath(QStringLiteral("Employee.mdb"));
+    DatabaseCreator::createFile(path, setup());
+    const QString target = shared.filePath(QStringLiteral("备份.mdb"));
+    {
+        TDataModuleSMS data;
+        data.setDatabasePath(path);
+        data.reconnect();
+        const PretendedShare share(shared.path());
+        DatabaseBackup(data.AC_SMS).backupTo(target);
+        // Only the copy on the share; beside the database nothing but its own files.
+        QCOMPARE(snapshot(shared.path()).keys(), QStringList{QStringLiteral("备份.mdb")});
+        for (const QString &name : QDir(local.path()).entryList(QDir::Files))
+            QVERIFY2(name.startsWith(QLatin1String("Employee.mdb")) && !name.contains(QLatin1String("backup")),
+                     qPrintable(name));
+    }
+    // The copy is a whole database of this program, private to its owner.
+    QCOMPARE(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QVERIFY(logsIn(target));
+    QCOMPARE(departmentsIn(target), 1);
+}
+
+void TestDatabaseDisk::restoreReadsAShareButNeverWritesOne()
+{
+    QTemporaryDir local;
+    QTemporaryDir shared;
+    const QString path = local.filePath(QStringLiteral("Employee.mdb"));
+    DatabaseCreator::createFile(path, setup());
+    const QString backupFile = shared.filePath(QStringLiteral("备份.mdb"));
+    {
+        TDataModuleSMS data;
+        data.setDatabasePath(path);
+        data.reconnect();
+        DatabaseBackup(data.AC_SMS).backupTo(backupFile);
+        data.AC_SMS.execute(QStringLiteral("insert into Department(pid, name) values(1, '备份以后')"));
+    }
+
+    {
+        // The database's own folder a share now (mounted over it since the login): nothing is replaced.
+        TDataModuleSMS data;
+        data.setDatabasePath(path);
+        data.reconnect();
+        const PretendedShare share(local.path());
+        try {
+            DatabaseBackup(data.AC_SMS).restoreFrom(backupFile, QDateTime::currentDateTime());
+            QFAIL("a restore wrote a database file on a network share");
+        } catch (const BackupRefused &refused) {
+            verifyShareRefusal(refused.message(), path);
+        }
+        QCOMPARE(QDir(local.path()).entryList({QStringLiteral("*.bak")}, QDir::Files), QStringList());
+    }
+    QCOMPARE(departmentsIn(path), 2);
+
+    // A backup on a share is only read: the restore takes it, and the share stays as it was.
+    const QMap<QString, QByteArray> sharedBefore = snapshot(shared.path());
+    {
+        TDataModuleSMS data;
+        data.setDatabasePath(path);
+        data.reconnect();
+        const PretendedShare share(shared.path());
+        DatabaseBackup(data.AC_SMS).restoreFrom(backupFile, QDateTime::currentDateTime());
+    }
+    QCOMPARE(departmentsIn(path), 1);
+    QCOMPARE(snapshot(shared.path()), sharedBefore);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseDisk)
