@@ -1,6 +1,7 @@
 #include "SqliteEngine.h"
 
 #include "AppError.h"
+#include "DatabaseDisk.h"
 #include "SqliteHandle.h"
 
 #include <QFile>
@@ -143,6 +144,9 @@ void SqliteEngine::inspectUntouched(QSqlDatabase &db, const std::function<void()
 {
     if (!QFileInfo(m_path).isFile())
         throw DbError(QStringLiteral("找不到数据库文件“%1”").arg(m_path));
+    // Refused before it is read at all: the connection that would work on it next shares the file with
+    // other seats through locks that do not reach other computers.
+    DatabaseDisk::requireLocalDisk(m_path);
     // SQLite would treat an empty or foreign file as a new database and write to it.
     if (!hasSqliteHeader(m_path))
         throw DbError(QStringLiteral("“%1”不是本程序的数据库文件").arg(m_path));
@@ -169,6 +173,7 @@ void SqliteEngine::connect(QSqlDatabase &db) const
 
 void SqliteEngine::connectForCreation(QSqlDatabase &db) const
 {
+    DatabaseDisk::requireLocalDisk(m_path, DatabaseDisk::Use::Create);
     openWith(db, busyTimeoutOption(), m_path);
     enforceForeignKeys(db);
 }

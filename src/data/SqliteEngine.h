@@ -4,7 +4,8 @@
 
 // The records in one SQLite file (Employee.mdb). The file is never created, truncated or altered
 // by opening it: only a file that holds this program's schema is opened to work. WAL and a busy
-// timeout let another process have the file open at the same time.
+// timeout let another process have the file open at the same time; a file on a network share is
+// refused (DatabaseDisk), since the processes sharing it must all run on this computer.
 class SqliteEngine : public DbEngine
 {
 public:

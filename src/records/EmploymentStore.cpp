@@ -138,7 +138,7 @@ void EmploymentStore::leave(const QList<int> &personIds, const Leaving &leaving,
                                                   "离职日期 is null"),
                                    params)
                 == 0)
-                throw Refusal(changedMeanwhile(employee.name));
+                throw RecordChangedError(changedMeanwhile(employee.name));
             m_database.execute(QStringLiteral("update EmploymentPeriod set leaveDate = :leaveDate, leaveTypeId = "
                                               ":typeId, leaveReason = :reason where id = ")
                                    + currentPeriod(),
@@ -172,7 +172,7 @@ void EmploymentStore::rehire(int personId, const QDate &hireDate, const QString 
                                               ":personId and 离职日期 is not null"),
                                {{QStringLiteral("personId"), personId}, {QStringLiteral("hireDate"), hired}})
             == 0)
-            throw Refusal(changedMeanwhile(employee.name));
+            throw RecordChangedError(changedMeanwhile(employee.name));
         startPeriod(personId, hired);
         m_session.changeLog().record({ChangeAction::PersonRehired,
                                       personId,

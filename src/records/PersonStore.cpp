@@ -107,6 +107,17 @@ QString employmentCondition(EmploymentFilter filter)
     return {};
 }
 
+// Whether a field the editor writes differs between the employee as it was read and as it is now.
+bool changedSince(const PersonRecord &loaded, const DbRows &now)
+{
+    for (const QString &column : PersonHistory::recordedColumns()) {
+        if (PersonHistory::valueText(column, loaded.value(column))
+            != PersonHistory::valueText(column, now.value(0, column)))
+            return true;
+    }
+    return false;
+}
+
 std::optional<PersonRecord> firstRow(DbRows rows)
 {
     if (rows.isEmpty())
@@ -213,7 +224,15 @@ QList<qint64> PersonStore::insertAfterCheck(const QList<PersonValues> &rows, con
     return BulkInsert(m_database).insertRows(QStringLiteral("Person"), insertColumns(), values);
 }
 
-bool PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate)
+QString PersonStore::changedMeanwhileMessage(const QString &name)
+{
+    return QStringLiteral("员工“%1”的记录在您打开以后已被他人更改，本次修改没有保存。请返回后重新打开这名员工，"
+                          "看过他人的更改再修改。")
+        .arg(name);
+}
+
+bool PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate,
+                         const std::optional<PersonRecord> &loaded)
 {
     DbParams params = fieldParams(values);
     params.append({QStringLiteral("id"), personId});
@@ -235,6 +254,10 @@ bool PersonStore::update(int personId, const PersonValues &values, const QVarian
         }
         if (before.value(0, QStringLiteral("departmentHeld")).isNull())
             throw RecordGoneError(departmentGoneMessage());
+        // Rewriting every column from what the editor read would silently put back what another
+        // seat changed since: the clerk looks at the record as it is now instead.
+        if (loaded && changedSince(*loaded, before))
+            throw RecordChangedError(changedMeanwhileMessage(loaded->text(PersonFields::nameColumn())));
         if (const std::optional<ChangeEntry> entry = PersonHistory::changed(personId, before, values, hireDate))
             m_session.changeLog().recordWith(*entry, updateStatement(), params);
         else

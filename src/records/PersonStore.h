@@ -49,8 +49,11 @@ public:
     // employee's department no longer exists: no employee is ever stored whose department is gone.
     qint64 insert(const PersonValues &values, const QVariant &hireDate = {});
     // Rewrites every column of one employee and the hire date of its current period; false when
-    // it no longer exists. Raises RecordGoneError as insert() does.
-    bool update(int personId, const PersonValues &values, const QVariant &hireDate);
+    // it no longer exists. Raises RecordGoneError as insert() does. `loaded` is the employee as the
+    // editor read it: when another seat has changed what the save writes since, nothing is stored
+    // and RecordChangedError says so. Without it the values replace whatever is stored.
+    bool update(int personId, const PersonValues &values, const QVariant &hireDate,
+                const std::optional<PersonRecord> &loaded = std::nullopt);
     // The Person row alone, for a row whose department this transaction has already required (an
     // import's rows, all of one department); the caller starts the periods
     // (EmploymentStore::firstPeriodWrites).
@@ -67,6 +70,8 @@ public:
     void remove(const QList<int> &ids);
     // The same for a caller that records the deletion its own way (an import undone).
     void removeUnrecorded(const QList<int> &ids);
+
+    static QString changedMeanwhileMessage(const QString &name);
 
 private:
     static QString departmentGoneMessage();

@@ -42,7 +42,8 @@ std::optional<Refusal> check(const FirstStartAnswers &answers);
 bool isNeeded(const DatabaseSettings &settings);
 
 // Makes the database at the path, the missing folders to it first. Raises AppError with a message
-// for the user, having removed whatever it made: neither a file nor a folder of it stays.
+// for the user, having removed whatever it made: neither a file nor a folder of it stays. A path
+// on a network share is refused before anything is made.
 void createDatabase(const QString &path, const FirstStartAnswers &answers);
 
 } // namespace FirstStart

@@ -1,14 +1,18 @@
+#include "PretendedShare.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
 #include "accounts/Session.h"
 
 #include "accounts/AccountStore.h"
 #include "data/DMUnt.h"
 #include "data/DbSettings.h"
 #include "data/Schema.h"
+#include "setup/DatabaseMigration.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -30,6 +34,7 @@ private slots:
     void movesEveryRowAndGivesEveryUserALoginRole();
     void refusalsLeaveTheServerDatabaseAsItWas_data();
     void refusalsLeaveTheServerDatabaseAsItWas();
+    void aFileOnAShareMovesFromACopyOnThisDisk();
 
 private:
     struct Run
@@ -267,6 +272,39 @@ void TestMigrate::refusalsLeaveTheServerDatabaseAsItWas()
     file.close();
     file = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("migrate-source-after"));
+}
+
+void TestMigrate::aFileOnAShareMovesFromACopyOnThisDisk()
+{
+    TestDatabase source(TestDatabase::Engine::Sqlite);
+    const int sales = source.addDepartment(1, QStringLiteral("销售部"));
+    // Left open, the test's connection keeps what it wrote in the -wal file beside the database,
+    // as a seat that stopped without a checkpoint would.
+    source.addPerson({{QStringLiteral("姓名"), QStringLiteral("王五")}, {QStringLiteral("BMID"), sales}});
+    const QDir folder = QFileInfo(source.path()).dir();
+    QVERIFY(QFileInfo(source.path() + QStringLiteral("-wal")).size() > 0);
+    QMap<QString, QByteArray> before;
+    for (const QString &name : folder.entryList(QDir::Files))
+        before.insert(name, TestFiles::contentsOf(folder.filePath(name)));
+
+    const EmptyDatabase target(TestDatabase::Engine::Postgresql);
+    {
+        const PretendedShare share(folder.path());
+        DatabaseMigration::fileToServer(source.path(), target.settings(),
+                                        {{TestDatabase::adminNumber(), TestDatabase::adminPassword()}});
+    }
+    QMap<QString, QByteArray> after;
+    for (const QString &name : folder.entryList(QDir::Files))
+        after.insert(name, TestFiles::contentsOf(folder.filePath(name)));
+    QCOMPARE(after, before);
+
+    TDataModuleSMS data;
+    data.setDatabase(target.settings());
+    data.reconnect();
+    const DbRows moved = data.AC_SMS.queryAll(QStringLiteral("select 姓名 as name, BMID as dept from Person"));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved.text(0, QStringLiteral("name")), QStringLiteral("王五"));
+    QCOMPARE(moved.integer(0, QStringLiteral("dept")), sales);
 }
 
 QTEST_GUILESS_MAIN(TestMigrate)

@@ -5,6 +5,7 @@
 #include "data/AppError.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
+#include "records/EmploymentStore.h"
 #include "records/PersonImporter.h"
 #include "records/PersonStore.h"
 #include "spreadsheets/SheetTable.h"
@@ -96,6 +97,8 @@ private slots:
     void importsAtTheSameTimeAreEachUndoneAlone();
     void employeeAddedWhileItsDepartmentIsDeletedIsRefused();
     void employeeAddedBeforeTheDeletionGoesWithIt();
+    void editorSaveAfterAnotherSeatsChange_data();
+    void editorSaveAfterAnotherSeatsChange();
     void serverRestartedBetweenTwoOperations();
     void connectionDroppedDuringAnImportStoresNothing();
 
@@ -231,6 +234,104 @@ void TestSeats::employeeAddedBeforeTheDeletionGoesWithIt()
     });
     QCOMPARE(other.finish(), QString());
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {m_department}), 0);
+}
+
+enum class Meanwhile
+{
+    Nothing,
+    OtherFieldSaved,
+    SameFieldSaved,
+    Left,
+    Rehired,
+};
+
+void TestSeats::editorSaveAfterAnotherSeatsChange_data()
+{
+    QTest::addColumn<Meanwhile>("meanwhile"); // what another seat did while the editor was open
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("nothing") << Meanwhile::Nothing << true;
+    QTest::newRow("saved another field") << Meanwhile::OtherFieldSaved << false;
+    QTest::newRow("saved the same field") << Meanwhile::SameFieldSaved << false;
+    QTest::newRow("rehired the employee") << Meanwhile::Rehired << false;
+    // The editor writes neither the leaving date nor the periods: its save leaves the leaving be.
+    QTest::newRow("marked the leaving") << Meanwhile::Left << true;
+}
+
+// The editor opens an employee; another seat changes it; the editor saves. A save over a change
+// it never showed would silently put back what the other seat stored: it is refused instead,
+// with the record-changed message, and nothing of it is stored.
+void TestSeats::editorSaveAfterAnotherSeatsChange()
+{
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(bool, saved);
+
+    const QString admin = TestDatabase::adminNumber();
+    m_database->grant(admin, m_department);
+    const QDate today = QDate::currentDate();
+    const int id = int(
+        PersonStore(session()).insert(employee(QStringLiteral("王五"), m_department), QStringLiteral("2020-03-01")));
+    if (meanwhile == Meanwhile::Rehired)
+        EmploymentStore(session()).leave({id}, {today, 1, QStringLiteral("合同到期")}, admin, today);
+    const std::optional<PersonRecord> opened = PersonStore(session()).load(id);
+    QVERIFY(opened);
+    const QVariant hireDate = opened->value(PersonFields::hireDateColumn());
+
+    OtherSeat other(m_database->settings());
+    other.start([&](Database &database) {
+        const SignedIn seat(database, admin);
+        PersonValues values = employee(QStringLiteral("王五"), m_department);
+        switch (meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::OtherFieldSaved:
+            values[PersonFields::indexOf(QStringLiteral("职位"))] = QStringLiteral("经理");
+            PersonStore(seat).update(id, values, hireDate);
+            break;
+        case Meanwhile::SameFieldSaved:
+            values[PersonFields::indexOf(QStringLiteral("职级"))] = QStringLiteral("三级");
+            PersonStore(seat).update(id, values, hireDate);
+            break;
+        case Meanwhile::Left:
+            EmploymentStore(seat).leave({id}, {today, 1, QStringLiteral("辞职")}, admin, today);
+            break;
+        case Meanwhile::Rehired:
+            EmploymentStore(seat).rehire(id, today, admin);
+            break;
+        }
+    });
+    QCOMPARE(other.finish(), QString());
+    const auto stored = [&] {
+        QStringList values;
+        for (const char *column : {"职位", "职级", "入职日期", "离职日期"})
+            values.append(
+                m_database
+                    ->scalar(QStringLiteral("select %1 from Person where id = ?").arg(QString::fromUtf8(column)), {id})
+                    .toString());
+        return values;
+    };
+    const QStringList storedBefore = stored();
+    const int entries = m_database->count(QStringLiteral("ChangeLog"));
+
+    PersonValues mine = employee(QStringLiteral("王五"), m_department);
+    mine[PersonFields::indexOf(QStringLiteral("职级"))] = QStringLiteral("二级");
+    QString refusal;
+    try {
+        QVERIFY(PersonStore(session()).update(id, mine, hireDate, opened));
+    } catch (const RecordChangedError &error) {
+        refusal = error.message();
+    }
+    QCOMPARE(refusal.isEmpty(), saved);
+    if (!saved) {
+        QCOMPARE(refusal, PersonStore::changedMeanwhileMessage(QStringLiteral("王五")));
+        QCOMPARE(m_database->count(QStringLiteral("ChangeLog")), entries);
+        QCOMPARE(stored(), storedBefore);
+        return;
+    }
+    QCOMPARE(m_database->scalar(QStringLiteral("select 职级 from Person where id = ?"), {id}).toString(),
+             QStringLiteral("二级"));
+    QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("id = ? and 离职日期 is not null"), {id}),
+             meanwhile == Meanwhile::Left ? 1 : 0);
 }
 
 // The server is stopped and started between two operations: the next operation opens the

@@ -97,6 +97,7 @@ void PersonEditorPage::prepareAdd(int deptId, const QString &deptName)
 {
     m_form->setDepartment(deptId, deptName);
     m_loaded.reset();
+    m_loadedRecord.reset();
     setMode(Mode::Add);
 }
 
@@ -114,6 +115,7 @@ bool PersonEditorPage::prepareUpdate(int personId)
     // an unchanged record leaves it unchanged.
     m_form->load(*person);
     m_loaded = m_form->identity();
+    m_loadedRecord = person;
     setMode(Mode::Update);
     return true;
 }
@@ -210,7 +212,7 @@ void PersonEditorPage::insertPerson()
 
 void PersonEditorPage::updatePerson()
 {
-    if (!PersonStore(m_session).update(m_personId, formValues(), m_form->hireDate())) {
+    if (!PersonStore(m_session).update(m_personId, formValues(), m_form->hireDate(), m_loadedRecord)) {
         // Deleted since it was loaded: saying it was changed would be untrue.
         Messages::refuse(recordGoneText());
         return;

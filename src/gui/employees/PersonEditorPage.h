@@ -66,6 +66,8 @@ private:
     int m_personId = 0;
     // What update mode showed when it opened the record: only changes since are questioned.
     std::optional<PersonIdentity> m_loaded;
+    // The employee as opened: the save is refused when another seat has changed it since.
+    std::optional<PersonRecord> m_loadedRecord;
     PersonForm *m_form;
     QLineEdit *TEMyLXID;
     DepartmentPicker *TTVLB;
