@@ -33,7 +33,9 @@ const QString kUser = QStringLiteral("admin");
 void buildDepartments(Database &database, int departments)
 {
     database.writeTransaction([&] {
-        UserStore users(database);
+        Session admin(database);
+        admin.begin({QStringLiteral("admin"), 1});
+        UserStore users(admin);
         for (int id = 2; id <= departments; ++id) {
             database.execute(QStringLiteral("insert into Department(id, pid, name) values(:id, :pid, :name)"),
                              {{QStringLiteral("id"), id},

@@ -18,7 +18,7 @@
 #include "BenchDatabase.h"
 #include "DataGenerator.h"
 
-#include "history/ChangeLog.h"
+#include "accounts/Session.h"
 #include "data/CopyText.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
@@ -213,7 +213,9 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     const QStringList columns = insertColumns();
     const QList<QVector<QVariant>> rows = rowsOf(sheet, columns, departmentId);
 
-    PersonImporter importer(data.AC_SMS);
+    Session admin(data.AC_SMS);
+    admin.begin({QStringLiteral("admin"), 1});
+    PersonImporter importer(admin);
     int stored = 0;
 
     // Every run starts on an empty Person table; emptying it is not timed. The ways are timed in
@@ -260,8 +262,7 @@ bool benchmark(const Workbook &kind, const QString &workbook, int rowCount, int 
     };
     if (database.onServer())
         ways.push_back({&copyMs, [&] { copyRaw(db, columns, rows); }});
-    ways.push_back(
-        {&historyMs, [&] { data.AC_SMS.writeTransaction([&] { ChangeLog(data.AC_SMS).record(importEntry); }); }});
+    ways.push_back({&historyMs, [&] { data.AC_SMS.writeTransaction([&] { admin.changeLog().record(importEntry); }); }});
     for (auto &way : ways)
         *way.first = std::numeric_limits<double>::max();
     for (int run = 0; run < runs; ++run) {
@@ -309,7 +310,9 @@ void benchmarkCheck(const QString &workbook, int runs, TDataModuleSMS &data, int
                     const BenchDatabase &database)
 {
     const SheetTable sheet = SheetTable::ofFirstSheet(workbook);
-    PersonImporter importer(data.AC_SMS);
+    Session admin(data.AC_SMS);
+    admin.begin({QStringLiteral("admin"), 1});
+    PersonImporter importer(admin);
     double checkMs = std::numeric_limits<double>::max();
     double importMs = std::numeric_limits<double>::max();
     qsizetype problems = 0;
@@ -329,7 +332,7 @@ void benchmarkCheck(const QString &workbook, int runs, TDataModuleSMS &data, int
         importMs = std::min(
             importMs, BenchTools::bestMilliseconds(1, [&] { outcome = importer.importFile(workbook, departmentId); }));
         stored = outcome.rows.count();
-        outcome.rows.remove(data.AC_SMS);
+        outcome.rows.remove(admin);
     }
     std::printf("  with %d employees on record, best of %d runs:\n", EmployeesOnRecord, runs);
     std::printf("  check of the sheet before the import (ImportCheck::ofSheet)   %8.1f ms   (%d problems listed; %s)\n",

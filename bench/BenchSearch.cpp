@@ -8,6 +8,7 @@
 #include "DataGenerator.h"
 #include "RawReads.h"
 
+#include "accounts/Session.h"
 #include "data/DMUnt.h"
 #include "records/PersonStore.h"
 
@@ -62,7 +63,8 @@ bool measure(int employees, int runs)
         // The statement as the search runs it; both it and the full scan are then run alike.
         ExecutedStatement statement;
         const int watch = database.addObserver([&](const ExecutedStatement &ran) { statement = ran; });
-        PersonStore(database).search(shape.userNumber, search.kind, search.typed);
+        const Session user(database);
+        PersonStore(user).search(shape.userNumber, search.kind, search.typed);
         database.removeObserver(watch);
 
         const QString column

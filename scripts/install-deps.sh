@@ -15,7 +15,7 @@ package_packages=(dpkg-dev)
 test_packages=(
   "${package_packages[@]}" desktop-file-utils appstream xvfb xauth xdotool
   poppler-utils postgresql postgresql-common
-  python3 python3-xlwt python3-xlrd python3-openpyxl python3-xlsxwriter python3-stdnum
+  python3 python3-xlwt python3-xlrd python3-openpyxl python3-xlsxwriter python3-stdnum python3-msoffcrypto-tool
   libssl-dev openssl
   # ./test holds every C++ file to the house style (.clang-format).
   clang-format

@@ -2,9 +2,10 @@
 // looks, from a sample employee in a throwaway database: the record sheet and the leaving
 // certificate as PDFs, and the first-start window, the login window, the main window with its
 // employee list (staff and former staff), the leaving dialog, the detail window, the editor with
-// a mistyped ID number and the questions on saving it, the check before an import, the change
-// history (an employee's "变更记录" and the page "操作日志"), and the statistics page over a few
-// hundred generated employees as PNG pictures and as its PDF.
+// a mistyped ID number and the questions on saving it, the check before an import, a roster's
+// columns before it and its preview on the import page, the change history (an employee's "变更记录"
+// and the page "操作日志"), and the statistics page over a few hundred generated employees as PNG
+// pictures and as its PDF.
 
 #include "app/EmployeeApplication.h"
 #include "gui/main/MainUnt.h"
@@ -19,8 +20,11 @@
 #include "gui/history/ChangeLogList.h"
 #include "gui/history/ChangeLogPage.h"
 #include "gui/history/HistoryUnt.h"
+#include "gui/import/ColumnMapDialog.h"
 #include "gui/import/ImportCheckDialog.h"
+#include "gui/import/ImportPage.h"
 #include "records/ImportCheck.h"
+#include "records/RosterSheet.h"
 #include "spreadsheets/SheetTable.h"
 #include "gui/setup/FirstStartDialog.h"
 #include "gui/printing/PrintUnt.h"
@@ -43,6 +47,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,9 +95,9 @@ QHash<QString, QString> sampleEmployee()
     };
 }
 
-int addSampleEmployees(Database &database, int departmentId)
+int addSampleEmployees(const Session &session, int departmentId)
 {
-    PersonStore people(database);
+    PersonStore people(session);
     const QHash<QString, QString> sample = sampleEmployee();
     PersonValues values;
     for (const PersonFields::Field &field : PersonFields::all())
@@ -113,9 +118,10 @@ int addSampleEmployees(Database &database, int departmentId)
 // A few days' work of two clerks on the sample employees, through the stores as the pages do it.
 void changeSampleEmployees(Database &database, int personId, int department)
 {
-    PersonStore people(database);
     const auto changed = [&](int id, const QString &user, const QHash<QString, QString> &values) {
-        database.setSessionUser(user);
+        Session clerk(database);
+        clerk.begin({user, 0});
+        PersonStore people(clerk);
         const std::optional<PersonRecord> person = people.load(id);
         PersonValues after;
         for (const PersonFields::Field &field : PersonFields::all()) {
@@ -135,8 +141,9 @@ void changeSampleEmployees(Database &database, int personId, int department)
     changed(personId, QStringLiteral("hr02"),
             {{QStringLiteral("职位"), QStringLiteral("人事主管")}, {QStringLiteral("职级"), QStringLiteral("四级")}});
     changed(personId + 2, QStringLiteral("hr01"), {{QStringLiteral("民族"), QStringLiteral("回族")}});
-    database.setSessionUser(kAdmin);
-    people.remove({personId + 3});
+    Session admin(database);
+    admin.begin({kAdmin, 1});
+    PersonStore(admin).remove({personId + 3});
 }
 
 bool save(QWidget &window, const QString &path)
@@ -190,30 +197,78 @@ SheetTable sheetToCheck()
     return SheetTable(XlsSheet(QStringLiteral("员工"), cells));
 }
 
+// A roster as an office keeps it: a title, a header of two rows under the office's own names, a
+// column of its own and a total row.
+QList<QStringList> rosterRows()
+{
+    return {
+        {QStringLiteral("某某公司员工花名册（2026年12月）")},
+        {QStringLiteral("序号"), QStringLiteral("基本信息"), QString(), QString(), QStringLiteral("身份证号"),
+         QStringLiteral("手机号码"), QStringLiteral("工作信息"), QString(), QStringLiteral("户籍地"),
+         QStringLiteral("入职时间"), QStringLiteral("备注")},
+        {QString(), QStringLiteral("员工姓名"), QStringLiteral("性 别"), QStringLiteral("出生年月"), QString(),
+         QString(), QStringLiteral("部门"), QStringLiteral("岗位")},
+        {QStringLiteral("1"), QStringLiteral("刘洋"), QStringLiteral("男"), QStringLiteral("1988-05-12"),
+         QStringLiteral("110105198805120034"), QStringLiteral("13912345601"), QStringLiteral("生产部"),
+         QStringLiteral("技术员"), QStringLiteral("北京市朝阳区"), QStringLiteral("2015-07-01")},
+        {QStringLiteral("2"), QStringLiteral("孙丽"), QStringLiteral("女"), QStringLiteral("1990-03-08"),
+         QStringLiteral("110105199003080020"), QStringLiteral("13912345602"), QStringLiteral("财务部"),
+         QStringLiteral("会计"), QStringLiteral("河北省保定市"), QStringLiteral("2018-03-01"),
+         QStringLiteral("试用期")},
+        {QStringLiteral("3"), QStringLiteral("吴敏"), QStringLiteral("女"), QStringLiteral("1985-03-07"),
+         QStringLiteral("110108198503070026"), QStringLiteral("13912345604"), QStringLiteral("生产部"),
+         QStringLiteral("班组长"), QStringLiteral("北京市海淀区"), QStringLiteral("2009-09-01")},
+        {QString(), QStringLiteral("合计")},
+    };
+}
+
+SheetTable rosterToMap()
+{
+    const QList<QStringList> rows = rosterRows();
+    QList<XlsSheet::Cell> cells;
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows.at(row).size(); ++column)
+            cells.append({quint32(row), quint16(column), rows.at(row).at(column)});
+    }
+    return SheetTable(XlsSheet(QStringLiteral("花名册"), cells));
+}
+
+// The same roster as a CSV file (no value holds a comma), for the import page to preview.
+bool writeRosterCsv(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QStringList &row : rosterRows())
+        file.write((row.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+    return true;
+}
+
 } // namespace
 
 // A company of a few hundred employees in departments two levels deep, with the careers the
 // benchmarks generate, on the statistics page: its first breakdown with the employees of its first
 // row listed, the sex chart, and the months.
-bool saveStatistics(TMainFrm &main, TDataModuleSMS &data, const QString &path, const QDir &out)
+bool saveStatistics(TMainFrm &main, const Session &session, const QString &path, const QDir &out)
 {
     DataGenerator generator(20260615);
-    data.AC_SMS.writeTransaction([&] {
-        PersonStore people(data.AC_SMS);
+    Database &database = session.database();
+    database.writeTransaction([&] {
+        PersonStore people(session);
         for (const QString &name :
              {QStringLiteral("研发中心"), QStringLiteral("市场营销部"), QStringLiteral("生产制造部"),
               QStringLiteral("财务部"), QStringLiteral("人力资源部")}) {
-            const int top = int(data.AC_SMS.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
-                                                   {{QStringLiteral("name"), name}}));
+            const int top = int(database.insert(QStringLiteral("insert into Department(pid, name) values(1, :name)"),
+                                                {{QStringLiteral("name"), name}}));
             QList<int> departments{top};
             for (int team = 1; team <= 2; ++team)
-                departments.append(int(data.AC_SMS.insert(
-                    QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
-                    {{QStringLiteral("pid"), top},
-                     {QStringLiteral("name"), QStringLiteral("%1%2组").arg(name.left(2)).arg(team)}})));
+                departments.append(int(
+                    database.insert(QStringLiteral("insert into Department(pid, name) values(:pid, :name)"),
+                                    {{QStringLiteral("pid"), top},
+                                     {QStringLiteral("name"), QStringLiteral("%1%2组").arg(name.left(2)).arg(team)}})));
             for (int department : departments)
-                data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
-                                    {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
+                database.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
+                                 {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
             const int staff = 40 + int(name.size()) * 25;
             for (int i = 0; i < staff; ++i)
                 people.insert(generator.person(departments.at(i % departments.size())));
@@ -279,13 +334,13 @@ int main(int argc, char *argv[])
                                                   {{QStringLiteral("name"), QStringLiteral("生产一组")}}));
     data.AC_SMS.execute(QStringLiteral("insert into UserDept(userNum, deptID) values(:user, :dept)"),
                         {{QStringLiteral("user"), kAdmin}, {QStringLiteral("dept"), department}});
-    const int personId = addSampleEmployees(data.AC_SMS, department);
+    const int personId = addSampleEmployees(employees.session(), department);
     // The sample employee left, and so did one other: the list shows both kinds.
     const int resignation = LeaveTypeStore(data.AC_SMS).types().first().id;
-    EmploymentStore(data.AC_SMS)
+    EmploymentStore(employees.session())
         .leave({personId}, {QDate(2026, 11, 30), resignation, QStringLiteral("个人发展原因，本人提出辞职")}, kAdmin,
                QDate::currentDate());
-    EmploymentStore(data.AC_SMS)
+    EmploymentStore(employees.session())
         .leave({personId + 1}, {QDate(2026, 10, 31), resignation + 3, QString()}, kAdmin, QDate::currentDate());
     if (auto *status = employees.mainFrm().findChild<QComboBox *>(QStringLiteral("TCBStatusLX")))
         status->setCurrentIndex(status->findText(QStringLiteral("全部")));
@@ -332,8 +387,20 @@ int main(int argc, char *argv[])
     TImportCheckFrm checkDialog(check, check.rowCount());
     ok = save(checkDialog, out.filePath(QStringLiteral("import-check-dialog.png"))) && ok;
     checkDialog.hide();
+    const RosterSheet roster(rosterToMap());
+    TColumnMapFrm columnMap(roster);
+    ok = save(columnMap, out.filePath(QStringLiteral("import-column-map.png"))) && ok;
+    columnMap.hide();
+    // The import page with that roster chosen: its preview and where its header stands.
+    const QString rosterCsv = scratch.filePath(QStringLiteral("花名册.csv"));
+    main.showPage(main.importPage());
+    FileDialog::setNextFileName(rosterCsv);
+    if (writeRosterCsv(rosterCsv))
+        main.importPage()->findChild<QPushButton *>(QStringLiteral("TeSpeedButton4"))->click();
+    ok = save(main, out.filePath(QStringLiteral("import-page-preview.png"))) && ok;
+    main.showPage(main.listPage());
 
-    const std::optional<PersonRecord> person = PersonStore(data.AC_SMS).loadForSheet(personId);
+    const std::optional<PersonRecord> person = PersonStore(employees.session()).loadForSheet(personId);
     TPrintFrm &sheet = employees.printFrm();
     const auto longText = [&](const char *column) { return person->text(QString::fromUtf8(column)); };
     sheet.setLongTexts({longText("家庭成员情况"), longText("工作履历"), longText("个人荣誉"), longText("学历信息"),
@@ -344,11 +411,11 @@ int main(int argc, char *argv[])
     std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(pdf));
 
     const std::optional<LeavingCertificate> certificate
-        = LeavingCertificate::of(data.AC_SMS, personId, QDate::currentDate());
+        = LeavingCertificate::of(employees.session(), personId, QDate::currentDate());
     const QString certificatePdf = out.filePath(QStringLiteral("leaving-certificate.pdf"));
     const bool certified = certificate && LeavingCertificatePreview::of(*certificate).writePdf(certificatePdf);
     std::printf("%s %s\n", certified ? "wrote" : "could not write", qPrintable(certificatePdf));
 
-    ok = saveStatistics(main, data, path, out) && ok;
+    ok = saveStatistics(main, employees.session(), path, out) && ok;
     return ok && written && certified ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "AccountStore.h"
 
+#include "Session.h"
+
 #include "Des.h"
 #include "LoginThrottle.h"
 #include "PasswordHash.h"
@@ -33,7 +35,7 @@ bool isLegacyDesHex(const QString &stored)
 
 } // namespace
 
-AccountStore::AccountStore(Database &database) : m_database(database) { }
+AccountStore::AccountStore(const Session &session) : m_database(session.database()), m_session(session) { }
 
 bool AccountStore::matchesLegacyValue(const QString &stored, const QString &password)
 {
@@ -90,14 +92,13 @@ LoginOutcome AccountStore::login(const QString &userNum, const QString &password
     LoginThrottle throttle(m_database);
     if (const qint64 wait = throttle.remainingWaitMs(userNum); wait > 0) {
         m_database.writeTransaction([&] {
-            ChangeLog(m_database)
-                .record({ChangeAction::LoginThrottled,
-                         0,
-                         userNum,
-                         0,
-                         QStringLiteral("登录失败的次数太多，本次登录被拒绝"),
-                         {},
-                         {}});
+            m_session.changeLog().record({ChangeAction::LoginThrottled,
+                                          0,
+                                          userNum,
+                                          0,
+                                          QStringLiteral("登录失败的次数太多，本次登录被拒绝"),
+                                          {},
+                                          {}});
         });
         return {LoginOutcome::Result::Throttled, 0, wait, {}};
     }
@@ -240,8 +241,8 @@ void AccountStore::changeOwnPassword(const QString &userNum, const QString &oldP
                            {{QStringLiteral("pass"), stored}, {QStringLiteral("num"), userNum}});
         ServerAccounts::setPassword(m_database, userNum, newTyped);
         // That it happened, never the password or its hash.
-        ChangeLog(m_database)
-            .record({ChangeAction::PasswordChanged, 0, userNum, 0, QStringLiteral("用户修改了自己的密码"), {}, {}});
+        m_session.changeLog().record(
+            {ChangeAction::PasswordChanged, 0, userNum, 0, QStringLiteral("用户修改了自己的密码"), {}, {}});
     });
 }
 

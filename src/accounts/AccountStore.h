@@ -6,6 +6,7 @@
 #include <optional>
 
 class Database;
+class Session;
 
 // What became of a login attempt.
 struct LoginOutcome
@@ -34,7 +35,7 @@ struct LoginOutcome
 class AccountStore
 {
 public:
-    explicit AccountStore(Database &database);
+    explicit AccountStore(const Session &session);
 
     // A login at the login window: refused without looking at the password while the number
     // must wait (LoginThrottle); a failure counts towards the wait, a success forgets it. On a
@@ -68,6 +69,7 @@ private:
     bool matchesLegacyValue(const QString &stored, const QString &password);
 
     Database &m_database;
+    const Session &m_session;
 };
 
 // What a change of the own password requires of the texts typed (trimmed), in this order: all

@@ -5,14 +5,12 @@
 void Session::begin(const SignedInUser &user)
 {
     m_user = user;
-    m_database.setSessionUser(user.number);
 }
 
 void Session::end()
 {
     m_database.endSession();
     m_user = {};
-    m_database.setSessionUser(QString());
 }
 
 DatabaseSettings Session::workingSettings() const

@@ -3,6 +3,7 @@
 #include "SignedInUser.h"
 
 #include "data/DatabaseSettings.h"
+#include "history/ChangeLog.h"
 
 class Database;
 
@@ -20,6 +21,9 @@ public:
     // The connection the session works through; the session does not own it.
     Database &database() const { return m_database; }
     const SignedInUser &user() const { return m_user; }
+
+    // The change history as this user writes it: every entry names the user signed in.
+    ChangeLog changeLog() const { return ChangeLog(m_database, m_user.number); }
 
     // The login succeeded: the user works from now on, and the change history names the user.
     void begin(const SignedInUser &user);

@@ -1,5 +1,7 @@
 #include "UserStore.h"
 
+#include "Session.h"
+
 #include "AccountStore.h"
 #include "LoginThrottle.h"
 #include "PasswordHash.h"
@@ -11,7 +13,7 @@
 #include <QHash>
 #include <QSet>
 
-UserStore::UserStore(Database &database) : m_database(database) { }
+UserStore::UserStore(const Session &session) : m_database(session.database()), m_session(session) { }
 
 bool UserStore::UserExists(const QString &number)
 {
@@ -91,7 +93,7 @@ void UserStore::addUser(const QString &number, const QString &name, int kind, co
 {
     const Refusal taken(QStringLiteral("编号必须唯一，该编号已经存在，请重新输入！"));
     // Hashed before the transaction, so that the write lock is not held while it is worked out.
-    const QString initial = AccountStore(m_database).newUserPassword();
+    const QString initial = AccountStore(m_session).newUserPassword();
     const QString stored = PasswordHash::hash(initial);
     try {
         m_database.writeTransaction([&] {
@@ -102,18 +104,17 @@ void UserStore::addUser(const QString &number, const QString &name, int kind, co
             ServerAccounts::setPassword(m_database, number, initial);
             for (int deptId : grantedDepts)
                 AddUserDept(number, deptId);
-            ChangeLog(m_database)
-                .record(
-                    {ChangeAction::UserAdded,
-                     0,
-                     number,
-                     0,
-                     {},
-                     {{QStringLiteral("编号"), QString(), number},
-                      {QStringLiteral("姓名"), QString(), name},
-                      {QStringLiteral("类型"), QString(), kindCaption(kind)},
-                      {QStringLiteral("部门权限"), QString(), namesOf(grantedDepts, departmentNames(grantedDepts))}},
-                     {}});
+            m_session.changeLog().record(
+                {ChangeAction::UserAdded,
+                 0,
+                 number,
+                 0,
+                 {},
+                 {{QStringLiteral("编号"), QString(), number},
+                  {QStringLiteral("姓名"), QString(), name},
+                  {QStringLiteral("类型"), QString(), kindCaption(kind)},
+                  {QStringLiteral("部门权限"), QString(), namesOf(grantedDepts, departmentNames(grantedDepts))}},
+                 {}});
         });
     } catch (const ConnectionLostError &) {
         throw;
@@ -136,22 +137,21 @@ void UserStore::removeUser(const QString &number)
         DeleteUser(number);
         DeleteUserDepts(number);
         if (user)
-            ChangeLog(m_database)
-                .record({ChangeAction::UserDeleted,
-                         user->id,
-                         number,
-                         0,
-                         {},
-                         {{QStringLiteral("编号"), user->number, QString()},
-                          {QStringLiteral("姓名"), user->name, QString()},
-                          {QStringLiteral("类型"), kindCaption(user->kind), QString()}},
-                         {}});
+            m_session.changeLog().record({ChangeAction::UserDeleted,
+                                          user->id,
+                                          number,
+                                          0,
+                                          {},
+                                          {{QStringLiteral("编号"), user->number, QString()},
+                                           {QStringLiteral("姓名"), user->name, QString()},
+                                           {QStringLiteral("类型"), kindCaption(user->kind), QString()}},
+                                          {}});
     });
 }
 
 bool UserStore::resetPassword(const QString &number)
 {
-    const QString initial = AccountStore(m_database).newUserPassword();
+    const QString initial = AccountStore(m_session).newUserPassword();
     const QString stored = PasswordHash::hash(initial);
     return m_database.writeTransaction([&] {
         const int changed = m_database.execute(QStringLiteral(" update UserInfo set pass = :pass where num = :num"),
@@ -160,14 +160,8 @@ bool UserStore::resetPassword(const QString &number)
             ServerAccounts::setPassword(m_database, number, initial);
             LoginThrottle(m_database).forget(number);
             // That it happened, never the password or its hash.
-            ChangeLog(m_database)
-                .record({ChangeAction::PasswordReset,
-                         0,
-                         number,
-                         0,
-                         QStringLiteral("密码已重置为新用户的初始密码"),
-                         {},
-                         {}});
+            m_session.changeLog().record(
+                {ChangeAction::PasswordReset, 0, number, 0, QStringLiteral("密码已重置为新用户的初始密码"), {}, {}});
         }
         return changed > 0;
     });
@@ -205,7 +199,7 @@ void UserStore::changeUser(const QString &number, const QString &name, int kind,
         writes.append(grantWrites(number, added));
         const QList<ChangeEntry> entries
             = before ? changeEntries(*before, kind, added, withdrawn) : QList<ChangeEntry>();
-        ChangeLog(m_database).recordWith(entries, writes);
+        m_session.changeLog().recordWith(entries, writes);
     });
 }
 

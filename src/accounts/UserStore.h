@@ -12,6 +12,7 @@
 #include <optional>
 
 class Database;
+class Session;
 
 // A department the user page offers as a right: the departments right below the root.
 struct OfferedDepartment
@@ -34,7 +35,7 @@ struct UserRow
 class UserStore
 {
 public:
-    explicit UserStore(Database &database);
+    explicit UserStore(const Session &session);
 
     bool UserExists(const QString &number);
     // Grants one department to a user (department editing's grant of a department just added).
@@ -85,4 +86,5 @@ private:
                                      const QList<int> &withdrawn);
 
     Database &m_database;
+    const Session &m_session;
 };

@@ -37,7 +37,7 @@ EmployeeApplication::Windows &EmployeeApplication::windows()
         return m_windows;
     m_windows.MainFrm = std::make_unique<TMainFrm>(*m_session);
     m_windows.AddPersonFrm = std::make_unique<TAddPersonFrm>(*m_session, m_windows.MainFrm->deptTrees());
-    m_windows.DisFrm = std::make_unique<TDisFrm>(DataModuleSMS->AC_SMS);
+    m_windows.DisFrm = std::make_unique<TDisFrm>(*m_session);
     m_windows.PrintFrm = std::make_unique<TPrintFrm>();
 
     TMainFrm *main = m_windows.MainFrm.get();

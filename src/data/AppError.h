@@ -28,6 +28,14 @@ public:
     using AppError::AppError;
 };
 
+// Another seat changed the record since this one read it: nothing was stored, and the user looks
+// at the record as it is now before acting again.
+class RecordChangedError : public Refusal
+{
+public:
+    using Refusal::Refusal;
+};
+
 // A value that does not suit the column it is meant for, such as a text that is no date.
 class InvalidValueError : public AppError
 {

@@ -100,11 +100,6 @@ public:
 
     QSqlDatabase handle() const;
 
-    // The user number of who works through this connection, as the change history records it;
-    // set at the login, empty before it.
-    void setSessionUser(const QString &userNum) { m_sessionUser = userNum; }
-    const QString &sessionUser() const { return m_sessionUser; }
-
 private:
     std::unique_ptr<DbResult> run(const QString &sql, const DbParams &params, Reuse reuse);
     void checkUsable();
@@ -123,7 +118,6 @@ private:
     void execControl(const QString &statement);
 
     QString m_name;
-    QString m_sessionUser;
     std::unique_ptr<DbEngine> m_engine;
     // The engine setEngine() gave while m_engine is a role signed in.
     std::unique_ptr<DbEngine> m_door;

@@ -84,6 +84,13 @@ public:
     // date expressions, a column or a bound value each: the years of service are counted in days.
     virtual QString daysBetween(const QString &from, const QString &to) const = 0;
 
+    // An expression: the rows of `table` whose `personColumn` is the employee `personId` (an
+    // expression), oldest first, as the text of a JSON array with an object per row, one member per
+    // column of `columns`; "[]" when there is none. A deleted employee's history entry keeps the
+    // employee's other records this way, read in the statement that reads the employee.
+    virtual QString rowsAsJson(const QString &table, const QString &personColumn, const QString &personId,
+                               const QStringList &columns) const = 0;
+
     // The schema's vocabulary.
     // The id column: a primary key numbered by the engine, strictly increasing, never reused.
     virtual QString idColumn() const = 0;
@@ -130,9 +137,9 @@ public:
     virtual bool loginRoles() const = 0;
     // The engine connecting as a login role with its password; only where loginRoles().
     virtual std::unique_ptr<DbEngine> signedInAs(const QString &role, const QString &password) const = 0;
-    // Statements that make the engine enforce the rights for the database of that name (roles,
-    // grants, row-level security); none where loginRoles() is false.
-    virtual QStringList rightsStatements(const QString &databaseName) const = 0;
+    // What the schema step of that version does to the rights the engine enforces for the roles of
+    // that prefix (roles, grants, row-level security); none where loginRoles() is false.
+    virtual QStringList rightsStatements(const QString &rolePrefix, int version) const = 0;
     // The form a password is sent to the engine in so that it never travels or lands in a log in
     // the clear (a SCRAM-SHA-256 verifier); only where loginRoles().
     virtual QString passwordVerifier(const QSqlDatabase &db, const QString &password) const = 0;

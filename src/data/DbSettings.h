@@ -28,6 +28,12 @@ inline QString organisationNameKey()
     return QStringLiteral("organisation_name");
 }
 
+// Followed by a hash of a roster's header: the column map the import confirmed for it (ColumnMapStore).
+inline QString importColumnMapKeyPrefix()
+{
+    return QStringLiteral("import_column_map:");
+}
+
 // Raises DbError when the database has no such setting.
 QString value(Database &database, const QString &key);
 // Nothing when the database has no such setting.

@@ -208,9 +208,20 @@ std::unique_ptr<DbEngine> PostgresEngine::signedInAs(const QString &role, const 
     return std::make_unique<PostgresEngine>(std::move(settings));
 }
 
-QStringList PostgresEngine::rightsStatements(const QString &databaseName) const
+QString PostgresEngine::rowsAsJson(const QString &table, const QString &personColumn, const QString &personId,
+                                   const QStringList &columns) const
 {
-    return ServerRights::statements(ServerRights::rolePrefix(databaseName));
+    QStringList members;
+    for (const QString &column : columns)
+        members.append(QStringLiteral("'%1', k.%1").arg(column));
+    return QStringLiteral("(select coalesce(json_agg(json_build_object(%1) order by k.id), '[]')::text from %2 k "
+                          "where k.%3 = %4)")
+        .arg(members.join(QStringLiteral(", ")), table, personColumn, personId);
+}
+
+QStringList PostgresEngine::rightsStatements(const QString &rolePrefix, int version) const
+{
+    return ServerRights::statementsOfStep(version, rolePrefix);
 }
 
 QString PostgresEngine::passwordVerifier(const QSqlDatabase &db, const QString &password) const

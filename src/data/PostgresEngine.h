@@ -17,7 +17,9 @@ public:
     DatabaseSettings settings() const override { return m_settings; }
     bool loginRoles() const override { return true; }
     std::unique_ptr<DbEngine> signedInAs(const QString &role, const QString &password) const override;
-    QStringList rightsStatements(const QString &databaseName) const override;
+    QStringList rightsStatements(const QString &rolePrefix, int version) const override;
+    QString rowsAsJson(const QString &table, const QString &personColumn, const QString &personId,
+                       const QStringList &columns) const override;
     QString passwordVerifier(const QSqlDatabase &db, const QString &password) const override;
     void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const override;
     void connect(QSqlDatabase &db) const override;

@@ -28,4 +28,34 @@ void createEmpty(const QString &path)
     }
 }
 
+CopyFailure copyInto(const QString &from, const QString &to, QString *reason)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *reason = source.errorString();
+        return CopyFailure::Reading;
+    }
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *reason = target.errorString();
+        return CopyFailure::Writing;
+    }
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            *reason = source.errorString();
+            return CopyFailure::Reading;
+        }
+        if (target.write(chunk) != chunk.size()) {
+            *reason = target.errorString();
+            return CopyFailure::Writing;
+        }
+    }
+    if (!target.flush()) {
+        *reason = target.errorString();
+        return CopyFailure::Writing;
+    }
+    return CopyFailure::None;
+}
+
 } // namespace PrivateFile

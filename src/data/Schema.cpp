@@ -4,9 +4,13 @@
 #include "Database.h"
 #include "DbSettings.h"
 #include "PersonFields.h"
+#include "PersonOwnedTable.h"
 #include "ResidentIdNumber.h"
+#include "ServerRights.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace Schema {
 
@@ -103,7 +107,8 @@ void makeUserNumbersUnique(Database &database, QStringList &notes)
                 + renamed.join(QLatin1Char('\n'));
 }
 
-// Staff who leave stay on record. Each employee has a list of employment periods; Person keeps the
+// Staff who leave stay on record. Each employee has a list of employment periods (made by their
+// description, PersonOwnedTables, before this step runs); Person keeps the
 // current period's hire and leaving dates beside its columns, so that the lists filter former
 // staff by an index of Person's own. Every employee on record so far is at work, in one open
 // period whose hire date nobody has entered yet. A database file also gets an identity of its
@@ -120,13 +125,6 @@ void keepFormerStaff(Database &database, QStringList &)
                                QStringLiteral("其他")};
     for (const QString &name : defaults)
         database.execute(QStringLiteral("insert into LeaveType(name) values(:name)"), {{QStringLiteral("name"), name}});
-    // A period goes with its employee, however the employee is deleted.
-    database.execute(
-        QStringLiteral("create table EmploymentPeriod(%1, personId INTEGER NOT NULL REFERENCES Person(id) "
-                       "ON DELETE CASCADE, hireDate %2, leaveDate %2, leaveTypeId INTEGER, leaveReason %3)")
-            .arg(engine.idColumn(), date, engine.textType()));
-    database.execute(QStringLiteral("create index EmploymentPeriodPerson on EmploymentPeriod(personId)"));
-    database.execute(QStringLiteral("create index EmploymentPeriodType on EmploymentPeriod(leaveTypeId)"));
     database.execute(QStringLiteral("alter table Person add column %1 %2").arg(PersonFields::hireDateColumn(), date));
     database.execute(
         QStringLiteral("alter table Person add column %1 %2").arg(PersonFields::leavingDateColumn(), date));
@@ -183,38 +181,59 @@ void keepChangeHistory(Database &database, QStringList &)
         database.execute(statement);
 }
 
-// On a server, each login user becomes a login role and the server enforces the rights
-// (ServerRights); a file keeps its owner-only mode as the boundary, and nothing changes in it.
-void enforceRightsOnServer(Database &database, QStringList &)
-{
-    const DbEngine &engine = database.engine();
-    if (!engine.loginRoles())
-        return;
-    const QString name
-        = database.queryAll(QStringLiteral("select current_database() as name")).text(0, QStringLiteral("name"));
-    for (const QString &statement : engine.rightsStatements(name))
-        database.execute(statement);
-}
-
-// Every change of the schema since version 1, in order.
+// Every hand-written change of the schema since version 1, in order. The tables that belong to an
+// employee are made by their descriptions (PersonOwnedTables) at their own versions, and a server's
+// rights follow each step from kServerRightsVersion on (ServerRights).
 const QList<Upgrade> &upgrades()
 {
-    static const QList<Upgrade> steps{{2, addLoginFailures},  {6, makeUserNumbersUnique},
-                                      {7, keepFormerStaff},   {8, indexIdNumbers},
-                                      {9, keepChangeHistory}, {kServerRightsVersion, enforceRightsOnServer}};
+    static const QList<Upgrade> steps{{2, addLoginFailures},
+                                      {6, makeUserNumbersUnique},
+                                      {7, keepFormerStaff},
+                                      {8, indexIdNumbers},
+                                      {9, keepChangeHistory}};
     return steps;
+}
+
+// The server's rights as the step leaves them: made at kServerRightsVersion, changed or extended by
+// later steps. A file keeps its owner-only mode as the boundary, and nothing changes in it.
+void applyServerRights(Database &database, int version)
+{
+    const DbEngine &engine = database.engine();
+    if (!engine.loginRoles() || version < kServerRightsVersion)
+        return;
+    const DbRows found = database.queryAll(ServerRights::rolePrefixQuery());
+    const QString prefix
+        = ServerRights::rolePrefixOf(found.text(0, QStringLiteral("made")), found.text(0, QStringLiteral("name")));
+    for (const QString &statement : engine.rightsStatements(prefix, version))
+        database.execute(statement);
 }
 
 QStringList applyUpgradesFrom(Database &database, int found, int wanted)
 {
     QStringList notes;
-    for (const Upgrade &step : upgrades()) {
-        if (step.version <= found || step.version > wanted)
-            continue;
-        step.apply(database, notes);
-        DbSettings::setValue(database, DbSettings::schemaVersionKey(), QString::number(step.version));
+    for (int version = found + 1; version <= wanted; ++version) {
+        for (const PersonOwnedTable &kind : PersonOwnedTables::all()) {
+            if (kind.sinceVersion == version) {
+                for (const QString &statement : kind.createStatements(database.engine()))
+                    database.execute(statement);
+            }
+        }
+        for (const Upgrade &step : upgrades()) {
+            if (step.version == version)
+                step.apply(database, notes);
+        }
+        applyServerRights(database, version);
+        DbSettings::setValue(database, DbSettings::schemaVersionKey(), QString::number(version));
     }
     return notes;
+}
+
+// Which version a database of the engine may be brought to at a login: on a server the login is
+// not the tables' owner, so only a database from before the server held the rights, whose seats
+// still share the owner's account, is brought up to the step before them there.
+int upgradeAtLoginReaches(const DbEngine &engine)
+{
+    return engine.loginRoles() ? kServerRightsVersion - 1 : currentVersion();
 }
 
 } // namespace
@@ -252,8 +271,19 @@ void create(Database &database, const NewDatabase &setup)
                          {{QStringLiteral("num"), setup.adminNumber},
                           {QStringLiteral("name"), setup.adminName},
                           {QStringLiteral("pass"), setup.storedAdminPassword}});
-        applyUpgradesFrom(database, 1, kCurrentVersion);
+        applyUpgradesFrom(database, 1, currentVersion());
     });
+}
+
+int currentVersion()
+{
+    static const int current = [] {
+        int newest = kLastHandWrittenVersion;
+        for (const PersonOwnedTable &kind : PersonOwnedTables::all())
+            newest = std::max(newest, kind.sinceVersion);
+        return newest;
+    }();
+    return current;
 }
 
 int version(Database &database)
@@ -268,23 +298,54 @@ int version(Database &database)
 void checkIsOurs(Database &database)
 {
     const int found = version(database);
-    if (found > kCurrentVersion)
+    if (found > currentVersion())
         throw DbError(QStringLiteral("数据库由较新版本的程序建立（结构版本%1），本程序只能打开版本%2及以前的数据库。")
                           .arg(found)
-                          .arg(kCurrentVersion));
+                          .arg(currentVersion()));
     if (found < 1)
         throw DbError(QStringLiteral("数据库的结构版本%1不是本程序能读取的版本。").arg(found));
 }
 
 QStringList bringUpToDate(Database &database)
 {
-    const int wanted = database.engine().loginRoles() ? kServerRightsVersion - 1 : kCurrentVersion;
-    if (version(database) >= wanted)
+    const int found = version(database);
+    if (found >= currentVersion())
+        return {};
+    if (found >= kServerRightsVersion && database.engine().loginRoles())
+        throw DbError(ownerMustUpgradeMessage(database, found));
+    const int wanted = upgradeAtLoginReaches(database.engine());
+    if (found >= wanted)
         return {};
     return database.writeTransaction([&] {
         // Read again under the write lock: another program may have brought it up meanwhile.
         return applyUpgradesFrom(database, version(database), wanted);
     });
+}
+
+QStringList upgradeAsOwner(Database &database)
+{
+    return database.writeTransaction([&] {
+        const int found = version(database);
+        return found < currentVersion() ? applyUpgradesFrom(database, found, currentVersion()) : QStringList();
+    });
+}
+
+QString ownerMustUpgradeMessage(Database &database, int found)
+{
+    const DatabaseSettings settings = database.engine().settings();
+    const QString where = !settings.service.isEmpty()
+        ? QStringLiteral("--service %1").arg(settings.service)
+        : QStringLiteral("--host %1%2 --dbname %3")
+              .arg(settings.host, settings.port > 0 ? QStringLiteral(" --port %1").arg(settings.port) : QString(),
+                   settings.name);
+    return QStringLiteral("数据库“%1”的结构是第%2版，本程序需要第%3版。服务器上的数据库只能由它的表的所有者升级，"
+                          "登录的用户不能升级它。请数据库管理员用建立数据库时的账户运行一次：\n"
+                          "employee-createdb --upgrade --engine postgresql %4 --user <表的所有者>\n"
+                          "升级完成后再登录。")
+        .arg(database.engine().location())
+        .arg(found)
+        .arg(currentVersion())
+        .arg(where);
 }
 
 bool awaitsAdministrator(Database &database)
@@ -297,7 +358,7 @@ void enforceRights(Database &database)
     database.writeTransaction([&] {
         const int found = version(database);
         if (found < kServerRightsVersion)
-            applyUpgradesFrom(database, found, kCurrentVersion);
+            applyUpgradesFrom(database, found, currentVersion());
     });
 }
 

@@ -10,9 +10,14 @@ class Database;
 // change of the schema is written once.
 namespace Schema {
 
-constexpr int kCurrentVersion = 10;
 // From this version on, a server holds each login user to the rights itself (ServerRights).
 constexpr int kServerRightsVersion = 10;
+// The last step written by hand: one rule of which departments a user sees, the server's too.
+constexpr int kLastHandWrittenVersion = 11;
+
+// The version this program makes and reads: the last step, a kind of record that belongs to an
+// employee (PersonOwnedTables) counted with the version that makes its table.
+int currentVersion();
 
 struct NewDatabase
 {
@@ -41,9 +46,19 @@ void createTables(Database &database, const QString &storedNewUserPassword, int 
 // one from a newer program is refused, and left as it is.
 void checkIsOurs(Database &database);
 
-// Brings an open database of an older version up to the current one, in one transaction. Returns
-// what the user must be told of the upgrade, in the program's words (empty when nothing).
+// Brings an open database of an older version up to the current one at a login, in one
+// transaction. Returns what the user must be told of the upgrade, in the program's words (empty
+// when nothing). On a server only the owner of the tables may change them, and the login is a
+// user's role: a database whose server already holds the rights is refused (DbError, saying that
+// the administrator must run the upgrade, and how); one from before is brought up to the step
+// before the rights, which an administrator's login then takes (enforceRights).
 QStringList bringUpToDate(Database &database);
+// Brings the database up to the current version in one transaction, as the owner of its tables
+// (employee-createdb --upgrade): on a server the rights of every step come with it. Returns what
+// the steps say, as bringUpToDate does.
+QStringList upgradeAsOwner(Database &database);
+// What a login on a server says when the database awaits its owner's upgrade.
+QString ownerMustUpgradeMessage(Database &database, int found);
 
 int version(Database &database);
 

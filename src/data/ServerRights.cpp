@@ -1,8 +1,17 @@
 #include "ServerRights.h"
 
+#include "DepartmentVisibility.h"
+#include "PersonOwnedTable.h"
+#include "Schema.h"
+
+#include <cassert>
+
 namespace ServerRights {
 
 namespace {
+
+// The step that gave the server the one visibility rule of the program.
+constexpr int kOneVisibilityRuleVersion = 11;
 
 // Room for the prefix and a user number within the 63 bytes of a role name.
 constexpr int kPrefixBytes = 30;
@@ -12,10 +21,12 @@ QString fill(QString sql, const QString &prefix)
     return sql.replace(QLatin1String("@P"), prefix);
 }
 
+// The rights as the server first enforced them (the step of Schema::kServerRightsVersion), but for
+// the tables that belong to an employee, whose rights each kind describes (PersonOwnedTable).
 // The tables a program role reads. Department and LeaveType rows are locked (for key share) when
 // an employee or a leaving is written, which the server allows only to a role that may update
 // some column and passes an update policy: users get that, with a check no new row passes.
-const char *const kStatements[] = {
+const char *const kFirstStatements[] = {
     // Groups and the door; a role already there from an earlier attempt is kept.
     R"SQL(do $do$ begin
   if not exists (select from pg_roles where rolname = '@P_user') then create role "@P_user" nologin; end if;
@@ -180,7 +191,7 @@ end $f$)SQL",
 
     // Table privileges: what each group may do at all.
     R"SQL(grant select on AppSettings, Department, LeaveType, UserInfo, UserDept to "@P_user")SQL",
-    R"SQL(grant select, insert, update, delete on Person, EmploymentPeriod to "@P_user")SQL",
+    R"SQL(grant select, insert, update, delete on Person to "@P_user")SQL",
     R"SQL(grant select, insert on ChangeLog to "@P_user")SQL",
     R"SQL(grant update(pass) on UserInfo to "@P_user")SQL",
     R"SQL(grant update(id) on Department, LeaveType to "@P_user")SQL",
@@ -196,11 +207,6 @@ end $f$)SQL",
     R"SQL(create policy person_granted on Person to "@P_user"
   using (BMID in (select unnest(employee_visible_depts()))) with check (BMID in (select unnest(employee_visible_depts()))))SQL",
     R"SQL(create policy person_admin on Person to "@P_admin" using (true) with check (true))SQL",
-    R"SQL(alter table EmploymentPeriod enable row level security)SQL",
-    R"SQL(create policy period_granted on EmploymentPeriod to "@P_user"
-  using (exists (select 1 from Person p where p.id = personId))
-  with check (exists (select 1 from Person p where p.id = personId)))SQL",
-    R"SQL(create policy period_admin on EmploymentPeriod to "@P_admin" using (true) with check (true))SQL",
     R"SQL(alter table ChangeLog enable row level security)SQL",
     R"SQL(create policy log_read on ChangeLog for select to "@P_user"
   using (deptId in (select unnest(employee_visible_depts())) or userNum = (select employee_session_num())))SQL",
@@ -230,6 +236,59 @@ end $f$)SQL",
     R"SQL(create policy type_admin on LeaveType to "@P_admin" using (true) with check (true))SQL",
 };
 
+// One rule of visibility for every statement (DepartmentVisibility): the trees' departments, and
+// the staff of those granted to the user, the root's only where it is granted too. The first
+// rights let the root's staff through for every user.
+QStringList oneVisibilityRule()
+{
+    const QString user = QStringLiteral("employee_session_num()");
+    const QString function = QStringLiteral(
+        "create or replace function %1() returns integer[] language sql stable security definer "
+        "set search_path = public, pg_temp as $f$ select coalesce(array_agg(id), '{}') from (%2) v $f$");
+    const QString staff = QStringLiteral("BMID in (select unnest(employee_staff_depts()))");
+    return {
+        function.arg(QStringLiteral("employee_visible_depts"), DepartmentVisibility::shownDepartments(user)),
+        function.arg(QStringLiteral("employee_staff_depts"), DepartmentVisibility::staffDepartments(user)),
+        QStringLiteral("revoke execute on function employee_staff_depts() from public"),
+        QStringLiteral(R"SQL(grant execute on function employee_staff_depts() to "@P_user")SQL"),
+        QStringLiteral("alter policy person_granted on Person using (%1) with check (%1)").arg(staff),
+        QStringLiteral("alter policy log_read on ChangeLog using (deptId in (select unnest(employee_staff_depts())) "
+                       "or userNum = (select employee_session_num()))"),
+    };
+}
+
+// The grants and policies of a kind of record that belongs to an employee.
+QStringList ownedTableStatements(const PersonOwnedTable &kind)
+{
+    // The staff rule exists on a server from its step on; an earlier kind follows its employee.
+    assert(kind.rights == PersonOwnedTable::Rights::ThroughPerson || kind.sinceVersion > kOneVisibilityRuleVersion);
+    const QString visible = kind.rights == PersonOwnedTable::Rights::ThroughPerson
+        ? QStringLiteral("exists (select 1 from Person p where p.id = %1)").arg(kind.personColumn)
+        : QStringLiteral("%1 in (select unnest(employee_staff_depts()))").arg(kind.departmentColumn);
+    return {
+        QStringLiteral(R"SQL(grant select, insert, update, delete on %1 to "@P_user")SQL").arg(kind.table),
+        QStringLiteral(R"SQL(grant usage on all sequences in schema public to "@P_user")SQL"),
+        QStringLiteral(R"SQL(grant select, update on all sequences in schema public to "@P_admin")SQL"),
+        QStringLiteral("alter table %1 enable row level security").arg(kind.table),
+        QStringLiteral(R"SQL(create policy %1_granted on %2 to "@P_user" using (%3) with check (%3))SQL")
+            .arg(kind.policyStem, kind.table, visible),
+        QStringLiteral(R"SQL(create policy %1_admin on %2 to "@P_admin" using (true) with check (true))SQL")
+            .arg(kind.policyStem, kind.table),
+    };
+}
+
+QStringList firstStatements()
+{
+    QStringList all;
+    for (const char *statement : kFirstStatements)
+        all.append(QString::fromUtf8(statement));
+    for (const PersonOwnedTable &kind : PersonOwnedTables::all()) {
+        if (kind.sinceVersion <= Schema::kServerRightsVersion)
+            all.append(ownedTableStatements(kind));
+    }
+    return all;
+}
+
 } // namespace
 
 QString rolePrefix(const QString &databaseName)
@@ -243,6 +302,20 @@ QString rolePrefix(const QString &databaseName)
     return prefix.left(kPrefixBytes);
 }
 
+QString rolePrefixQuery()
+{
+    return QStringLiteral(R"SQL(select coalesce((select min(r.rolname) from pg_policy p
+    join pg_roles r on r.oid = any(p.polroles)
+    where p.polname = 'person_granted' and p.polrelid = to_regclass('public.person')), '') as made,
+  current_database() as name)SQL");
+}
+
+QString rolePrefixOf(const QString &made, const QString &databaseName)
+{
+    const QString usersSuffix = QStringLiteral("_user");
+    return made.endsWith(usersSuffix) ? made.chopped(usersSuffix.size()) : rolePrefix(databaseName);
+}
+
 QString adminGroup(const QString &prefix)
 {
     return prefix + QStringLiteral("_admin");
@@ -253,12 +326,22 @@ QString doorRole(const QString &prefix)
     return prefix + QStringLiteral("_door");
 }
 
-QStringList statements(const QString &prefix)
+QStringList statementsOfStep(int version, const QString &prefix)
 {
-    QStringList all;
-    for (const char *statement : kStatements)
-        all.append(fill(QString::fromUtf8(statement), prefix));
-    return all;
+    QStringList statements;
+    if (version == Schema::kServerRightsVersion)
+        statements = firstStatements();
+    else if (version == kOneVisibilityRuleVersion)
+        statements = oneVisibilityRule();
+    if (version > Schema::kServerRightsVersion) {
+        for (const PersonOwnedTable &kind : PersonOwnedTables::all()) {
+            if (kind.sinceVersion == version)
+                statements.append(ownedTableStatements(kind));
+        }
+    }
+    for (QString &statement : statements)
+        statement = fill(statement, prefix);
+    return statements;
 }
 
 } // namespace ServerRights

@@ -19,10 +19,18 @@ namespace ServerRights {
 QString rolePrefix(const QString &databaseName);
 QString adminGroup(const QString &prefix);
 QString doorRole(const QString &prefix);
+// The prefix the roles of the connected database were made with: its users' role as the policies
+// name it (a copy or a renamed database keeps the roles it was made with), or, before the rights
+// were made, the prefix of the database's name. One row: `made` (empty when none yet) and `name`.
+QString rolePrefixQuery();
+QString rolePrefixOf(const QString &made, const QString &databaseName);
 
-// The statements that make the roles, functions, grants and policies, and a login role for every
-// user already in UserInfo (without a password: nobody logs in as it until one is set). Run by
-// the owner of the tables, who may create roles, inside the upgrade's transaction.
-QStringList statements(const QString &prefix);
+// What a step of the schema does to the server's rights, for the database of that role prefix. The
+// step that makes the server enforce the rights (Schema::kServerRightsVersion) makes the roles,
+// functions, grants and policies, and a login role for every user already in UserInfo (without a
+// password: nobody logs in as it until one is set); a later step changes them, or holds the tables
+// it makes to them. Run by the owner of the tables, who may create roles, inside the step's
+// transaction; nothing for a step that leaves the rights as they are.
+QStringList statementsOfStep(int version, const QString &prefix);
 
 } // namespace ServerRights

@@ -1,6 +1,7 @@
 #include "SqliteEngine.h"
 
 #include "AppError.h"
+#include "DatabaseDisk.h"
 #include "SqliteHandle.h"
 
 #include <QFile>
@@ -145,6 +146,18 @@ void SqliteEngine::forgetIdentity() const
     m_identity.clear();
 }
 
+QString SqliteEngine::rowsAsJson(const QString &table, const QString &personColumn, const QString &personId,
+                                 const QStringList &columns) const
+{
+    QStringList members;
+    for (const QString &column : columns)
+        members.append(QStringLiteral("'%1', k.%1").arg(column));
+    // The rows come to the aggregate in the order the inner select gives them.
+    return QStringLiteral("(select coalesce(json_group_array(json_object(%1)), '[]') from (select * from %2 "
+                          "where %2.%3 = %4 order by %2.id) k)")
+        .arg(members.join(QStringLiteral(", ")), table, personColumn, personId);
+}
+
 QString SqliteEngine::driverName() const
 {
     return QStringLiteral("QSQLITE");
@@ -167,6 +180,9 @@ void SqliteEngine::inspectUntouched(QSqlDatabase &db, const std::function<void()
 {
     if (!QFileInfo(m_path).isFile())
         throw DbError(QStringLiteral("找不到数据库文件“%1”").arg(m_path));
+    // Refused before it is read at all: the connection that would work on it next shares the file with
+    // other seats through locks that do not reach other computers.
+    DatabaseDisk::requireLocalDisk(m_path);
     // SQLite would treat an empty or foreign file as a new database and write to it.
     if (!hasSqliteHeader(m_path))
         throw DbError(QStringLiteral("“%1”不是本程序的数据库文件").arg(m_path));
@@ -193,6 +209,7 @@ void SqliteEngine::connect(QSqlDatabase &db) const
 
 void SqliteEngine::connectForCreation(QSqlDatabase &db) const
 {
+    DatabaseDisk::requireLocalDisk(m_path, DatabaseDisk::Use::Create);
     openWith(db, busyTimeoutOption(), m_path);
     enforceForeignKeys(db);
 }

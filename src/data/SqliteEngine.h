@@ -4,7 +4,8 @@
 
 // The records in one SQLite file (Employee.mdb). The file is never created, truncated or altered
 // by opening it: only a file that holds this program's schema is opened to work. WAL and a busy
-// timeout let another process have the file open at the same time.
+// timeout let another process have the file open at the same time; a file on a network share is
+// refused (DatabaseDisk), since the processes sharing it must all run on this computer.
 class SqliteEngine : public DbEngine
 {
 public:
@@ -21,7 +22,9 @@ public:
     // The file's owner-only mode is the boundary; the program checks passwords and rights.
     bool loginRoles() const override { return false; }
     std::unique_ptr<DbEngine> signedInAs(const QString &, const QString &) const override { return nullptr; }
-    QStringList rightsStatements(const QString &) const override { return {}; }
+    QStringList rightsStatements(const QString &, int) const override { return {}; }
+    QString rowsAsJson(const QString &table, const QString &personColumn, const QString &personId,
+                       const QStringList &columns) const override;
     QString passwordVerifier(const QSqlDatabase &, const QString &) const override { return {}; }
     QString databaseFile() const override { return m_path; }
     void inspectUntouched(QSqlDatabase &db, const std::function<void()> &check) const override;

@@ -1,5 +1,7 @@
 #include "ChangeAction.h"
 
+#include "data/PersonOwnedTable.h"
+
 #include <QHash>
 
 #include <cassert>
@@ -8,6 +10,8 @@ namespace ChangeActions {
 
 namespace {
 
+// `concernsPerson`: about the employee's own row. The actions about the rows an employee's other
+// records keep are named by their kinds (PersonOwnedTable::actionCodes).
 struct ActionCode
 {
     ChangeAction action;
@@ -21,8 +25,8 @@ const QList<ActionCode> &codes()
         {ChangeAction::PersonAdded, "person.add", true},
         {ChangeAction::PersonChanged, "person.change", true},
         {ChangeAction::PersonDeleted, "person.delete", true},
-        {ChangeAction::PersonLeft, "person.leave", true},
-        {ChangeAction::PersonRehired, "person.rehire", true},
+        {ChangeAction::PersonLeft, "person.leave", false},
+        {ChangeAction::PersonRehired, "person.rehire", false},
         {ChangeAction::PersonsImported, "person.import", false},
         {ChangeAction::ImportUndone, "person.importUndo", false},
         {ChangeAction::PersonRestored, "person.restore", true},
@@ -88,7 +92,16 @@ const QList<ChangeAction> &all()
 
 bool concernsPerson(ChangeAction action)
 {
-    return codeOf(action).concernsPerson;
+    const ActionCode &entry = codeOf(action);
+    if (entry.concernsPerson)
+        return true;
+    // The actions about an employee's other records belong to the employee's history too.
+    const QString code = QString::fromLatin1(entry.code);
+    for (const PersonOwnedTable &kind : PersonOwnedTables::all()) {
+        if (kind.actionCodes.contains(code))
+            return true;
+    }
+    return false;
 }
 
 } // namespace ChangeActions

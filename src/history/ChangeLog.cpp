@@ -46,7 +46,9 @@ QString marksFor(int entry)
 
 } // namespace
 
-ChangeLog::ChangeLog(Database &database) : m_database(database) { }
+ChangeLog::ChangeLog(Database &database, QString authorNumber) : m_database(database), m_author(std::move(authorNumber))
+{
+}
 
 QString ChangeLog::computerName()
 {
@@ -118,7 +120,6 @@ void ChangeLog::recordWith(const QList<ChangeEntry> &entries, const QList<Change
 std::pair<QString, DbParams> ChangeLog::insertOf(const QList<ChangeEntry> &entries) const
 {
     const QString at = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString user = m_database.sessionUser();
     const QString computer = computerName();
     QStringList rows;
     DbParams params;
@@ -128,7 +129,7 @@ std::pair<QString, DbParams> ChangeLog::insertOf(const QList<ChangeEntry> &entri
         const int n = int(i);
         rows.append(marksFor(n));
         const QVariantList values{at,
-                                  textOrNull(user),
+                                  textOrNull(m_author),
                                   textOrNull(computer),
                                   ChangeActions::code(entry.action),
                                   idOrNull(entry.objectId),

@@ -17,7 +17,8 @@ class Database;
 class ChangeLog
 {
 public:
-    explicit ChangeLog(Database &database);
+    // `authorNumber`: the user number the entries name as their writer; empty before a login.
+    ChangeLog(Database &database, QString authorNumber);
 
     // Must run inside the write transaction of the change. Many entries go in a few statements.
     void record(const ChangeEntry &entry);
@@ -36,4 +37,5 @@ private:
     std::pair<QString, DbParams> insertOf(const QList<ChangeEntry> &entries) const;
 
     Database &m_database;
+    QString m_author;
 };

@@ -1,9 +1,12 @@
 #include "DepartmentStore.h"
 
+#include "accounts/Session.h"
+
 #include "PersonHistory.h"
 
 #include "accounts/UserStore.h"
 #include "data/Database.h"
+#include "data/DepartmentVisibility.h"
 
 #include <QHash>
 #include <QSet>
@@ -38,14 +41,13 @@ void placeChildren(int index, const QHash<int, QVector<const VisibleRow *>> &chi
 
 } // namespace
 
-DepartmentStore::DepartmentStore(Database &database) : m_database(database) { }
+DepartmentStore::DepartmentStore(const Session &session) : m_database(session.database()), m_session(session) { }
 
 DepartmentTree DepartmentStore::loadVisibleTree(const QString &userNumber)
 {
-    DbCursor visible = m_database.query(
-        QStringLiteral(
-            "select * from Department where pid = 0 or id in(select deptID from UserDept where userNum = :userNum)"),
-        {{QStringLiteral("userNum"), userNumber}});
+    DbCursor visible = m_database.query(QStringLiteral("select * from Department where id in (%1)")
+                                            .arg(DepartmentVisibility::shownDepartments(QStringLiteral(":userNum"))),
+                                        {{QStringLiteral("userNum"), userNumber}});
     QVector<VisibleRow> rows;
     while (visible.next())
         rows.append({visible.integer(QStringLiteral("id")), visible.integer(QStringLiteral("pid")),
@@ -71,15 +73,14 @@ int DepartmentStore::addDepartment(int parentId, const QString &name, const QStr
     return m_database.writeTransaction([&] {
         const int newId = int(m_database.insert(QStringLiteral(" insert into department(pid,name) values(:pid,:name)"),
                                                 {{QStringLiteral("pid"), parentId}, {QStringLiteral("name"), name}}));
-        UserStore(m_database).AddUserDept(userNumber, newId);
-        ChangeLog(m_database)
-            .record({ChangeAction::DepartmentAdded,
-                     newId,
-                     name,
-                     newId,
-                     {},
-                     {{QStringLiteral("名称"), QString(), name}},
-                     QJsonObject{{QStringLiteral("parentId"), parentId}}});
+        UserStore(m_session).AddUserDept(userNumber, newId);
+        m_session.changeLog().record({ChangeAction::DepartmentAdded,
+                                      newId,
+                                      name,
+                                      newId,
+                                      {},
+                                      {{QStringLiteral("名称"), QString(), name}},
+                                      QJsonObject{{QStringLiteral("parentId"), parentId}}});
         return newId;
     });
 }
@@ -91,9 +92,8 @@ void DepartmentStore::rename(int id, const QString &name)
         m_database.execute(QStringLiteral("update department set name = :name where id = :id"),
                            {{QStringLiteral("name"), name}, {QStringLiteral("id"), id}});
         if (before != name)
-            ChangeLog(m_database)
-                .record(
-                    {ChangeAction::DepartmentRenamed, id, name, id, {}, {{QStringLiteral("名称"), before, name}}, {}});
+            m_session.changeLog().record(
+                {ChangeAction::DepartmentRenamed, id, name, id, {}, {{QStringLiteral("名称"), before, name}}, {}});
     });
 }
 
@@ -115,7 +115,7 @@ void DepartmentStore::deleteWithEmployees(int id)
         for (int row = 0; row < employees.size(); ++row)
             ids.append(employees.integer(row, QStringLiteral("id")));
         const QString name = nameOf(id);
-        ChangeLog history(m_database);
+        ChangeLog history = m_session.changeLog();
         history.record({ChangeAction::DepartmentDeleted,
                         id,
                         name,

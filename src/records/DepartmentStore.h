@@ -5,12 +5,13 @@
 #include <QString>
 
 class Database;
+class Session;
 
 // The department tree: what a user may see of it, and the changes made to it.
 class DepartmentStore
 {
 public:
-    explicit DepartmentStore(Database &database);
+    explicit DepartmentStore(const Session &session);
 
     // The departments the user may see: the root (the first department with pid 0) and, below
     // it, every granted department whose parent is shown too.
@@ -28,4 +29,5 @@ private:
     QString nameOf(int id);
 
     Database &m_database;
+    const Session &m_session;
 };

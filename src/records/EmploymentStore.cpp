@@ -1,8 +1,11 @@
 #include "EmploymentStore.h"
 
+#include "accounts/Session.h"
+
 #include "data/AppError.h"
 #include "history/ChangeLog.h"
 #include "data/Database.h"
+#include "data/DepartmentVisibility.h"
 #include "data/DbIdList.h"
 #include "data/DbValues.h"
 
@@ -29,7 +32,7 @@ const QString &currentPeriod()
 
 } // namespace
 
-EmploymentStore::EmploymentStore(Database &database) : m_database(database) { }
+EmploymentStore::EmploymentStore(const Session &session) : m_database(session.database()), m_session(session) { }
 
 QList<EmploymentPeriod> EmploymentStore::periods(int personId)
 {
@@ -94,8 +97,9 @@ void EmploymentStore::setHireDate(int personId, const QVariant &hireDate)
 EmploymentStore::Employee EmploymentStore::grantedEmployee(int personId, const QString &userNum)
 {
     const DbRows rows = m_database.queryAll(
-        QStringLiteral("select p.姓名 as name, p.BMID as dept, (select count(*) from UserDept u where u.userNum = "
-                       ":userNum and u.deptID = p.BMID) as granted from Person p where p.id = :id"),
+        QStringLiteral("select p.姓名 as name, p.BMID as dept, case when p.BMID in (%1) then 1 else 0 end as granted "
+                       "from Person p where p.id = :id")
+            .arg(DepartmentVisibility::staffDepartments(QStringLiteral(":userNum"))),
         {{QStringLiteral("userNum"), userNum}, {QStringLiteral("id"), personId}});
     if (rows.isEmpty())
         throw RecordGoneError(QStringLiteral("所选员工已不存在（可能刚被他人删除），本次没有保存。"));
@@ -134,7 +138,7 @@ void EmploymentStore::leave(const QList<int> &personIds, const Leaving &leaving,
                                                   "离职日期 is null"),
                                    params)
                 == 0)
-                throw Refusal(changedMeanwhile(employee.name));
+                throw RecordChangedError(changedMeanwhile(employee.name));
             m_database.execute(QStringLiteral("update EmploymentPeriod set leaveDate = :leaveDate, leaveTypeId = "
                                               ":typeId, leaveReason = :reason where id = ")
                                    + currentPeriod(),
@@ -152,7 +156,7 @@ void EmploymentStore::leave(const QList<int> &personIds, const Leaving &leaving,
                              {QStringLiteral("离职原因"), QString(), leaving.reason}},
                             {}});
         }
-        ChangeLog(m_database).record(entries);
+        m_session.changeLog().record(entries);
     });
 }
 
@@ -168,15 +172,14 @@ void EmploymentStore::rehire(int personId, const QDate &hireDate, const QString 
                                               ":personId and 离职日期 is not null"),
                                {{QStringLiteral("personId"), personId}, {QStringLiteral("hireDate"), hired}})
             == 0)
-            throw Refusal(changedMeanwhile(employee.name));
+            throw RecordChangedError(changedMeanwhile(employee.name));
         startPeriod(personId, hired);
-        ChangeLog(m_database)
-            .record({ChangeAction::PersonRehired,
-                     personId,
-                     employee.name,
-                     employee.departmentId,
-                     {},
-                     {{QStringLiteral("入职日期"), QString(), hired}},
-                     {}});
+        m_session.changeLog().record({ChangeAction::PersonRehired,
+                                      personId,
+                                      employee.name,
+                                      employee.departmentId,
+                                      {},
+                                      {{QStringLiteral("入职日期"), QString(), hired}},
+                                      {}});
     });
 }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 class Database;
+class Session;
 
 // The employment periods of the employees, and the leaving and rehire that end and start them.
 // Person mirrors the current period in two columns (入职日期, 离职日期), so that the lists filter
@@ -15,7 +16,7 @@ class Database;
 class EmploymentStore
 {
 public:
-    explicit EmploymentStore(Database &database);
+    explicit EmploymentStore(const Session &session);
 
     // Oldest first; the last one is the current period.
     QList<EmploymentPeriod> periods(int personId);
@@ -48,4 +49,5 @@ private:
     QString requireLeaveType(int typeId);
 
     Database &m_database;
+    const Session &m_session;
 };

@@ -1,6 +1,7 @@
 #include "ImportedRows.h"
 
 #include "PersonStore.h"
+#include "accounts/Session.h"
 #include "history/ChangeLog.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
@@ -26,9 +27,9 @@ DbRows ImportedRows::read(Database &database) const
     return rows;
 }
 
-void ImportedRows::remove(Database &database) const
+void ImportedRows::remove(const Session &session) const
 {
-    database.writeTransaction([&] {
+    session.database().writeTransaction([&] {
         QJsonArray ids;
         for (int id : m_ids)
             ids.append(id);
@@ -40,7 +41,7 @@ void ImportedRows::remove(Database &database) const
                           {},
                           {}};
         entry.extra.insert(QStringLiteral("ids"), ids);
-        ChangeLog(database).record(entry);
-        PersonStore(database).removeUnrecorded(m_ids);
+        session.changeLog().record(entry);
+        PersonStore(session).removeUnrecorded(m_ids);
     });
 }

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class Database;
+class Session;
 
 // The Person rows that one import stored, named by their own ids. Another seat may add employees
 // while the import runs, and a server numbers rows as they come, so the import's ids need not be
@@ -24,7 +25,7 @@ public:
     // result still has Person's columns.
     DbRows read(Database &database) const;
     // Removes exactly these rows, all or none.
-    void remove(Database &database) const;
+    void remove(const Session &session) const;
 
 private:
     QList<int> m_ids;

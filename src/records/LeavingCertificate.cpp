@@ -1,5 +1,7 @@
 #include "LeavingCertificate.h"
 
+#include "accounts/Session.h"
+
 #include "EmploymentStore.h"
 #include "PersonStore.h"
 
@@ -47,17 +49,17 @@ QStringList LeavingCertificate::signature() const
     return {organisation, QStringLiteral("（盖章）"), chineseDate(issued)};
 }
 
-std::optional<LeavingCertificate> LeavingCertificate::of(Database &database, int personId, const QDate &today)
+std::optional<LeavingCertificate> LeavingCertificate::of(const Session &session, int personId, const QDate &today)
 {
-    const std::optional<PersonRecord> person = PersonStore(database).load(personId);
+    const std::optional<PersonRecord> person = PersonStore(session).load(personId);
     if (!person)
         return std::nullopt;
-    const QList<EmploymentPeriod> periods = EmploymentStore(database).periods(personId);
+    const QList<EmploymentPeriod> periods = EmploymentStore(session).periods(personId);
     if (periods.isEmpty() || periods.last().isOpen())
         throw Refusal(QStringLiteral("员工“%1”在职，只能为已离职的员工开具离职证明。")
                           .arg(person->text(PersonFields::nameColumn())));
     LeavingCertificate certificate;
-    certificate.organisation = organisationName(database);
+    certificate.organisation = organisationName(session.database());
     certificate.name = person->text(PersonFields::nameColumn());
     certificate.idNumber = Text::trimmed(person->text(QStringLiteral("身份证号码")));
     certificate.position = Text::trimmed(person->text(QStringLiteral("职位")));

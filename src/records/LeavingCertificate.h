@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class Database;
+class Session;
 
 // What a leaving certificate (离职证明) states of one former employee, and its wording.
 struct LeavingCertificate
@@ -31,5 +31,5 @@ struct LeavingCertificate
 
     // The certificate of an employee who has left, as stored now; nothing when the employee is
     // gone. Raises Refusal when the employee is still at work.
-    static std::optional<LeavingCertificate> of(Database &database, int personId, const QDate &today);
+    static std::optional<LeavingCertificate> of(const Session &session, int personId, const QDate &today);
 };

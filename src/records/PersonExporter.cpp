@@ -5,6 +5,7 @@
 #include "data/DbIdList.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "data/PersonOwnedTable.h"
 
 #include <QHash>
 #include <QStringList>
@@ -39,8 +40,21 @@ const QStringList &employmentCaptions()
     return captions;
 }
 
+// The columns the employee's other records add, after the employment columns.
+const QList<OwnedExportColumn> &ownedColumns()
+{
+    static const QList<OwnedExportColumn> columns = [] {
+        QList<OwnedExportColumn> made;
+        for (const PersonOwnedTable &kind : PersonOwnedTables::all())
+            made.append(kind.exportColumns);
+        return made;
+    }();
+    return columns;
+}
+
 // The id first, then one column per field in field order, the department's name in place of
-// its id, then the employment columns. The ids are bound, never written into the statement.
+// its id, then the employment columns and those of the other records. The ids are bound, never
+// written into the statement.
 QString chunkStatement(int idCount)
 {
     QStringList selected{QStringLiteral("a.id")};
@@ -49,6 +63,8 @@ QString chunkStatement(int idCount)
     selected << QStringLiteral("a.") + PersonFields::hireDateColumn()
              << QStringLiteral("a.") + PersonFields::leavingDateColumn() << QStringLiteral("t.name")
              << QStringLiteral("p.leaveReason");
+    for (const OwnedExportColumn &column : ownedColumns())
+        selected << column.expression;
     // Only a former employee's current period carries a leaving type and reason.
     return QStringLiteral("select %1 from Person a left join Department b on b.id = a.BMID "
                           "left join EmploymentPeriod p on a.%3 is not null and p.id = "
@@ -137,6 +153,11 @@ private:
             row.append(dateCell(leftOn));
             row.append(textCell(cursor.value(employment + 2)));
             row.append(textCell(cursor.value(employment + 3)));
+            int owned = employment + 4;
+            for (const OwnedExportColumn &column : ownedColumns()) {
+                const QVariant value = cursor.value(owned++);
+                row.append(column.isDate ? dateCell(value) : textCell(value));
+            }
             byId.insert(DbValues::toInt(cursor.value(0)), std::move(row));
         }
         m_ready.clear();
@@ -166,6 +187,8 @@ QList<TableColumn> PersonExporter::columns()
         list.append(columnOf(field));
     for (const QString &caption : employmentCaptions())
         list.append({caption, caption.endsWith(QStringLiteral("日期"))});
+    for (const OwnedExportColumn &column : ownedColumns())
+        list.append({column.caption, column.isDate});
     return list;
 }
 

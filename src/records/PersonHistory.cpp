@@ -5,8 +5,10 @@
 #include "data/DbRows.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "data/PersonOwnedTable.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 
@@ -55,14 +57,15 @@ QString dateValueText(const QVariant &value)
     return valueText(PersonFields::hireDateColumn(), value);
 }
 
-QJsonObject periodAt(const DbRows &rows, int row)
+// The kinds of record a deleted employee's entry keeps.
+QList<const PersonOwnedTable *> keptKinds()
 {
-    QJsonObject period;
-    period.insert(QStringLiteral("hireDate"), dateValueText(rows.value(row, QStringLiteral("periodHire"))));
-    period.insert(QStringLiteral("leaveDate"), dateValueText(rows.value(row, QStringLiteral("periodLeave"))));
-    period.insert(QStringLiteral("leaveTypeId"), rows.integer(row, QStringLiteral("periodType")));
-    period.insert(QStringLiteral("leaveReason"), rows.text(row, QStringLiteral("periodReason")));
-    return period;
+    QList<const PersonOwnedTable *> kinds;
+    for (const PersonOwnedTable &kind : PersonOwnedTables::all()) {
+        if (!kind.deletedEntryKey.isEmpty())
+            kinds.append(&kind);
+    }
+    return kinds;
 }
 
 } // namespace
@@ -135,15 +138,20 @@ QList<ChangeEntry> deleted(Database &database, const QList<int> &personIds)
     const qsizetype perStatement = database.engine().idsPerStatement();
     for (qsizetype first = 0; first < personIds.size(); first += perStatement) {
         const QList<int> chunk = personIds.mid(first, perStatement);
-        // Each employee with its periods, a row per period, in one statement: across a network
-        // every statement is a round trip.
-        const DbRows rows = database.queryAll(
-            QStringLiteral("select p.*, e.id as periodId, e.hireDate as periodHire, e.leaveDate as periodLeave, "
-                           "e.leaveTypeId as periodType, e.leaveReason as periodReason from Person p left join "
-                           "EmploymentPeriod e on e.personId = p.id where p.id in(%1) order by p.id, e.id")
-                .arg(DbIdList::marks(chunk.size())),
-            DbIdList::params(chunk));
-        for (int row = 0; row < rows.size();) {
+        // Each employee with the rows of its other records, every kind a JSON text of its own, in one
+        // statement: across a network every statement is a round trip.
+        QString kept;
+        const QList<const PersonOwnedTable *> kinds = keptKinds();
+        for (int k = 0; k < kinds.size(); ++k)
+            kept += QStringLiteral(", %1 as kept%2")
+                        .arg(database.engine().rowsAsJson(kinds.at(k)->table, kinds.at(k)->personColumn,
+                                                          QStringLiteral("p.id"), kinds.at(k)->keptColumns))
+                        .arg(k);
+        const DbRows rows
+            = database.queryAll(QStringLiteral("select p.*%1 from Person p where p.id in(%2) order by p.id")
+                                    .arg(kept, DbIdList::marks(chunk.size())),
+                                DbIdList::params(chunk));
+        for (int row = 0; row < rows.size(); ++row) {
             const int personId = rows.integer(row, QStringLiteral("id"));
             ChangeEntry entry{ChangeAction::PersonDeleted,
                               personId,
@@ -159,12 +167,10 @@ QList<ChangeEntry> deleted(Database &database, const QList<int> &personIds)
             }
             entry.extra.insert(QStringLiteral("leavingDate"),
                                dateValueText(rows.value(row, PersonFields::leavingDateColumn())));
-            QJsonArray periods;
-            for (; row < rows.size() && rows.integer(row, QStringLiteral("id")) == personId; ++row) {
-                if (!rows.value(row, QStringLiteral("periodId")).isNull())
-                    periods.append(periodAt(rows, row));
-            }
-            entry.extra.insert(QStringLiteral("periods"), periods);
+            for (int k = 0; k < kinds.size(); ++k)
+                entry.extra.insert(
+                    kinds.at(k)->deletedEntryKey,
+                    QJsonDocument::fromJson(rows.text(row, QStringLiteral("kept%1").arg(k)).toUtf8()).array());
             entries.append(entry);
         }
     }

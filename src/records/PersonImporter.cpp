@@ -1,7 +1,10 @@
 #include "PersonImporter.h"
 
+#include "accounts/Session.h"
+
 #include "EmploymentStore.h"
 #include "PersonStore.h"
+#include "RosterSheet.h"
 #include "data/AppError.h"
 #include "history/ChangeLog.h"
 #include "data/BulkInsert.h"
@@ -15,8 +18,9 @@
 
 namespace {
 
-// A column of the sheet, looked up once. One the header lacks is read by name, so that the
-// sheet's own error names it, and only when a row needs it.
+// A column of the sheet, looked up once. A roster need not have every column: one the header
+// lacks reads empty. Only a sheet without names is refused, by the sheet's own error naming the
+// column, at the first row.
 class SheetColumn
 {
 public:
@@ -27,7 +31,9 @@ public:
     const QString &name() const { return m_name; }
     QString text(int row) const
     {
-        return m_position >= 0 ? m_sheet->textAt(row, m_position) : m_sheet->text(row, m_name);
+        if (m_position >= 0)
+            return m_sheet->textAt(row, m_position);
+        return m_name == PersonFields::nameColumn() ? m_sheet->text(row, m_name) : QString();
     }
 
 private:
@@ -60,6 +66,8 @@ ChangeEntry importEntry(const SheetTable &sheet, int departmentId, const QString
 
 QString ImportFailure::describe() const
 {
+    if (noHeader)
+        return reason;
     QString where;
     if (sheetRow > 0)
         where = QStringLiteral("第%1行").arg(sheetRow);
@@ -68,11 +76,15 @@ QString ImportFailure::describe() const
     return where + QStringLiteral("有误：") + reason;
 }
 
-PersonImporter::PersonImporter(Database &database) : m_database(database) { }
+PersonImporter::PersonImporter(const Session &session) : m_database(session.database()), m_session(session) { }
 
 ImportOutcome PersonImporter::importFile(const QString &path, int departmentId, ImportProgress *progress)
 {
-    return importSheet(SheetTable::ofFirstSheet(path), departmentId, progress);
+    RosterSheet roster = RosterSheet::read(path);
+    if (!roster.hasHeader())
+        return {ImportedRows(), ImportFailure::headerNotFound(roster.headerProblem())};
+    roster.useRememberedMap(m_database);
+    return importSheet(roster.table(), departmentId, progress);
 }
 
 ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmentId, ImportProgress *progress,
@@ -87,15 +99,14 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
     try {
         m_database.writeTransaction([&] {
             // The department stays while the rows go in: a seat deleting it meanwhile waits.
-            const QString department = PersonStore(m_database).requireDepartment(departmentId);
+            const QString department = PersonStore(m_session).requireDepartment(departmentId);
             storeRows(sheet, departmentId, progress, skippedSheetRows, at, outcome.rows);
             if (outcome.rows.isEmpty())
                 return;
             // Every employee imported starts at work, with the sheet's hire date when it has one;
             // the periods go out with the import's entry in the history.
-            ChangeLog(m_database)
-                .recordWith({importEntry(sheet, departmentId, department, outcome.rows)},
-                            EmploymentStore(m_database).firstPeriodWrites(outcome.rows.ids()));
+            m_session.changeLog().recordWith({importEntry(sheet, departmentId, department, outcome.rows)},
+                                             EmploymentStore(m_session).firstPeriodWrites(outcome.rows.ids()));
         });
     } catch (const DbError &) {
         throw;
@@ -111,7 +122,7 @@ ImportOutcome PersonImporter::importSheet(const SheetTable &sheet, int departmen
 void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, ImportProgress *progress,
                                const QSet<int> &skippedSheetRows, Position &at, ImportedRows &rows)
 {
-    PersonStore people(m_database);
+    PersonStore people(m_session);
     const QVector<PersonFields::Field> &fields = PersonFields::all();
     QList<SheetColumn> cells;
     for (const PersonFields::Field &field : fields)
@@ -143,7 +154,7 @@ void PersonImporter::storeRows(const SheetTable &sheet, int departmentId, Import
     PersonValues values(fields.size());
     for (int row = 0; row < sheet.rowCount(); ++row) {
         at.sheetRow = firstSheetRow + row;
-        // Both cells are read for every row, so a sheet without either column fails at its first row.
+        // Both cells are read for every row, so a sheet without names fails at its first row.
         at.column = PersonFields::mobileColumn();
         const QString mobile = cells.at(mobileAt).text(row);
         at.column = PersonFields::nameColumn();

@@ -10,6 +10,7 @@
 
 class SheetTable;
 class Database;
+class Session;
 
 // What the import tells whoever watches it, row by row.
 class ImportProgress
@@ -24,14 +25,16 @@ public:
     virtual void update(int rowsDone) = 0;
 };
 
-// Where and why an import stopped inside its row loop.
+// Where and why an import stopped: no header found in the sheet, or inside its row loop.
 struct ImportFailure
 {
     int sheetRow = 0; // as Excel numbers the rows, from 1; 0 when no row was at fault
     QString column; // the column being read or set; empty when storing the row failed
     QString reason;
+    bool noHeader = false; // the reason says where the header was looked for
 
-    // "第11行“出生日期”列有误：…", for the status bar.
+    static ImportFailure headerNotFound(const QString &reason) { return {0, QString(), reason, true}; }
+    // "第11行“出生日期”列有误：…", for the status bar; the reason alone when no header was found.
     QString describe() const;
 };
 
@@ -51,14 +54,18 @@ struct ImportOutcome
 class PersonImporter
 {
 public:
-    explicit PersonImporter(Database &database);
+    explicit PersonImporter(const Session &session);
 
-    // A workbook that cannot be read, or has no worksheet, fails with the reader's AppError
-    // before anything is stored. What the sheet gets wrong inside the row loop (a column it lacks,
-    // a cell that does not suit its column) comes back as the outcome's failure; an error of the
-    // database goes on to the caller as the DbError it is. Nothing is stored in either case.
+    // Reads the file as a roster (RosterSheet): its header where it is found, its columns by the
+    // map kept for its header or else by their names. A workbook that cannot be read, or has no
+    // worksheet, fails with the reader's AppError before anything is stored. A sheet without a
+    // header, or what it gets wrong inside the row loop (a cell that does not suit its column),
+    // comes back as the outcome's failure; an error of the database goes on to the caller as the
+    // DbError it is. Nothing is stored in either case.
     ImportOutcome importFile(const QString &path, int departmentId, ImportProgress *progress = nullptr);
-    // The rows at the sheet rows in skippedSheetRows (numbered as Excel numbers them) are left out.
+    // Reads the sheet's columns by the import's column names; one it lacks imports empty, except
+    // 姓名, which fails the import at its first row. The rows at the sheet rows in
+    // skippedSheetRows (numbered as Excel numbers them) are left out.
     ImportOutcome importSheet(const SheetTable &sheet, int departmentId, ImportProgress *progress = nullptr,
                               const QSet<int> &skippedSheetRows = {});
 
@@ -72,4 +79,5 @@ private:
                    const QSet<int> &skippedSheetRows, Position &at, ImportedRows &rows);
 
     Database &m_database;
+    const Session &m_session;
 };

@@ -1,5 +1,7 @@
 #include "PersonRestore.h"
 
+#include "accounts/Session.h"
+
 #include "EmploymentStore.h"
 #include "PersonHistory.h"
 #include "PersonStore.h"
@@ -10,9 +12,11 @@
 #include "data/Database.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
+#include "data/PersonOwnedTable.h"
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -23,9 +27,17 @@ QVariant dateOrNull(const QString &text)
     return text;
 }
 
+// A kept value as its column takes it: no value, or an empty text, is none.
+QVariant keptValue(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined() || (value.isString() && value.toString().isEmpty()))
+        return {};
+    return value.toVariant();
+}
+
 } // namespace
 
-PersonRestore::PersonRestore(Database &database) : m_database(database) { }
+PersonRestore::PersonRestore(const Session &session) : m_database(session.database()), m_session(session) { }
 
 std::optional<QString> PersonRestore::refusal(qint64 entryId)
 {
@@ -59,7 +71,7 @@ qint64 PersonRestore::restore(qint64 entryId, int departmentId)
         if (const std::optional<QString> refused = refusalOf(deleted))
             throw Refusal(*refused);
         const int department = departmentId != 0 ? departmentId : deleted.departmentId;
-        PersonStore(m_database).requireDepartment(department);
+        PersonStore(m_session).requireDepartment(department);
 
         QHash<QString, QString> stored;
         for (const FieldChange &field : deleted.fields)
@@ -88,28 +100,44 @@ qint64 PersonRestore::restore(qint64 entryId, int departmentId)
                                .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                            params);
 
-        const QJsonArray periods = deleted.extra.value(QStringLiteral("periods")).toArray();
-        for (const QJsonValue &value : periods) {
-            const QJsonObject period = value.toObject();
-            // A leaving type removed since keeps its period, without the type.
-            m_database.execute(
-                QStringLiteral("insert into EmploymentPeriod(personId, hireDate, leaveDate, leaveTypeId, leaveReason) "
-                               "values(:personId, :hired, :left, (select id from LeaveType where id = :typeId), "
-                               ":reason)"),
-                {{QStringLiteral("personId"), deleted.objectId},
-                 {QStringLiteral("hired"), dateOrNull(period.value(QStringLiteral("hireDate")).toString())},
-                 {QStringLiteral("left"), dateOrNull(period.value(QStringLiteral("leaveDate")).toString())},
-                 {QStringLiteral("typeId"), period.value(QStringLiteral("leaveTypeId")).toInt()},
-                 {QStringLiteral("reason"), period.value(QStringLiteral("leaveReason")).toString()}});
-        }
-        if (periods.isEmpty())
-            EmploymentStore(m_database).startPeriod(deleted.objectId, dateOrNull(hired));
+        for (const PersonOwnedTable &kind : PersonOwnedTables::all())
+            restoreKept(kind, deleted);
+        // An employee is never without a period: an entry that kept none starts one.
+        if (deleted.extra.value(QStringLiteral("periods")).toArray().isEmpty())
+            EmploymentStore(m_session).startPeriod(deleted.objectId, dateOrNull(hired));
 
         ChangeEntry restored = PersonHistory::added(deleted.objectId, values, dateOrNull(hired));
         restored.action = ChangeAction::PersonRestored;
         restored.summary = QStringLiteral("从%1的删除记录恢复").arg(deleted.at);
         restored.extra.insert(QStringLiteral("fromEntry"), deleted.id);
-        ChangeLog(m_database).record(restored);
+        m_session.changeLog().record(restored);
         return deleted.objectId;
     });
+}
+
+void PersonRestore::restoreKept(const PersonOwnedTable &kind, const ChangeLogEntry &deleted)
+{
+    if (kind.deletedEntryKey.isEmpty())
+        return;
+    QStringList columns{kind.personColumn};
+    QStringList marks{QStringLiteral(":person")};
+    for (int c = 0; c < kind.keptColumns.size(); ++c) {
+        const QString &column = kind.keptColumns.at(c);
+        columns.append(column);
+        QString mark = QStringLiteral(":c%1").arg(c);
+        for (const auto &[referring, table] : kind.keptReferences) {
+            if (referring == column)
+                mark = QStringLiteral("(select id from %1 where id = %2)").arg(table, mark);
+        }
+        marks.append(mark);
+    }
+    const QString insert = QStringLiteral("insert into %1(%2) values(%3)")
+                               .arg(kind.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    for (const QJsonValue &value : deleted.extra.value(kind.deletedEntryKey).toArray()) {
+        const QJsonObject row = value.toObject();
+        DbParams params{{QStringLiteral("person"), deleted.objectId}};
+        for (int c = 0; c < kind.keptColumns.size(); ++c)
+            params.append({QStringLiteral("c%1").arg(c), keptValue(row.value(kind.keptColumns.at(c)))});
+        m_database.execute(insert, params);
+    }
 }

@@ -3,17 +3,20 @@
 #include <QString>
 
 struct ChangeLogEntry;
+struct PersonOwnedTable;
 
 #include <optional>
 
 class Database;
+class Session;
 
 // Brings a deleted employee back from the change history's entry of its deletion: the same id,
-// every field, and its employment periods, as they were when it was deleted.
+// every field, and the rows of its other records (its employment periods, ...), as they were when
+// it was deleted.
 class PersonRestore
 {
 public:
-    explicit PersonRestore(Database &database);
+    explicit PersonRestore(const Session &session);
 
     // Why the entry cannot be restored (not a deletion, the employee is back already); nothing
     // when it can.
@@ -29,6 +32,9 @@ public:
 
 private:
     std::optional<QString> refusalOf(const ChangeLogEntry &entry);
+    // The rows of the kind the entry kept, written back in their order.
+    void restoreKept(const PersonOwnedTable &kind, const ChangeLogEntry &deleted);
 
     Database &m_database;
+    const Session &m_session;
 };

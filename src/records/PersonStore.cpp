@@ -1,5 +1,7 @@
 #include "PersonStore.h"
 
+#include "accounts/Session.h"
+
 #include "EmploymentStore.h"
 #include "PersonHistory.h"
 
@@ -8,6 +10,7 @@
 #include "data/BulkInsert.h"
 #include "data/Database.h"
 #include "data/DbIdList.h"
+#include "data/DepartmentVisibility.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 #include "data/TextHelpers.h"
@@ -17,11 +20,12 @@
 
 namespace {
 
-// The employees of the departments granted to the user, with the department column as given.
+// The employees of the departments whose staff the user works with, with the department column
+// as given.
 QString grantedDepartments(const QString &department = QStringLiteral("BMID"))
 {
-    return QStringLiteral(" select * from Person where %1 in (select deptID from userDept where userNum = :userNum)")
-        .arg(department);
+    return QStringLiteral(" select * from Person where %1 in (%2)")
+        .arg(department, DepartmentVisibility::staffDepartments(QStringLiteral(":userNum")));
 }
 
 // A new employee's row is written in the columns its history entry names: the fields, then the
@@ -103,6 +107,17 @@ QString employmentCondition(EmploymentFilter filter)
     return {};
 }
 
+// Whether a field the editor writes differs between the employee as it was read and as it is now.
+bool changedSince(const PersonRecord &loaded, const DbRows &now)
+{
+    for (const QString &column : PersonHistory::recordedColumns()) {
+        if (PersonHistory::valueText(column, loaded.value(column))
+            != PersonHistory::valueText(column, now.value(0, column)))
+            return true;
+    }
+    return false;
+}
+
 std::optional<PersonRecord> firstRow(DbRows rows)
 {
     if (rows.isEmpty())
@@ -112,7 +127,7 @@ std::optional<PersonRecord> firstRow(DbRows rows)
 
 } // namespace
 
-PersonStore::PersonStore(Database &database) : m_database(database) { }
+PersonStore::PersonStore(const Session &session) : m_database(session.database()), m_session(session) { }
 
 DbCursor PersonStore::departmentList(int deptId, const QString &userNum, EmploymentFilter filter)
 {
@@ -182,8 +197,8 @@ qint64 PersonStore::insert(const PersonValues &values, const QVariant &hireDate)
     return m_database.writeTransaction([&] {
         requireDepartment(DbValues::toInt(trimmed.value(PersonFields::indexOf(PersonFields::departmentColumn()))));
         const qint64 id = insertAfterCheck(trimmed, hireDate);
-        EmploymentStore(m_database).startPeriod(id, hireDate);
-        ChangeLog(m_database).record(PersonHistory::added(id, trimmed, hireDate));
+        EmploymentStore(m_session).startPeriod(id, hireDate);
+        m_session.changeLog().record(PersonHistory::added(id, trimmed, hireDate));
         return id;
     });
 }
@@ -209,7 +224,15 @@ QList<qint64> PersonStore::insertAfterCheck(const QList<PersonValues> &rows, con
     return BulkInsert(m_database).insertRows(QStringLiteral("Person"), insertColumns(), values);
 }
 
-void PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate)
+QString PersonStore::changedMeanwhileMessage(const QString &name)
+{
+    return QStringLiteral("员工“%1”的记录在您打开以后已被他人更改，本次修改没有保存。请返回后重新打开这名员工，"
+                          "看过他人的更改再修改。")
+        .arg(name);
+}
+
+void PersonStore::update(int personId, const PersonValues &values, const QVariant &hireDate,
+                         const std::optional<PersonRecord> &loaded)
 {
     DbParams params = fieldParams(values);
     params.append({QStringLiteral("id"), personId});
@@ -232,13 +255,17 @@ void PersonStore::update(int personId, const PersonValues &values, const QVarian
         }
         if (before.value(0, QStringLiteral("departmentHeld")).isNull())
             throw RecordGoneError(departmentGoneMessage());
+        // Rewriting every column from what the editor read would silently put back what another
+        // seat changed since: the clerk looks at the record as it is now instead.
+        if (loaded && changedSince(*loaded, before))
+            throw RecordChangedError(changedMeanwhileMessage(loaded->text(PersonFields::nameColumn())));
         if (const std::optional<ChangeEntry> entry = PersonHistory::changed(personId, before, values, hireDate))
-            ChangeLog(m_database).recordWith(*entry, updateStatement(), params);
+            m_session.changeLog().recordWith(*entry, updateStatement(), params);
         else
             m_database.execute(updateStatement(), params, Database::Reuse::Prepared);
         if (PersonHistory::valueText(PersonFields::hireDateColumn(), before.value(0, PersonFields::hireDateColumn()))
             != PersonHistory::valueText(PersonFields::hireDateColumn(), hireDate))
-            EmploymentStore(m_database).setHireDate(personId, hireDate);
+            EmploymentStore(m_session).setHireDate(personId, hireDate);
     });
 }
 
@@ -250,7 +277,7 @@ QString PersonStore::goneMessage()
 void PersonStore::remove(const QList<int> &ids)
 {
     m_database.writeTransaction([&] {
-        ChangeLog(m_database).record(PersonHistory::deleted(m_database, ids));
+        m_session.changeLog().record(PersonHistory::deleted(m_database, ids));
         removeUnrecorded(ids);
     });
 }

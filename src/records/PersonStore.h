@@ -13,6 +13,7 @@
 #include <optional>
 
 class Database;
+class Session;
 
 // One value per PersonFields::all() entry, in that order, as the columns store them.
 using PersonValues = QVector<QVariant>;
@@ -27,7 +28,7 @@ public:
         Name = 1
     };
 
-    explicit PersonStore(Database &database);
+    explicit PersonStore(const Session &session);
 
     // The employees of one department, or with deptId 0 those of every department granted to
     // the user, in the order of their names as the engine sorts them.
@@ -49,7 +50,11 @@ public:
     qint64 insert(const PersonValues &values, const QVariant &hireDate = {});
     // Rewrites every column of one employee and the hire date of its current period. Raises
     // Refusal (goneMessage()) when the employee no longer exists, RecordGoneError as insert() does.
-    void update(int personId, const PersonValues &values, const QVariant &hireDate);
+    // `loaded` is the employee as the editor read it: when another seat has changed what the save
+    // writes since, nothing is stored and RecordChangedError says so. Without it the values
+    // replace whatever is stored.
+    void update(int personId, const PersonValues &values, const QVariant &hireDate,
+                const std::optional<PersonRecord> &loaded = std::nullopt);
     // What the user is told of an employee deleted since it was opened for a change.
     static QString goneMessage();
     // The Person row alone, for a row whose department this transaction has already required (an
@@ -69,9 +74,12 @@ public:
     // The same for a caller that records the deletion its own way (an import undone).
     void removeUnrecorded(const QList<int> &ids);
 
+    static QString changedMeanwhileMessage(const QString &name);
+
 private:
     static QString departmentGoneMessage();
     Database &m_database;
+    const Session &m_session;
 };
 
 // What the editor requires of an employee before it is saved: the refusal's text, or nothing.

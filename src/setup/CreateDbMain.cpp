@@ -1,5 +1,6 @@
 // employee-createdb: makes a new database with the schema, the root department and the first
-// administrator: a new Employee.mdb, or the records in an empty PostgreSQL database. Questions are
+// administrator: a new Employee.mdb, or the records in an empty PostgreSQL database. With --upgrade
+// it brings an existing database up to this program's version instead, as the owner of its tables. Questions are
 // asked on the terminal; scripts answer them on standard input, one answer a line: root
 // department name, administrator number, administrator password. Without a file or another
 // database named, it makes the one the program opens when started without options.
@@ -9,6 +10,7 @@
 #include "data/DatabaseLocation.h"
 #include "setup/DatabaseCommandLine.h"
 #include "setup/DatabaseCreator.h"
+#include "setup/DatabaseUpgrade.h"
 #include "data/DefaultSettings.h"
 #include "data/TextHelpers.h"
 
@@ -57,6 +59,35 @@ DatabaseSettings programsDatabase()
     return DatabaseSettings::sqliteFile(place.databaseFile);
 }
 
+int upgradeExisting(const DatabaseSettings &database, QTextStream &out, QTextStream &err)
+{
+    UpgradeReport report;
+    try {
+        report = DatabaseUpgrade::upgrade(database);
+    } catch (const AppError &error) {
+        err << error.message() << Qt::endl;
+        err << QStringLiteral("数据库没有升级，保持原样。") << Qt::endl;
+        return 1;
+    }
+    if (report.from == report.to) {
+        out << QStringLiteral("%1已是第%2版，无须升级。").arg(database.describe()).arg(report.to) << Qt::endl;
+        return 0;
+    }
+    out << QStringLiteral("已把 %1 从第%2版升级到第%3版。").arg(database.describe()).arg(report.from).arg(report.to)
+        << Qt::endl;
+    for (const QString &note : std::as_const(report.notes))
+        out << note << Qt::endl;
+    if (!report.issued.isEmpty()) {
+        out << QStringLiteral("从现在起由服务器核对密码。每位用户的新密码（只显示这一次，请转告各用户）：") << Qt::endl;
+        out << ServerAccounts::passwordTable(report.issued) << Qt::endl;
+        out << QStringLiteral("各工作站经角色 %1 登录：在 Employee.ini 中写 User=%1，并把它的密码（与角色名相同）写入 "
+                              "~/.pgpass。")
+                   .arg(ServerRights::doorRole(ServerRights::rolePrefix(database.name)))
+            << Qt::endl;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,7 +110,11 @@ int main(int argc, char *argv[])
     QCommandLineOption newUserPassword(QStringLiteral("new-user-password"),
                                        QStringLiteral("在用户管理中新增的用户的初始密码。"), QStringLiteral("password"),
                                        DefaultSettings::newUserPassword());
-    parser.addOptions({rootName, adminNumber, adminName, newUserPassword});
+    QCommandLineOption upgrade(
+        QStringLiteral("upgrade"),
+        QStringLiteral("把已有的数据库升级到本程序的版本，不新建数据库。服务器上的数据库须由其表的"
+                       "所有者（建立数据库时的账户）升级。"));
+    parser.addOptions({rootName, adminNumber, adminName, newUserPassword, upgrade});
     const DatabaseCommandLine databaseOptions;
     databaseOptions.addTo(parser);
     parser.process(app);
@@ -99,6 +134,9 @@ int main(int argc, char *argv[])
         err << error.message() << Qt::endl;
         return 2;
     }
+
+    if (parser.isSet(upgrade))
+        return upgradeExisting(database, out, err);
 
     DatabaseSetup setup;
     setup.rootDepartmentName = parser.isSet(rootName) ? Text::trimmed(parser.value(rootName))

@@ -1,6 +1,9 @@
 #include "DatabaseBackup.h"
 
+#include "accounts/Session.h"
+
 #include "data/Database.h"
+#include "data/DatabaseDisk.h"
 #include "data/PrivateFile.h"
 #include "data/Schema.h"
 #include "data/SqliteEngine.h"
@@ -65,17 +68,17 @@ void withCheckedFile(const QString &path, bool currentVersionOnly, const std::fu
     if (integrity.size() != 1 || integrity.value(0, integrity.columnNames().value(0)).toString() != QLatin1String("ok"))
         throw DbError(QStringLiteral("数据库文件没有通过完整性检查，它已经损坏（%1）")
                           .arg(integrity.value(0, integrity.columnNames().value(0)).toString()));
-    if (currentVersionOnly && Schema::version(copy) != Schema::kCurrentVersion)
+    if (currentVersionOnly && Schema::version(copy) != Schema::currentVersion())
         throw DbError(QStringLiteral("数据库文件的版本是 %1，与本程序所用的版本 %2 不同")
                           .arg(Schema::version(copy))
-                          .arg(Schema::kCurrentVersion));
+                          .arg(Schema::currentVersion()));
     work(copy);
     copy.close();
 }
 
 } // namespace
 
-DatabaseBackup::DatabaseBackup(Database &database) : m_database(database) { }
+DatabaseBackup::DatabaseBackup(const Session &session) : m_database(session.database()), m_session(session) { }
 
 QString DatabaseBackup::databaseFile() const
 {
@@ -135,24 +138,43 @@ void DatabaseBackup::backupTo(const QString &target)
         throw BackupRefused(serverToolsMessage());
     refuseTheOpenDatabase(target, QStringLiteral("不能把备份写到正在使用的数据库文件%1上，请另选文件名。").arg(target));
     const QString partial = besideWithRandomName(QFileInfo(target).absoluteFilePath(), QStringLiteral("partial"));
+    // A copy kept on a network share is only stored there: it is written and checked on this
+    // computer's disk, beside the database, and carried over as plain bytes, so that SQLite never
+    // works on a file on a share.
+    const bool onShare = DatabaseDisk::networkFilesystemOf(target).has_value();
+    const QString checked = onShare ? besideWithRandomName(databaseFile(), QStringLiteral("backup")) : partial;
     try {
-        writeCopy(partial);
+        writeCopy(checked);
     } catch (const DbError &error) {
         throw BackupRefused(QStringLiteral("备份文件没有通过检查，备份没有完成：%1").arg(error.message()));
+    }
+    if (onShare) {
+        QString reason;
+        bool copied = false;
+        try {
+            PrivateFile::createEmpty(partial);
+            copied = PrivateFile::copyInto(checked, partial, &reason) == PrivateFile::CopyFailure::None;
+        } catch (const AppError &error) {
+            reason = error.message();
+        }
+        removeWithCompanions(checked);
+        if (!copied) {
+            QFile::remove(partial);
+            throw BackupRefused(QStringLiteral("无法写入%1：%2，备份没有完成。").arg(target, reason));
+        }
     }
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
         removeWithCompanions(partial);
         throw BackupRefused(QStringLiteral("无法写入%1，备份没有完成。").arg(target));
     }
     m_database.writeTransaction([&] {
-        ChangeLog(m_database)
-            .record({ChangeAction::BackupWritten,
-                     0,
-                     QFileInfo(target).fileName(),
-                     0,
-                     QStringLiteral("数据库已备份到“%1”").arg(target),
-                     {},
-                     {}});
+        m_session.changeLog().record({ChangeAction::BackupWritten,
+                                      0,
+                                      QFileInfo(target).fileName(),
+                                      0,
+                                      QStringLiteral("数据库已备份到“%1”").arg(target),
+                                      {},
+                                      {}});
     });
 }
 
@@ -161,32 +183,28 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
     if (!keepsAFile())
         throw BackupRefused(serverToolsMessage());
     refuseTheOpenDatabase(source, QStringLiteral("%1是正在使用的数据库，不能用它恢复数据。").arg(source));
+    // The records are written where the open database lies: it was on this computer's disk when it
+    // was opened, and must still be (a share mounted over its folder since would take the write).
+    // A backup on a share is only read, into a copy beside the database.
+    try {
+        DatabaseDisk::requireLocalDisk(databaseFile());
+    } catch (const DatabaseDisk::NetworkShareRefused &refused) {
+        throw BackupRefused(refused.message());
+    }
 
     // The backup is checked and read as a private copy, so that the chosen file is only read.
     const QString incoming = besideWithRandomName(databaseFile(), QStringLiteral("restore"));
     PrivateFile::createEmpty(incoming);
     QString kept;
     try {
-        {
-            QFile from(source);
-            QFile to(incoming);
-            if (!from.open(QIODevice::ReadOnly))
-                throw BackupRefused(QStringLiteral("无法读取%1，没有恢复数据。（%2）").arg(source, from.errorString()));
-            if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw AppError(
-                    QStringLiteral("无法写入文件“%1”，没有恢复数据。（%2）").arg(incoming, to.errorString()));
-            while (!from.atEnd()) {
-                const QByteArray chunk = from.read(1 << 20);
-                if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
-                    throw BackupRefused(
-                        QStringLiteral("无法读取%1，没有恢复数据。（%2）").arg(source, from.errorString()));
-                if (to.write(chunk) != chunk.size())
-                    throw AppError(
-                        QStringLiteral("无法写入文件“%1”，没有恢复数据。（%2）").arg(incoming, to.errorString()));
-            }
-            if (!to.flush())
-                throw AppError(
-                    QStringLiteral("无法写入文件“%1”，没有恢复数据。（%2）").arg(incoming, to.errorString()));
+        QString reason;
+        switch (PrivateFile::copyInto(source, incoming, &reason)) {
+        case PrivateFile::CopyFailure::Reading:
+            throw BackupRefused(QStringLiteral("无法读取%1，没有恢复数据。（%2）").arg(source, reason));
+        case PrivateFile::CopyFailure::Writing:
+            throw AppError(QStringLiteral("无法写入文件“%1”，没有恢复数据。（%2）").arg(incoming, reason));
+        case PrivateFile::CopyFailure::None:
+            break;
         }
         const auto refused = [&](const QString &reason) {
             // The reason names the file the user chose, not the private copy that was checked.
@@ -201,16 +219,15 @@ QString DatabaseBackup::restoreFrom(const QString &source, const QDateTime &when
                 // The restored records say so themselves. The private copy is brought up to date
                 // first, so that a backup made by an older program gets its change history too.
                 Schema::bringUpToDate(backup);
-                backup.setSessionUser(m_database.sessionUser());
                 backup.writeTransaction([&] {
-                    ChangeLog(backup).record(
-                        {ChangeAction::DatabaseRestored,
-                         0,
-                         QFileInfo(source).fileName(),
-                         0,
-                         QStringLiteral("用“%1”恢复了数据；恢复前的数据保存在“%2”").arg(source, kept),
-                         {},
-                         {}});
+                    ChangeLog(backup, m_session.user().number)
+                        .record({ChangeAction::DatabaseRestored,
+                                 0,
+                                 QFileInfo(source).fileName(),
+                                 0,
+                                 QStringLiteral("用“%1”恢复了数据；恢复前的数据保存在“%2”").arg(source, kept),
+                                 {},
+                                 {}});
                 });
                 sqlite3 *from = sqliteHandleOf(backup.handle());
                 sqlite3 *to = sqliteHandleOf(m_database.handle());

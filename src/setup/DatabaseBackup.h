@@ -6,6 +6,7 @@
 #include <QString>
 
 class Database;
+class Session;
 
 // A backup or a restore that was not done, and why, in words the user reads as they stand.
 class BackupRefused : public Refusal
@@ -20,7 +21,7 @@ public:
 class DatabaseBackup
 {
 public:
-    explicit DatabaseBackup(Database &database);
+    explicit DatabaseBackup(const Session &session);
 
     // Whether the records are in a file this class can copy.
     bool keepsAFile() const;
@@ -31,8 +32,9 @@ public:
 
     // Writes a consistent copy of the open database to target (replacing what is there only
     // once the copy is whole), private to its owner, then checks it (integrity and this program's
-    // schema version). Raises BackupRefused when the copy would land on the open database or
-    // does not pass the check; nothing is left at target then.
+    // schema version). A target on a network share receives a copy written and checked beside the
+    // database. Raises BackupRefused when the copy would land on the open database or does not
+    // pass the check; nothing is left at target then.
     void backupTo(const QString &target);
 
     // Puts the records of a backup in place of the open database's, after checking the backup
@@ -41,7 +43,8 @@ public:
     // records change in one write, so other seats see either the old ones or the restored ones
     // and no journal beside the file is left over from the old ones. The connection is closed
     // afterwards: the user logs in again. Raises BackupRefused, the open database untouched,
-    // when the source is not one of this program's databases or is damaged.
+    // when the source is not one of this program's databases or is damaged, or when the database
+    // file lies on a network share.
     QString restoreFrom(const QString &source, const QDateTime &when);
 
 private:
@@ -51,4 +54,5 @@ private:
     void writeCopy(const QString &path);
 
     Database &m_database;
+    const Session &m_session;
 };

@@ -4,6 +4,7 @@
 #include "accounts/ServerAccounts.h"
 #include "data/AppError.h"
 #include "data/Database.h"
+#include "data/DatabaseDisk.h"
 #include "data/DatabaseSettings.h"
 #include "data/PrivateFile.h"
 #include "data/Schema.h"
@@ -56,6 +57,7 @@ void createFile(const QString &path, const DatabaseSetup &setup)
     if (QFileInfo::exists(path))
         throw AppError(QStringLiteral("%1已经存在，没有改动它。").arg(path));
     checkAnswers(setup);
+    DatabaseDisk::requireLocalDisk(path, DatabaseDisk::Use::Create);
     const Schema::NewDatabase schema = schemaSetup(setup);
 
     // Claimed atomically so that a file appearing meanwhile is not overwritten, and private

@@ -19,8 +19,8 @@ class Database;
 // as an Argon2id hash), all in one transaction.
 namespace DatabaseCreator {
 
-// A new database file. Refuses a path where any file already is, and leaves nothing behind when
-// a step fails.
+// A new database file. Refuses a path where any file already is or that lies on a network share,
+// and leaves nothing behind when a step fails.
 void createFile(const QString &path, const DatabaseSetup &setup);
 
 // The records in a database the server already has, which must be empty: one that holds any

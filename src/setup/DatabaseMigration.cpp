@@ -3,13 +3,19 @@
 #include "DatabaseCreator.h"
 #include "data/AppError.h"
 #include "data/Database.h"
+#include "data/DatabaseDisk.h"
 #include "data/DatabaseSettings.h"
 #include "data/PersonFields.h"
+#include "data/PersonOwnedTable.h"
+#include "data/PrivateFile.h"
 #include "data/Schema.h"
 #include "data/SqliteEngine.h"
 
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace DatabaseMigration {
 
@@ -25,13 +31,18 @@ struct TableToMove
 
 const QList<TableToMove> &tablesToMove()
 {
-    static const QList<TableToMove> tables{
-        {QStringLiteral("AppSettings"), false, 1}, {QStringLiteral("Department"), true, 1},
-        {QStringLiteral("UserInfo"), true, 1},     {QStringLiteral("UserDept"), false, 1},
-        {QStringLiteral("Person"), true, 1},       {QStringLiteral("LoginFailure"), true, 2},
-        {QStringLiteral("LeaveType"), true, 7},    {QStringLiteral("EmploymentPeriod"), true, 7},
-        {QStringLiteral("ChangeLog"), true, 9},
-    };
+    static const QList<TableToMove> tables = [] {
+        QList<TableToMove> made{
+            {QStringLiteral("AppSettings"), false, 1}, {QStringLiteral("Department"), true, 1},
+            {QStringLiteral("UserInfo"), true, 1},     {QStringLiteral("UserDept"), false, 1},
+            {QStringLiteral("Person"), true, 1},       {QStringLiteral("LoginFailure"), true, 2},
+            {QStringLiteral("LeaveType"), true, 7},    {QStringLiteral("ChangeLog"), true, 9},
+        };
+        // The records that belong to an employee name it, and only it.
+        for (const PersonOwnedTable &kind : PersonOwnedTables::all())
+            made.append({kind.table, true, kind.sinceVersion});
+        return made;
+    }();
     return tables;
 }
 
@@ -96,6 +107,29 @@ int countOf(Database &database, const QString &table)
 
 int g_migrationSerial = 0;
 
+// A file on a network share is moved from a copy of it on this computer's disk, its -wal with it
+// (what the seats committed last may still be there): SQLite opens nothing on a share, whose
+// locks do not hold across computers. The seats that used the file have stopped, as for any move.
+QString readableCopyOf(const QString &sourceFile, std::optional<QTemporaryDir> &folder)
+{
+    if (!DatabaseDisk::networkFilesystemOf(sourceFile))
+        return sourceFile;
+    folder.emplace();
+    if (!folder->isValid())
+        throw AppError(QStringLiteral("无法建立临时文件夹：%1").arg(folder->errorString()));
+    const QString copy = folder->filePath(QFileInfo(sourceFile).fileName());
+    QStringList files{QString()};
+    if (QFileInfo::exists(sourceFile + QStringLiteral("-wal")))
+        files.append(QStringLiteral("-wal"));
+    for (const QString &suffix : files) {
+        QString reason;
+        PrivateFile::createEmpty(copy + suffix);
+        if (PrivateFile::copyInto(sourceFile + suffix, copy + suffix, &reason) != PrivateFile::CopyFailure::None)
+            throw AppError(QStringLiteral("无法复制%1：%2").arg(sourceFile + suffix, reason));
+    }
+    return copy;
+}
+
 } // namespace
 
 QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSettings &target,
@@ -108,10 +142,19 @@ QList<MigratedTable> fileToServer(const QString &sourceFile, const DatabaseSetti
     if (!QFileInfo(sourceFile).isFile())
         throw AppError(QStringLiteral("找不到%1。").arg(sourceFile));
 
+    std::optional<QTemporaryDir> copyFolder;
+    const QString readFrom = readableCopyOf(sourceFile, copyFolder);
     const int serial = ++g_migrationSerial;
     Database source(QStringLiteral("employee-migrate-from-%1").arg(serial));
-    source.setEngine(std::make_unique<SqliteEngine>(sourceFile));
-    source.open(Schema::checkIsOurs);
+    source.setEngine(std::make_unique<SqliteEngine>(readFrom));
+    try {
+        source.open(Schema::checkIsOurs);
+    } catch (const DbError &error) {
+        if (readFrom == sourceFile)
+            throw;
+        // The copy's path means nothing to whoever named the file.
+        throw DbError(QString(error.message()).replace(readFrom, sourceFile));
+    }
     const int sourceVersion = Schema::version(source);
 
     Database server(QStringLiteral("employee-migrate-to-%1").arg(serial));

@@ -19,7 +19,8 @@ struct MigratedTable
 // every table with its id, the failed-login counts, the settings. The server then checks the
 // passwords itself, and a hash from the file cannot become a server password: every user gets a
 // login role with a new password, the one given for the user's number or a random one. All or nothing: a row the server refuses leaves the server
-// database empty, and the file is only read.
+// database empty, and the file is only read (a file on a network share through a copy on this
+// computer's disk).
 namespace DatabaseMigration {
 
 // Raises AppError naming the table and row that could not be moved, or why the file or the

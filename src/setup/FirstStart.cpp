@@ -2,6 +2,7 @@
 
 #include "DatabaseCreator.h"
 #include "data/AppError.h"
+#include "data/DatabaseDisk.h"
 #include "data/DatabaseLocation.h"
 #include "data/DatabaseSettings.h"
 #include "data/DefaultSettings.h"
@@ -67,6 +68,8 @@ void createDatabase(const QString &path, const FirstStartAnswers &answers)
     setup.adminPassword = Text::trimmed(answers.password);
     setup.newUserPassword = DefaultSettings::newUserPassword();
 
+    // Judged before any folder is made: the folders would be made on the share too.
+    DatabaseDisk::requireLocalDisk(path, DatabaseDisk::Use::Create);
     const QString folder = QFileInfo(path).absolutePath();
     const QStringList made = missingFolders(folder);
     if (!QDir().mkpath(folder)) {

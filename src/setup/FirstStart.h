@@ -44,7 +44,8 @@ bool isNeeded(const DatabaseSettings &settings);
 
 // Makes the database at the path, the missing folders to it first. Raises Refusal for answers
 // check() does not take, and AppError with a message for the user when the making fails, having
-// removed whatever it made: neither a file nor a folder of it stays.
+// removed whatever it made: neither a file nor a folder of it stays. A path on a network share is
+// refused before anything is made.
 void createDatabase(const QString &path, const FirstStartAnswers &answers);
 
 } // namespace FirstStart

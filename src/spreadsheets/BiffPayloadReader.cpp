@@ -117,6 +117,18 @@ QString BiffPayloadReader::unicodeString(int countBytes)
     return text;
 }
 
+QString BiffPayloadReader::unicodeStringAsFarAsStored(int countBytes)
+{
+    if (remaining() < countBytes + 1)
+        return QString();
+    const quint32 count = countBytes == 1 ? u8() : u16();
+    const quint8 options = u8();
+    const qint64 sizes = ((options & HasRichText) ? 2 : 0) + ((options & HasPhonetic) ? 4 : 0);
+    skip(qMin(sizes, remaining()));
+    const bool wide = options & WideCharacters;
+    return characters(quint32(qMin<qint64>(count, remaining() / (wide ? 2 : 1))), wide);
+}
+
 QString BiffPayloadReader::characters(quint32 count, bool wide)
 {
     QString text(qsizetype(count), Qt::Uninitialized);

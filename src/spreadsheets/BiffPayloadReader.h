@@ -32,6 +32,9 @@ public:
     // rich-text and phonetic sizes when the options say so, the characters, then the rich-text
     // runs and phonetic data, which are skipped.
     QString unicodeString(int countBytes);
+    // The same for a string in a record without CONTINUE parts that may declare more characters
+    // than it holds: the characters that are there. Nothing when even its count is missing.
+    QString unicodeStringAsFarAsStored(int countBytes);
 
 private:
     QString characters(quint32 count, bool wide);

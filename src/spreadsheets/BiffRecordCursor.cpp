@@ -44,3 +44,9 @@ bool BiffRecordCursor::peekType(quint16 *type) const
     *type = qFromLittleEndian<quint16>(m_stream.data() + m_position);
     return true;
 }
+
+bool BiffRecordCursor::atWholeRecord() const
+{
+    const qsizetype left = m_stream.size() - m_position;
+    return left >= HeaderSize && qFromLittleEndian<quint16>(m_stream.data() + m_position + 2) <= left - HeaderSize;
+}

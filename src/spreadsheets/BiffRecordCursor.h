@@ -18,6 +18,8 @@ public:
     void seek(qsizetype offset);
 
     BiffRecord next();
+    // Whether next() would return a record rather than fail.
+    bool atWholeRecord() const;
     // The type of the record that next() would return, or nothing at the end of the stream.
     bool peekType(quint16 *type) const;
 

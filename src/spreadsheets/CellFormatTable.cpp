@@ -106,7 +106,7 @@ void CellFormatTable::addFormat(quint16 key, const QString &pattern)
 
 void CellFormatTable::addXf(quint16 formatKey)
 {
-    if (m_xfFormatKeys.isEmpty()) {
+    if (m_xfFormatKeys.isEmpty() && m_builtIns == BuiltIns::Reserved) {
         for (const BuiltInRange &range : BuiltInFormats) {
             for (quint32 key = range.first; key <= range.last; ++key)
                 m_formatIsDate.insert(quint16(key), m_formatIsDate.value(quint16(key), range.isDate));
@@ -119,5 +119,5 @@ bool CellFormatTable::isDateXf(quint32 xfIndex) const
 {
     if (xfIndex >= quint32(m_xfFormatKeys.size()))
         return false;
-    return m_formatIsDate.value(m_xfFormatKeys.at(xfIndex), false);
+    return isDateFormat(m_xfFormatKeys.at(xfIndex));
 }

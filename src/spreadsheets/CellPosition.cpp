@@ -29,10 +29,15 @@ std::optional<CellPosition> CellPosition::fromReference(QByteArrayView reference
 
 QString CellPosition::reference() const
 {
+    return columnLetters(column) + QString::number(row + 1);
+}
+
+QString CellPosition::columnLetters(quint32 column)
+{
     QString letters;
     for (quint32 n = column + 1; n > 0; n = (n - 1) / 26)
         letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters + QString::number(row + 1);
+    return letters;
 }
 
 bool CellPositionTracker::startRow(QByteArrayView number)

@@ -19,6 +19,8 @@ struct CellPosition
     static std::optional<CellPosition> fromReference(QByteArrayView reference);
     // How the user names the place: "B3".
     QString reference() const;
+    // How the user names a column: "B".
+    static QString columnLetters(quint32 column);
 };
 
 // Follows the positions of a sheet's cells as a package lists them: a row or cell that says

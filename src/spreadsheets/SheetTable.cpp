@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 SheetTable::SheetTable(XlsSheet sheet) : m_sheet(std::move(sheet))
 {
     const QList<XlsSheet::Cell> &cells = m_sheet.cells();
@@ -12,22 +14,10 @@ SheetTable::SheetTable(XlsSheet sheet) : m_sheet(std::move(sheet))
     m_hasUnusableCells = !unusable.isEmpty();
     if (cells.isEmpty() && unusable.isEmpty())
         return;
-    m_headerRow = int(cells.isEmpty() ? unusable.first().row : cells.first().row);
-    if (!unusable.isEmpty() && int(unusable.first().row) <= m_headerRow) {
-        m_headerRow = int(unusable.first().row);
-        m_unusableHeader = QStringLiteral("标题行中有无法读取的单元格：%1").arg(unusable.first().reason);
-    }
-    m_rowCount = m_sheet.rowCount() - m_headerRow - 1;
-    for (const XlsSheet::Cell &cell : cells) {
-        if (int(cell.row) != m_headerRow)
-            break;
-        while (m_columnNames.size() < cell.column)
-            m_columnNames.append(QString());
-        m_columnNames.append(cell.text);
-        // With a repeated name the leftmost column answers.
-        if (!m_columnByName.contains(cell.text))
-            m_columnByName.insert(cell.text, cell.column);
-    }
+    int first = int(cells.isEmpty() ? unusable.first().row : cells.first().row);
+    if (!unusable.isEmpty())
+        first = std::min(first, int(unusable.first().row));
+    placeHeader(first, first);
 }
 
 SheetTable SheetTable::ofFirstSheet(const QString &path)
@@ -38,6 +28,56 @@ SheetTable SheetTable::ofFirstSheet(const QString &path)
     SheetTable table(std::move(sheets.first()));
     table.m_sourceFileName = QFileInfo(path).fileName();
     return table;
+}
+
+void SheetTable::placeHeader(int top, int bottom)
+{
+    m_headerTop = top;
+    m_headerRow = bottom;
+    m_columnNames.clear();
+    const auto name = [this](const XlsSheet::Cell &cell) {
+        while (m_columnNames.size() <= cell.column)
+            m_columnNames.append(QString());
+        if (m_columnNames.at(cell.column).isEmpty())
+            m_columnNames[cell.column] = cell.text;
+    };
+    for (const XlsSheet::Cell &cell : m_sheet.rowCells(bottom))
+        name(cell);
+    if (top != bottom) {
+        for (const XlsSheet::Cell &cell : m_sheet.rowCells(top))
+            name(cell);
+    }
+    answerColumnsAs(m_columnNames);
+
+    m_unusableHeader.clear();
+    for (const XlsSheet::UnusableCell &cell : m_sheet.unusableCells()) {
+        if (int(cell.row) >= top && int(cell.row) <= bottom) {
+            m_unusableHeader = QStringLiteral("标题行中有无法读取的单元格：%1").arg(cell.reason);
+            break;
+        }
+    }
+    countRows();
+}
+
+void SheetTable::endDataAt(int sheetRow)
+{
+    m_dataEnd = sheetRow;
+    countRows();
+}
+
+void SheetTable::answerColumnsAs(const QStringList &names)
+{
+    m_columnByName.clear();
+    for (int column = 0; column < names.size(); ++column) {
+        // With a repeated name the leftmost column answers.
+        if (!names.at(column).isEmpty() && !m_columnByName.contains(names.at(column)))
+            m_columnByName.insert(names.at(column), column);
+    }
+}
+
+void SheetTable::countRows()
+{
+    m_rowCount = std::max(0, std::min(m_dataEnd, m_sheet.rowCount()) - m_headerRow - 1);
 }
 
 QString SheetTable::text(int row, const QString &columnName) const

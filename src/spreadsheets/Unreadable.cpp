@@ -29,6 +29,11 @@ QString message(const QString &what, Format format, const QString &reason)
     return QStringLiteral("%1不是可读取的%2：%3。").arg(what, formatName(format), reason);
 }
 
+QString saveAsXlsxAdvice()
+{
+    return QStringLiteral("请在 Excel 或 WPS 中打开它，另存为 Excel 工作簿（.xlsx），再选择另存的文件");
+}
+
 QString quotedName(const QString &path)
 {
     return QStringLiteral("“%1”").arg(QFileInfo(path).fileName());

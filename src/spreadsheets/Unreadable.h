@@ -22,6 +22,11 @@ enum class Format
 QString message(const QString &what, Format format, const QString &reason);
 QString quotedName(const QString &path);
 
+// What the user can do about a workbook that Excel or WPS opens but this program does not: save
+// it again in the newer format, which every part of the program reads. Follows a reason as its
+// own sentence.
+QString saveAsXlsxAdvice();
+
 [[noreturn]] void fail(const QString &path, Format format, const QString &reason);
 
 // Runs read(); an AppError it throws comes out as the full refusal for the file at path.

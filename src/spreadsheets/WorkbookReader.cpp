@@ -16,6 +16,7 @@ namespace {
 enum class Content
 {
     CompoundDocument,
+    OldWorksheet,
     ZipArchive,
     Other
 };
@@ -30,6 +31,8 @@ Content contentOf(const QString &path)
         return Content::CompoundDocument;
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
         return Content::ZipArchive;
+    if (XlsContainer::startsOldWorksheet(head))
+        return Content::OldWorksheet;
     return Content::Other;
 }
 
@@ -46,6 +49,8 @@ QList<XlsSheet> read(const QString &path, bool firstSheetOnly)
     switch (contentOf(path)) {
     case Content::CompoundDocument:
         return readCompoundDocument(path);
+    case Content::OldWorksheet:
+        return XlsReader::readFile(path);
     case Content::ZipArchive:
         return readXlsx(path);
     case Content::Other:

@@ -18,12 +18,23 @@ public:
     XlsSheet read(const SheetEntry &entry, BiffRecordCursor &cursor) const;
 
 private:
-    using Cells = QList<XlsSheet::Cell>;
+    // What the sheet's records have given so far.
+    struct Sheet
+    {
+        QList<XlsSheet::Cell> cells;
+        QList<XlsSheet::UnusableCell> unusable;
+        quint16 extendedXf = 0; // Excel 2.x: the XF index the last IXFE record named
+    };
 
     QString numberText(double value, quint16 xfIndex) const;
-    void readFormula(const BiffRecord &record, BiffRecordCursor &cursor, Cells &cells) const;
+    QString dateOrNumberText(double value, bool isDate) const;
+    void readSharedString(const BiffRecord &record, Sheet &sheet) const;
+    void readFormula(const BiffRecord &record, BiffRecordCursor &cursor, Sheet &sheet) const;
     QString formulaString(BiffRecordCursor &cursor, int row, int column) const;
-    void readMulRk(const BiffRecord &record, Cells &cells) const;
+    void readMulRk(const BiffRecord &record, Sheet &sheet) const;
+    // Excel 2.x cell records, whose types later versions leave unused.
+    void readBiff2Record(const BiffRecord &record, Sheet &sheet) const;
+    bool isBiff2Date(const BiffRecord &record, const Sheet &sheet) const;
 
     const WorkbookGlobals &m_globals;
 };

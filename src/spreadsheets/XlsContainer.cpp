@@ -1,8 +1,11 @@
 #include "XlsContainer.h"
 
+#include "BiffRecord.h"
+#include "GsfSupport.h"
+#include "Unreadable.h"
 #include "data/AppError.h"
 
-#include "GsfSupport.h"
+#include <QtEndian>
 
 namespace XlsContainer {
 
@@ -16,23 +19,20 @@ namespace {
     if (head.startsWith("PK\x03\x04"))
         throw AppError(
             QStringLiteral("这是 ZIP 格式的文件（例如 Excel 2007 及以后的 .xlsx），不是 Excel 97-2003 格式"));
-    if (head.size() >= 2) {
-        const quint16 first = quint16(quint8(head[0]) | (quint8(head[1]) << 8));
-        switch (first) {
-        case 0x0009:
-        case 0x0209:
-        case 0x0409:
-            throw AppError(QStringLiteral("这是 Excel 2.x-4.0 的单张工作表文件（BIFF%1），不是 Excel 97-2003 格式")
-                               .arg(first == 0x0009       ? 2
-                                        : first == 0x0209 ? 3
-                                                          : 4));
-        case 0x0809:
-            throw AppError(QStringLiteral("这是没有复合文档外壳的旧版 Excel 数据流，不是 Excel 97-2003 工作簿"));
-        default:
-            break;
-        }
-    }
+    if (head.startsWith("\x09\x08"))
+        throw AppError(QStringLiteral("这是没有复合文档外壳的旧版 Excel 数据流，不是 Excel 97-2003 工作簿。%1")
+                           .arg(Unreadable::saveAsXlsxAdvice()));
     throw AppError(QStringLiteral("文件不是 OLE 复合文档（可能是改了扩展名的其他文件）"));
+}
+
+QByteArray readWhole(GsfInput *input, qint64 size, const QString &what)
+{
+    const Gsf::Functions &gsf = Gsf::library();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (gsf.input_seek(input, 0, G_SEEK_SET)
+        || !gsf.input_read(input, size_t(size), reinterpret_cast<guint8 *>(bytes.data())))
+        throw AppError(what);
+    return bytes;
 }
 
 // The index of the first of the named streams among the container's children, or -1. Stream
@@ -61,6 +61,8 @@ QByteArray workbookStreamOf(GsfInput *input)
     if (containerSize >= 8 && !gsf.input_read(input, 8, reinterpret_cast<guint8 *>(head.data())))
         throw AppError(QStringLiteral("文件无法读取"));
     static const QByteArray oleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (containerSize >= 8 && startsOldWorksheet(head))
+        return readWhole(input, containerSize, QStringLiteral("文件无法读取"));
     if (containerSize < 8 || head != oleSignature)
         failNotCompoundDocument(QByteArrayView(head).first(qMin<qint64>(8, containerSize)), containerSize);
     if (gsf.input_seek(input, 0, G_SEEK_SET))
@@ -85,13 +87,19 @@ QByteArray workbookStreamOf(GsfInput *input)
         throw AppError(QStringLiteral("Workbook 数据流是空的"));
     if (streamSize > containerSize)
         throw AppError(QStringLiteral("Workbook 数据流的长度（%1 字节）与文件大小不符").arg(streamSize));
-    QByteArray bytes(qsizetype(streamSize), Qt::Uninitialized);
-    if (!gsf.input_read(stream.get(), size_t(streamSize), reinterpret_cast<guint8 *>(bytes.data())))
-        throw AppError(QStringLiteral("Workbook 数据流无法完整读出（文件被截断或已损坏）"));
-    return bytes;
+    return readWhole(stream.get(), streamSize, QStringLiteral("Workbook 数据流无法完整读出（文件被截断或已损坏）"));
 }
 
 } // namespace
+
+bool startsOldWorksheet(QByteArrayView head)
+{
+    if (head.size() < 4)
+        return false;
+    const quint16 type = qFromLittleEndian<quint16>(head.data());
+    const quint16 bofSize = qFromLittleEndian<quint16>(head.data() + 2);
+    return BiffType::isAnyBof(type) && type != BiffType::Bof && bofSize >= 4 && bofSize <= 20;
+}
 
 QByteArray workbookStreamOfFile(const QString &path)
 {

@@ -1,9 +1,10 @@
 #include "XlsReader.h"
 
 #include "BiffRecordCursor.h"
+#include "Unreadable.h"
+#include "WorkbookDecryption.h"
 #include "WorkbookGlobals.h"
 #include "WorksheetReader.h"
-#include "Unreadable.h"
 #include "XlsContainer.h"
 #include "data/AppError.h"
 
@@ -27,8 +28,12 @@ QList<XlsSheet> XlsReader::readBytes(const QByteArray &bytes)
 
 QList<XlsSheet> XlsReader::readWorkbookStream(QByteArrayView stream)
 {
-    BiffRecordCursor cursor(stream);
+    QByteArray decrypted;
+    BiffRecordCursor cursor(WorkbookDecryption::plainStream(stream, decrypted));
     const WorkbookGlobals globals = WorkbookGlobals::read(cursor);
+    const WorksheetReader worksheetReader(globals);
+    if (globals.isSingleWorksheet())
+        return {worksheetReader.read(globals.sheets.first(), cursor)};
     const qsizetype globalsEnd = cursor.position();
 
     // Sheets are read in stream order and may not overlap, so the whole stream is walked at
@@ -39,7 +44,6 @@ QList<XlsSheet> XlsReader::readWorkbookStream(QByteArrayView stream)
         return globals.sheets.at(a).offset < globals.sheets.at(b).offset;
     });
 
-    const WorksheetReader worksheetReader(globals);
     QList<XlsSheet> sheets(globals.sheets.size());
     qsizetype readUpTo = globalsEnd;
     for (qsizetype index : std::as_const(byOffset)) {

@@ -53,28 +53,39 @@ QString XlsSheet::unusableReason(int row, int column) const
                                                                                                 : QString();
 }
 
+QList<XlsSheet::RowStart>::const_iterator XlsSheet::rowStart(int row) const
+{
+    if (row < 0 || row >= m_textRowCount)
+        return m_rowStarts.cend();
+    // Most sheets have text in every row: the place the row would have then is tried before the search.
+    const qint64 rowGuess = qint64(row) - qint64(m_rowStarts.first().row);
+    if (rowGuess >= 0 && rowGuess < m_rowStarts.size() - 1 && m_rowStarts.at(rowGuess).row == quint32(row))
+        return m_rowStarts.cbegin() + rowGuess;
+    const auto start = std::lower_bound(m_rowStarts.cbegin(), m_rowStarts.cend() - 1, quint32(row),
+                                        [](const RowStart &entry, quint32 wanted) { return entry.row < wanted; });
+    return start->row == quint32(row) ? start : m_rowStarts.cend();
+}
+
+std::span<const XlsSheet::Cell> XlsSheet::rowCells(int row) const
+{
+    const auto start = rowStart(row);
+    if (start == m_rowStarts.cend())
+        return {};
+    return std::span<const Cell>(m_cells.constData() + start->firstCell, (start + 1)->firstCell - start->firstCell);
+}
+
 QString XlsSheet::text(int row, int column) const
 {
-    if (row < 0 || row >= m_textRowCount || column < 0)
+    if (column < 0)
         return QString();
-    // Most sheets have text in every row, and a row's cells side by side: the place a row or
-    // cell would have then is tried before the search.
-    const qint64 rowGuess = qint64(row) - qint64(m_rowStarts.first().row);
-    auto start = m_rowStarts.cbegin();
-    if (rowGuess >= 0 && rowGuess < m_rowStarts.size() - 1 && m_rowStarts.at(rowGuess).row == quint32(row)) {
-        start += rowGuess;
-    } else {
-        start = std::lower_bound(m_rowStarts.cbegin(), m_rowStarts.cend(), quint32(row),
-                                 [](const RowStart &entry, quint32 wanted) { return entry.row < wanted; });
-        if (start->row != quint32(row))
-            return QString();
-    }
-    const auto first = m_cells.cbegin() + start->firstCell;
-    const auto last = m_cells.cbegin() + (start + 1)->firstCell;
-    const qsizetype guess = column - qsizetype(first->column);
-    if (guess >= 0 && guess < last - first && (first + guess)->column == column)
-        return (first + guess)->text;
-    const auto found
-        = std::lower_bound(first, last, column, [](const Cell &cell, int wanted) { return cell.column < wanted; });
-    return found != last && found->column == column ? found->text : QString();
+    const std::span<const Cell> cells = rowCells(row);
+    if (cells.empty())
+        return QString();
+    // A row's cells usually stand side by side: the place a cell would have then is tried before the search.
+    const qsizetype guess = column - qsizetype(cells.front().column);
+    if (guess >= 0 && guess < qsizetype(cells.size()) && cells[guess].column == column)
+        return cells[guess].text;
+    const auto found = std::lower_bound(cells.begin(), cells.end(), column,
+                                        [](const Cell &cell, int wanted) { return cell.column < wanted; });
+    return found != cells.end() && found->column == column ? found->text : QString();
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <span>
+
 // One worksheet of a workbook: its name and the text every cell shows. Only cells with text are
 // kept, row by row, so a cell far down or far right costs no more than one near the top.
 //
@@ -42,6 +44,8 @@ public:
 
     // Cells with text, row by row, left to right.
     const QList<Cell> &cells() const { return m_cells; }
+    // The cells with text of one row, left to right; none outside the sheet.
+    std::span<const Cell> rowCells(int row) const;
 
     // Row by row, left to right; empty for almost every sheet.
     const QList<UnusableCell> &unusableCells() const { return m_unusable; }
@@ -54,6 +58,8 @@ private:
         quint32 row;
         qsizetype firstCell;
     };
+    // The entry of the row in m_rowStarts, or its end when the row holds no text.
+    QList<RowStart>::const_iterator rowStart(int row) const;
 
     QString m_name;
     QList<Cell> m_cells;

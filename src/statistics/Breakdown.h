@@ -5,6 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class BoundStatement;
+class DbEngine;
+
 // The ways the statistics page divides the staff counted. The order is the page's order.
 enum class Breakdown
 {
@@ -76,16 +81,60 @@ struct StatisticsResult
     MonthlyTable monthly;
 };
 
+// How the categories of a breakdown come out of its counts.
+enum class CategoryKind
+{
+    Values, // a category per value, the largest first
+    Bands, // fixed bands in their order, the empty ones too
+    Largest, // the largest values by name, the others together as 其他
+    Departments // the department's own staff, and each sub-department with its branch
+};
+
+enum class ChartKind
+{
+    Pie,
+    Bars
+};
+
+// What a breakdown's expressions are written with: the engine, the day counted, and the values
+// the statement binds.
+struct BreakdownSql
+{
+    const DbEngine &engine;
+    QDate asOf;
+    BoundStatement &bound;
+};
+
+// One breakdown, described once for the counting, the page, its chart and the export.
+struct BreakdownDescription
+{
+    Breakdown kind = Breakdown::Dept;
+    QString key; // in the tables' object names: Dept, Gender, ...
+    QString title; // the caption the page and the export give it: 部门, 性别, ...
+    ChartKind chart = ChartKind::Bars;
+    CategoryKind categories = CategoryKind::Values;
+    QStringList bandLabels; // CategoryKind::Bands: the band of each key 1, 2, ... in order
+    // Few categories: counted in the one statement that reads several breakdowns at once.
+    bool countedTogether = true;
+    // The value an employee `p` counted is divided by; `s.top` is its department's branch.
+    std::function<QString(BreakdownSql &)> value;
+    // The category key of a value: a text, '' when the value is missing.
+    std::function<QString(BreakdownSql &, const QString &value)> categoryKey;
+};
+
 namespace Breakdowns {
 
+// Every breakdown, in the page's order.
+const QList<BreakdownDescription> &descriptions();
+const BreakdownDescription &of(Breakdown kind);
+
 QList<Breakdown> all();
-// The key in the tables' object names: Dept, Gender, ...
 QString key(Breakdown kind);
-// The Person column it counts by; empty for 部门 and 本单位工龄段, which come from the department
-// and the employment periods.
-QString column(Breakdown kind);
-// The caption the page and the export give it: 部门, 性别, ...
 QString title(Breakdown kind);
+
+// The days of service at which each band of 本单位工龄 starts: 1, 3, 5 and 10 years, a year being
+// 365.25 days as the detail window counts them.
+QList<int> seniorityThresholds();
 QString monthlyKey(); // Monthly
 QString monthlyTitle();
 

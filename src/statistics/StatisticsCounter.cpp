@@ -31,20 +31,11 @@ QList<KeyCounts> countsByKeys(Database &database, const QString &sql, const Boun
     return counts;
 }
 
-QStringList bandLabels(Breakdown kind)
-{
-    if (kind == Breakdown::Age)
-        return {QStringLiteral("25岁以下"), QStringLiteral("25–34岁"), QStringLiteral("35–44岁"),
-                QStringLiteral("45–54岁"), QStringLiteral("55岁及以上")};
-    return {QStringLiteral("不满1年"), QStringLiteral("1–3年"), QStringLiteral("3–5年"), QStringLiteral("5–10年"),
-            QStringLiteral("10年及以上")};
-}
-
 // Every band in its order, empty ones too, so that two counts side by side line up.
 QList<StatisticsCategory> bandCategories(Breakdown kind, const QHash<QString, int> &counts)
 {
     QList<StatisticsCategory> categories;
-    const QStringList labels = bandLabels(kind);
+    const QStringList &labels = Breakdowns::of(kind).bandLabels;
     for (int band = 1; band <= labels.size(); ++band) {
         const QString key = QString::number(band);
         categories.append({labels.at(band - 1), counts.value(key), {key}, false});
@@ -69,8 +60,8 @@ QList<StatisticsCategory> valueCategories(const QHash<QString, int> &counts)
     return categories;
 }
 
-// The largest positions by name; all the others together as 其他.
-QList<StatisticsCategory> positionCategories(const QHash<QString, int> &counts)
+// The largest values by name; all the others together as 其他.
+QList<StatisticsCategory> largestCategories(const QHash<QString, int> &counts)
 {
     QList<StatisticsCategory> named = valueCategories(counts);
     if (named.size() <= Breakdowns::kNamedPositions)
@@ -111,22 +102,22 @@ BreakdownTable StatisticsCounter::tableOf(const StatisticsScope &scope, Breakdow
 {
     BreakdownTable table;
     table.kind = kind;
-    switch (kind) {
-    case Breakdown::Dept:
+    const CategoryKind categories = Breakdowns::of(kind).categories;
+    switch (categories) {
+    case CategoryKind::Departments:
         table.categories = departmentCategories(scope, counts);
         break;
-    case Breakdown::Age:
-    case Breakdown::Seniority:
+    case CategoryKind::Bands:
         table.categories = bandCategories(kind, counts);
         break;
-    case Breakdown::Position:
-        table.categories = positionCategories(counts);
+    case CategoryKind::Largest:
+        table.categories = largestCategories(counts);
         break;
-    default:
+    case CategoryKind::Values:
         table.categories = valueCategories(counts);
         break;
     }
-    if (const int unfilled = counts.value(QString()); unfilled > 0 && kind != Breakdown::Dept)
+    if (const int unfilled = counts.value(QString()); unfilled > 0 && categories != CategoryKind::Departments)
         table.categories.append({Breakdowns::unfilled(), unfilled, {QString()}, false});
     for (const int n : counts)
         table.total += n;
@@ -203,16 +194,19 @@ StatisticsResult StatisticsCounter::countAll(const StatisticsScope &scope)
 {
     StatisticsResult result;
     result.scope = scope;
-    // The breakdowns of few categories each are read together: their combinations stay few. The
-    // departments and positions, of many categories, each have their own statement.
-    const QList<Breakdown> together{Breakdown::Gender,    Breakdown::Ethnicity, Breakdown::Political,
-                                    Breakdown::Education, Breakdown::Age,       Breakdown::Seniority};
+    // The breakdowns of few categories each are read together: their combinations stay few. Those
+    // of many categories (the departments, the positions) each have their own statement.
+    QList<Breakdown> together;
     QMap<Breakdown, BreakdownTable> tables;
+    for (const BreakdownDescription &description : Breakdowns::descriptions()) {
+        if (description.countedTogether)
+            together.append(description.kind);
+        else
+            tables.insert(description.kind, count(scope, description.kind));
+    }
     const QList<BreakdownTable> counted = countTogether(scope, together);
     for (qsizetype i = 0; i < together.size(); ++i)
         tables.insert(together.at(i), counted.at(i));
-    tables.insert(Breakdown::Dept, count(scope, Breakdown::Dept));
-    tables.insert(Breakdown::Position, count(scope, Breakdown::Position));
     for (Breakdown kind : Breakdowns::all())
         result.breakdowns.append(tables.value(kind));
     result.total = result.breakdowns.isEmpty() ? 0 : result.breakdowns.first().total;

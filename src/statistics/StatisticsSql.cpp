@@ -1,19 +1,13 @@
 #include "StatisticsSql.h"
 
 #include "data/DbEngine.h"
+#include "data/DepartmentVisibility.h"
 #include "data/DbValues.h"
 #include "data/PersonFields.h"
 
 #include <QStringList>
 
-#include <cmath>
-
 namespace {
-
-// The ages at which the bands of 年龄段 start.
-constexpr int kAgeBands[] = {25, 35, 45, 55};
-constexpr double kDaysPerYear = 365.25;
-constexpr int kSeniorityYears[] = {1, 3, 5, 10};
 
 QString dateValue(const QDate &date)
 {
@@ -34,18 +28,10 @@ StatisticsSql::StatisticsSql(const DbEngine &engine, StatisticsScope scope)
 {
 }
 
-QList<int> StatisticsSql::seniorityThresholds()
-{
-    QList<int> days;
-    for (int years : kSeniorityYears)
-        days.append(int(std::ceil(years * kDaysPerYear)));
-    return days;
-}
-
 QString StatisticsSql::grantedCondition(const QString &department, BoundStatement &bound) const
 {
-    return QStringLiteral("%1 in (select deptID from UserDept where userNum = %2)")
-        .arg(department, bound.bind(m_scope.userNum));
+    return QStringLiteral("%1 in (%2)")
+        .arg(department, DepartmentVisibility::staffDepartments(bound.bind(m_scope.userNum)));
 }
 
 QString StatisticsSql::scopeClause(BoundStatement &bound) const
@@ -87,45 +73,14 @@ QString StatisticsSql::inScope(BoundStatement &bound) const
 
 QString StatisticsSql::rawValue(Breakdown kind, BoundStatement &bound) const
 {
-    if (kind == Breakdown::Dept)
-        return QStringLiteral("s.top");
-    if (kind != Breakdown::Seniority)
-        return QStringLiteral("p.") + Breakdowns::column(kind);
-    // Every period up to the as-of day, both ends counted, the gaps between them not; a period
-    // without a hire date counts nothing, and an employee with no other is 未填.
-    const QString asOf = dateValue(m_scope.asOf);
-    const QString end = QStringLiteral("case when w.leaveDate is null or w.leaveDate > %1 then %2 else w.leaveDate end")
-                            .arg(bound.bind(asOf), bound.bind(asOf));
-    return QStringLiteral("(select sum(%1 + 1) from EmploymentPeriod w where w.personId = p.id and w.hireDate <= %2)")
-        .arg(m_engine.daysBetween(QStringLiteral("w.hireDate"), end), bound.bind(asOf));
+    BreakdownSql sql{m_engine, m_scope.asOf, bound};
+    return Breakdowns::of(kind).value(sql);
 }
 
 QString StatisticsSql::keyOf(Breakdown kind, const QString &value, BoundStatement &bound) const
 {
-    switch (kind) {
-    case Breakdown::Dept:
-        return QStringLiteral("cast(%1 as varchar(20))").arg(value);
-    case Breakdown::Age: {
-        QString bands = QStringLiteral("case when %1 is null then ''").arg(value);
-        int band = 1;
-        for (int age : kAgeBands)
-            bands += QStringLiteral(" when %1 > %2 then '%3'")
-                         .arg(value)
-                         .arg(bound.bind(dateValue(m_scope.asOf.addYears(-age))))
-                         .arg(band++);
-        return bands + QStringLiteral(" else '%1' end").arg(band);
-    }
-    case Breakdown::Seniority: {
-        QString bands = QStringLiteral("case when %1 is null then ''").arg(value);
-        int band = 1;
-        for (int days : seniorityThresholds())
-            bands += QStringLiteral(" when %1 < %2 then '%3'").arg(value).arg(days).arg(band++);
-        return bands + QStringLiteral(" else '%1' end").arg(band);
-    }
-    default:
-        // Blanks around a value make no other value; a value of blanks alone is 未填.
-        return QStringLiteral("coalesce(trim(%1), '')").arg(value);
-    }
+    BreakdownSql sql{m_engine, m_scope.asOf, bound};
+    return Breakdowns::of(kind).categoryKey(sql, value);
 }
 
 QString StatisticsSql::valuesOfCounted(const QList<Breakdown> &kinds, BoundStatement &bound) const

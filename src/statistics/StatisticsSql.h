@@ -51,10 +51,6 @@ public:
     // The direct sub-departments of the chosen one that the user's trees show: columns id, name.
     QString childDepartmentsStatement(BoundStatement &bound) const;
 
-    // The days of service at which each band of 本单位工龄 starts: 1, 3, 5 and 10 years, a year being
-    // 365.25 days as the detail window counts them.
-    static QList<int> seniorityThresholds();
-
 private:
     static QString byDepartment();
     QString scopeClause(BoundStatement &bound) const;

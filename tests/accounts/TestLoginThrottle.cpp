@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "accounts/Session.h"
 
 #include "accounts/AccountStore.h"
 #include "accounts/LoginThrottle.h"
@@ -54,7 +55,8 @@ private slots:
 private:
     LoginOutcome attempt(const QString &number, const QString &password, TDataModuleSMS *seat = nullptr)
     {
-        return AccountStore((seat ? seat : m_seat.get())->AC_SMS).login(number, password);
+        const Session session((seat ? seat : m_seat.get())->AC_SMS);
+        return AccountStore(session).login(number, password);
     }
     void fail(int times, const QString &number = TestDatabase::adminNumber())
     {

@@ -1,4 +1,5 @@
 #include "StoredPassword.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 
 #include "accounts/AccountStore.h"
@@ -33,8 +34,8 @@ private slots:
     void everyAttemptVerifiesOnce();
 
 private:
-    AccountStore accounts() { return AccountStore(m_data->AC_SMS); }
-    UserStore users() { return UserStore(m_data->AC_SMS); }
+    AccountStore accounts() { return AccountStore(*m_session); }
+    UserStore users() { return UserStore(*m_session); }
     QString stored(const QString &number)
     {
         return m_database->scalar(QStringLiteral("select pass from UserInfo where num = ?"), {number}).toString();
@@ -42,6 +43,7 @@ private:
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
 };
 
 void TestPasswordStorage::init()
@@ -50,10 +52,12 @@ void TestPasswordStorage::init()
     m_data = std::make_unique<TDataModuleSMS>();
     m_data->setDatabase(m_database->settings());
     m_data->reconnect();
+    m_session = std::make_unique<SignedIn>(m_data->AC_SMS);
 }
 
 void TestPasswordStorage::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_database.reset();
 }

@@ -8,6 +8,9 @@
 #include "data/Schema.h"
 #include "data/ServerRights.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,6 +73,41 @@ private:
     QString m_error;
 };
 
+// Puts back what the server's rights were at version 10, before the trees' rule held for the
+// staff too: the root's staff reached every user. The functions and policies as that version wrote
+// them.
+void makeVersionTen(TestDatabase &database)
+{
+    database.exec(QStringLiteral(
+        "create or replace function employee_visible_depts() returns integer[] language sql stable security definer "
+        "set search_path = public, pg_temp as $f$ with recursive visible(id) as (select id from Department where "
+        "pid = 0 union select d.id from Department d join visible v on d.pid = v.id where d.id in (select deptID "
+        "from UserDept where userNum = employee_session_num())) select coalesce(array_agg(id), '{}') from visible "
+        "$f$"));
+    database.exec(QStringLiteral("alter policy person_granted on Person using (BMID in (select "
+                                 "unnest(employee_visible_depts()))) with check (BMID in (select "
+                                 "unnest(employee_visible_depts())))"));
+    database.exec(QStringLiteral("alter policy log_read on ChangeLog using (deptId in (select "
+                                 "unnest(employee_visible_depts())) or userNum = (select employee_session_num()))"));
+    database.exec(QStringLiteral("drop function employee_staff_depts()"));
+    database.exec(QStringLiteral("update AppSettings set value = '10' where key = 'schema_version'"));
+}
+
+// employee-createdb --upgrade, as an administrator runs it, as the owner of the tables (the test's
+// own account, from the libpq environment).
+int runUpgradeTool(const TestDatabase &database, QString *output)
+{
+    QProcess tool;
+    tool.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("employee-createdb")),
+               {QStringLiteral("--upgrade"), QStringLiteral("--engine"), QStringLiteral("postgresql"),
+                QStringLiteral("--dbname"), database.settings().name});
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(60000))
+        return -1;
+    *output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
 } // namespace
 
 // On a server every seat used to share one account; now the server itself holds each user's
@@ -93,6 +131,7 @@ private slots:
     void ownPasswordReachesTheServerAsAVerifier();
     void serverWaitsAreTheThrottlesWaits();
     void serverDatabaseFromBeforeIsUpgradedByTheAdministrator();
+    void laterVersionIsUpgradedByTheTablesOwner();
 
 private:
     // %1 the granted department, %2 one not granted, %3 one granted below %2 (hidden, as the trees
@@ -304,10 +343,11 @@ void TestServerRights::loginIsTheRoleAndItsPassword()
     TDataModuleSMS seat;
     seat.setDatabase(m_database->settings());
     seat.reconnect();
-    QCOMPARE(AccountStore(seat.AC_SMS).login(kUser, QStringLiteral("wrong")).result, LoginOutcome::Result::Refused);
+    QCOMPARE(AccountStore(Session(seat.AC_SMS)).login(kUser, QStringLiteral("wrong")).result,
+             LoginOutcome::Result::Refused);
     QCOMPARE(m_database->scalar(QStringLiteral("select failures from LoginFailure where num = 'u1'")).toInt(), 1);
     seat.reconnect();
-    const LoginOutcome outcome = AccountStore(seat.AC_SMS).login(kUser, kUserPassword);
+    const LoginOutcome outcome = AccountStore(Session(seat.AC_SMS)).login(kUser, kUserPassword);
     QCOMPARE(outcome.result, LoginOutcome::Result::LoggedIn);
     QCOMPARE(outcome.authority, 0);
     // The connection is the user's own role now, and the success forgot the failure.
@@ -322,10 +362,10 @@ void TestServerRights::ownPasswordReachesTheServerAsAVerifier()
     TDataModuleSMS seat;
     seat.setDatabase(m_database->settings());
     seat.reconnect();
-    QCOMPARE(AccountStore(seat.AC_SMS).login(kUser, kUserPassword).result, LoginOutcome::Result::LoggedIn);
-    seat.AC_SMS.setSessionUser(kUser);
-    AccountStore(seat.AC_SMS)
-        .changeOwnPassword(kUser, kUserPassword, QStringLiteral("new-pw"), QStringLiteral("new-pw"));
+    Session session(seat.AC_SMS);
+    QCOMPARE(AccountStore(session).login(kUser, kUserPassword).result, LoginOutcome::Result::LoggedIn);
+    session.begin({kUser, 0});
+    AccountStore(session).changeOwnPassword(kUser, kUserPassword, QStringLiteral("new-pw"), QStringLiteral("new-pw"));
     const QString stored = m_database
                                ->scalar(QStringLiteral("select rolpassword from pg_authid where rolname = ?"),
                                         {m_database->roleOf(kUser)})
@@ -358,16 +398,17 @@ void TestServerRights::serverDatabaseFromBeforeIsUpgradedByTheAdministrator()
     seat.setDatabase(db.settings());
     seat.reconnect();
     QVERIFY(Schema::awaitsAdministrator(seat.AC_SMS));
-    QCOMPARE(AccountStore(seat.AC_SMS).login(kUser, kUserPassword).result, LoginOutcome::Result::AwaitsAdministrator);
+    QCOMPARE(AccountStore(Session(seat.AC_SMS)).login(kUser, kUserPassword).result,
+             LoginOutcome::Result::AwaitsAdministrator);
     QVERIFY(Schema::awaitsAdministrator(seat.AC_SMS));
 
     const LoginOutcome upgraded
-        = AccountStore(seat.AC_SMS).login(TestDatabase::adminNumber(), TestDatabase::adminPassword());
+        = AccountStore(Session(seat.AC_SMS)).login(TestDatabase::adminNumber(), TestDatabase::adminPassword());
     QCOMPARE(upgraded.result, LoginOutcome::Result::LoggedIn);
     QCOMPARE(upgraded.notes.size(), 1);
     const QString note = upgraded.notes.first();
     QVERIFY2(note.contains(QStringLiteral("数据库已升级")), qPrintable(note));
-    QCOMPARE(Schema::version(seat.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(seat.AC_SMS), Schema::currentVersion());
 
     // Each other user got a password of its own, shown once; the administrator kept the typed one.
     QString userPassword;
@@ -386,7 +427,55 @@ void TestServerRights::serverDatabaseFromBeforeIsUpgradedByTheAdministrator()
 
     // And the program logs the user in with it, through the door.
     seat.reconnect();
-    QCOMPARE(AccountStore(seat.AC_SMS).login(kUser, userPassword).result, LoginOutcome::Result::LoggedIn);
+    QCOMPARE(AccountStore(Session(seat.AC_SMS)).login(kUser, userPassword).result, LoginOutcome::Result::LoggedIn);
+}
+
+// A later step of the schema reaches a server only through the owner of the tables: a login says
+// so, naming the command; the tool brings the database up in one go, and every user logs in with
+// the same password and sees what the rights always let it see.
+void TestServerRights::laterVersionIsUpgradedByTheTablesOwner()
+{
+    TestDatabase &db = *m_database;
+    db.setServerPassword(kUser, kUserPassword);
+    const int rootPerson
+        = db.addPerson({{QStringLiteral("姓名"), QStringLiteral("赵六")}, {QStringLiteral("BMID"), 1}});
+    makeVersionTen(db);
+    {
+        // Version 10 let every user read the root's staff, granted or not.
+        RawConnection user(db, db.roleOf(kUser), kUserPassword);
+        QCOMPARE(user.scalar(QStringLiteral("select count(*) from Person where id = %1").arg(rootPerson)).toInt(), 1);
+    }
+
+    TDataModuleSMS seat;
+    seat.setDatabase(db.settings());
+    try {
+        seat.reconnect();
+        QFAIL("a login upgraded a server database it does not own");
+    } catch (const DbError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("employee-createdb --upgrade")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("第10版")), qPrintable(error.message()));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("select value from AppSettings where key = 'schema_version'")).toString(),
+             QStringLiteral("10"));
+
+    QString output;
+    QVERIFY2(runUpgradeTool(db, &output) == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("从第10版升级到第%1版").arg(Schema::currentVersion())), qPrintable(output));
+    QVERIFY2(runUpgradeTool(db, &output) == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("无须升级")), qPrintable(output));
+
+    seat.reconnect();
+    Session session(seat.AC_SMS);
+    QCOMPARE(AccountStore(session).login(kUser, kUserPassword).result, LoginOutcome::Result::LoggedIn);
+    RawConnection user(db, db.roleOf(kUser), kUserPassword);
+    QVERIFY2(user.opened(), qPrintable(user.error()));
+    // Its own department's staff, not the hidden branch's, and now not the root's either.
+    QCOMPARE(user.scalar(QStringLiteral("select string_agg(姓名::text, ',' order by id) from Person")).toString(),
+             QStringLiteral("张三"));
+    QCOMPARE(seat.AC_SMS.queryAll(QStringLiteral("select count(*) as n from Person")).integer(0, QStringLiteral("n")),
+             1);
+    RawConnection admin(db, db.roleOf(TestDatabase::adminNumber()), TestDatabase::adminPassword());
+    QCOMPARE(admin.scalar(QStringLiteral("select count(*) from Person")).toInt(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestServerRights)

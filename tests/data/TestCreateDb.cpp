@@ -1,6 +1,7 @@
 #include "ReadOnlyFolder.h"
 #include "StoredPassword.h"
 #include "TestDatabase.h"
+#include "SignedIn.h"
 
 #include "data/DMUnt.h"
 #include "data/DbSettings.h"
@@ -72,7 +73,7 @@ void TestCreateDb::createsSchemaRootAndAdministrator()
     TDataModuleSMS data;
     data.setDatabase(target.settings());
     data.reconnect();
-    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::currentVersion());
     // Nothing in a new database is stored under a key.
     QVERIFY(!DbSettings::find(data.AC_SMS, DbSettings::desKeyKey()));
 
@@ -130,7 +131,7 @@ void TestCreateDb::newUsersGetTheNewUserPassword()
     TDataModuleSMS data;
     data.setDatabase(target.settings());
     data.reconnect();
-    UserStore(data.AC_SMS).addUser(QStringLiteral("u2"), QStringLiteral("新用户"), 0, {});
+    UserStore(SignedIn(data.AC_SMS)).addUser(QStringLiteral("u2"), QStringLiteral("新用户"), 0, {});
 
     const DbRows added = data.AC_SMS.queryAll(QStringLiteral("select pass from UserInfo where num = 'u2'"));
     QVERIFY(StoredPassword::isArgon2idOf(added.text(0, QStringLiteral("pass")), QStringLiteral("777000")));

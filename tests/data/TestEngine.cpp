@@ -2,6 +2,7 @@
 #include "OtherProcessLock.h"
 #include "ReadOnlyFolder.h"
 #include "StatementLog.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 #include "TestFiles.h"
 #include "data/AppError.h"
@@ -90,9 +91,17 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
 };
 
 void TestEngine::initTestCase()
@@ -110,6 +119,7 @@ void TestEngine::init()
 
 void TestEngine::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_db.reset();
 }
@@ -148,7 +158,7 @@ void TestEngine::columnsAreFoundIgnoringCaseAndMissingOnesFail()
 void TestEngine::quotesRoundTripThroughEveryWritePath()
 {
     const QString name = QStringLiteral("O'Brien 'quoted' ''twice'' \"double\" ; drop table Person; --");
-    const qint64 id = PersonStore(db()).insert(personNamed(name));
+    const qint64 id = PersonStore(session()).insert(personNamed(name));
     QCOMPARE(db().execute(QStringLiteral("update Person set 籍贯=:value where id = :id"),
                           {{QStringLiteral("value"), name}, {QStringLiteral("id"), id}}),
              1);
@@ -205,7 +215,7 @@ void TestEngine::idsKeepIncreasingAfterTheNewestRowIsDeleted()
     const int first = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("甲")}});
     const int second = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("乙")}});
     m_db->exec(QStringLiteral("delete from Person where id = ?"), {second});
-    const qint64 third = PersonStore(db()).insert(personNamed(QStringLiteral("丙")));
+    const qint64 third = PersonStore(session()).insert(personNamed(QStringLiteral("丙")));
     QVERIFY(second > first);
     QVERIFY(third > second);
 
@@ -268,7 +278,7 @@ void TestEngine::fieldTextsBecomeColumnValues()
     }
     PersonValues values = personNamed(QStringLiteral("测试"));
     values[PersonFields::indexOf(column)] = PersonFields::storedValue(*field, text);
-    const qint64 id = PersonStore(db()).insert(values);
+    const qint64 id = PersonStore(session()).insert(values);
     const QVariant read = m_db->scalar(QStringLiteral("select %1 from Person where id = ?").arg(column), {id});
     QCOMPARE(read.isNull(), stored.isNull());
     QCOMPARE(DbValues::toText(read), stored.toString());
@@ -278,7 +288,7 @@ void TestEngine::fieldTextsBecomeColumnValues()
 // NULLs included, whatever the row before it held.
 void TestEngine::keptStatementsStoreEachRowsOwnValues()
 {
-    PersonStore people(db());
+    PersonStore people(session());
     QList<PersonValues> rows;
     for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
         PersonValues values = personNamed(name);
@@ -337,12 +347,12 @@ void TestEngine::joinReadsTheDepartmentName()
 {
     const int dept = m_db->addDepartment(1, QStringLiteral("财务部"));
     const int id = m_db->addPerson({{QStringLiteral("姓名"), QStringLiteral("李四")}, {QStringLiteral("BMID"), dept}});
-    const std::optional<PersonRecord> person = PersonStore(db()).load(id);
+    const std::optional<PersonRecord> person = PersonStore(session()).load(id);
     QVERIFY(person);
     QCOMPARE(person->departmentName(), QStringLiteral("财务部"));
     QCOMPARE(person->text(QStringLiteral("姓名")), QStringLiteral("李四"));
     QCOMPARE(DbValues::toInt(person->value(QStringLiteral("id"))), id);
-    QVERIFY(!PersonStore(db()).load(id + 1));
+    QVERIFY(!PersonStore(session()).load(id + 1));
 }
 
 void TestEngine::aFinishedReadLetsAnotherConnectionWrite()
@@ -415,7 +425,7 @@ void TestEngine::rulesOfTheDatabaseSpeakAsWritten()
     QFETCH(bool, whole);
     if (!rule.isEmpty())
         m_db->failOn(QStringLiteral("insert"), QStringLiteral("Department"), rule);
-    PersonStore(db()).insert(personNamed(QStringLiteral("张三")));
+    PersonStore(session()).insert(personNamed(QStringLiteral("张三")));
     try {
         db().writeTransaction([&] { db().execute(statement); });
         QFAIL("the rule did not refuse");
@@ -549,7 +559,7 @@ void TestEngine::failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable()
     QString reason;
     try {
         db().writeTransaction([&] {
-            PersonStore people(db());
+            PersonStore people(session());
             for (int i = 0; i < 200; ++i)
                 people.insert(personNamed(QStringLiteral("员工%1").arg(i)));
             // The disk fills up just as the rows are committed.
@@ -564,7 +574,7 @@ void TestEngine::failedCommitReportsItsOwnReasonAndLeavesTheConnectionUsable()
     QVERIFY(!db().inTransaction());
     QCOMPARE(m_db->count(QStringLiteral("Person")), 0);
 
-    PersonStore(db()).insert(personNamed(QStringLiteral("之后")));
+    PersonStore(session()).insert(personNamed(QStringLiteral("之后")));
     QCOMPARE(m_db->count(QStringLiteral("Person")), 1);
 }
 
@@ -599,7 +609,7 @@ void TestEngine::movedFileIsNeitherReadNorWritten()
 {
     SKIP_UNLESS_FILE_DATABASE();
     QFETCH(bool, replaced);
-    PersonStore(db()).insert(personNamed(QStringLiteral("先前")));
+    PersonStore(session()).insert(personNamed(QStringLiteral("先前")));
     const QString path = m_db->path();
 
     TestDatabase other;
@@ -616,11 +626,12 @@ void TestEngine::movedFileIsNeitherReadNorWritten()
         QVERIFY(QFile::remove(path));
     }
 
-    QVERIFY_THROWS_EXCEPTION(DatabaseMovedError, PersonStore(db()).insert(personNamed(QStringLiteral("之后"))));
+    QVERIFY_THROWS_EXCEPTION(DatabaseMovedError, PersonStore(session()).insert(personNamed(QStringLiteral("之后"))));
     QVERIFY_THROWS_EXCEPTION(DatabaseMovedError, db().queryAll(QStringLiteral("select * from Person")));
     QVERIFY_THROWS_EXCEPTION(DatabaseMovedError,
                              db().writeTransaction([&] { db().execute(QStringLiteral("delete from Person")); }));
     // Both connections go, as when the program and the other process end.
+    m_session.reset();
     m_data.reset();
     m_db->close();
 
@@ -706,7 +717,7 @@ void TestEngine::openRefusesAForeignSqliteDatabaseUntouched()
 void TestEngine::openRefusesANewerSchemaUntouched()
 {
     m_data->AC_SMS.close();
-    const QString newer = QString::number(Schema::kCurrentVersion + 1);
+    const QString newer = QString::number(Schema::currentVersion() + 1);
     m_db->exec(QStringLiteral("update AppSettings set value = ? where key = 'schema_version'"), {newer});
     const int users = m_db->count(QStringLiteral("UserInfo"));
     if (!TestDatabase::onServer())

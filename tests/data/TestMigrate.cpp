@@ -1,13 +1,18 @@
+#include "PretendedShare.h"
 #include "TestDatabase.h"
+#include "TestFiles.h"
+#include "accounts/Session.h"
 
 #include "accounts/AccountStore.h"
 #include "data/DMUnt.h"
 #include "data/DbSettings.h"
 #include "data/Schema.h"
+#include "setup/DatabaseMigration.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -29,6 +34,7 @@ private slots:
     void movesEveryRowAndGivesEveryUserALoginRole();
     void refusalsLeaveTheServerDatabaseAsItWas_data();
     void refusalsLeaveTheServerDatabaseAsItWas();
+    void aFileOnAShareMovesFromACopyOnThisDisk();
 
 private:
     struct Run
@@ -185,7 +191,7 @@ void TestMigrate::movesEveryRowAndGivesEveryUserALoginRole()
     TDataModuleSMS data;
     data.setDatabase(target.settings());
     data.reconnect();
-    QCOMPARE(Schema::version(data.AC_SMS), Schema::kCurrentVersion);
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::currentVersion());
     for (const QString &table : tables) {
         QStringList expected = before.value(table);
         if (table == QLatin1String("Person")) {
@@ -203,7 +209,8 @@ void TestMigrate::movesEveryRowAndGivesEveryUserALoginRole()
 
     // Each user logs in with the password printed, as the user's own login role; neither a
     // password from the file nor the well-known one of the test's administrator is left.
-    AccountStore accounts(data.AC_SMS);
+    Session session(data.AC_SMS);
+    AccountStore accounts(session);
     QCOMPARE(accounts.login(QStringLiteral("U01"), QStringLiteral("新密码1")).result, LoginOutcome::Result::LoggedIn);
     QCOMPARE(accounts.login(QStringLiteral("old"), printed.value(QStringLiteral("old"))).result,
              LoginOutcome::Result::LoggedIn);
@@ -265,6 +272,39 @@ void TestMigrate::refusalsLeaveTheServerDatabaseAsItWas()
     file.close();
     file = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("migrate-source-after"));
+}
+
+void TestMigrate::aFileOnAShareMovesFromACopyOnThisDisk()
+{
+    TestDatabase source(TestDatabase::Engine::Sqlite);
+    const int sales = source.addDepartment(1, QStringLiteral("销售部"));
+    // Left open, the test's connection keeps what it wrote in the -wal file beside the database,
+    // as a seat that stopped without a checkpoint would.
+    source.addPerson({{QStringLiteral("姓名"), QStringLiteral("王五")}, {QStringLiteral("BMID"), sales}});
+    const QDir folder = QFileInfo(source.path()).dir();
+    QVERIFY(QFileInfo(source.path() + QStringLiteral("-wal")).size() > 0);
+    QMap<QString, QByteArray> before;
+    for (const QString &name : folder.entryList(QDir::Files))
+        before.insert(name, TestFiles::contentsOf(folder.filePath(name)));
+
+    const EmptyDatabase target(TestDatabase::Engine::Postgresql);
+    {
+        const PretendedShare share(folder.path());
+        DatabaseMigration::fileToServer(source.path(), target.settings(),
+                                        {{TestDatabase::adminNumber(), TestDatabase::adminPassword()}});
+    }
+    QMap<QString, QByteArray> after;
+    for (const QString &name : folder.entryList(QDir::Files))
+        after.insert(name, TestFiles::contentsOf(folder.filePath(name)));
+    QCOMPARE(after, before);
+
+    TDataModuleSMS data;
+    data.setDatabase(target.settings());
+    data.reconnect();
+    const DbRows moved = data.AC_SMS.queryAll(QStringLiteral("select 姓名 as name, BMID as dept from Person"));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved.text(0, QStringLiteral("name")), QStringLiteral("王五"));
+    QCOMPARE(moved.integer(0, QStringLiteral("dept")), sales);
 }
 
 QTEST_GUILESS_MAIN(TestMigrate)

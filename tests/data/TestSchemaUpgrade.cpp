@@ -1,6 +1,7 @@
 #include "ReadOnlyFolder.h"
 #include "StatementLog.h"
 #include "TestDatabase.h"
+#include "accounts/Session.h"
 
 #include "accounts/AccountStore.h"
 #include "data/AppError.h"
@@ -87,7 +88,7 @@ void makeVersionFive(TestDatabase &database)
 // the server enforce the rights waits for an administrator's login.
 int versionAfterReconnect()
 {
-    return TestDatabase::onServer() ? Schema::kServerRightsVersion - 1 : Schema::kCurrentVersion;
+    return TestDatabase::onServer() ? Schema::kServerRightsVersion - 1 : Schema::currentVersion();
 }
 
 QStringList userRows(TestDatabase &database)
@@ -183,7 +184,8 @@ void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
         QVERIFY(write.inTransaction);
 
     // The old user logs in, the password replaced; failures are counted in the new table.
-    AccountStore accounts(data.AC_SMS);
+    Session session(data.AC_SMS);
+    AccountStore accounts(session);
     if (database.isOnServer()) {
         // On a server the administrator's login finishes the upgrade and gives the user a new
         // password, which the user is then told.
@@ -267,7 +269,8 @@ void TestSchemaUpgrade::sharedUserNumbersBecomeNumbersOfTheirOwn()
     // From now on the database itself refuses a second user under a number.
     QSqlQuery duplicate(database.db());
     QVERIFY(!duplicate.exec(QStringLiteral("insert into UserInfo(num, name, authen) values('U1-3', 'x', 0)")));
-    AccountStore accounts(data.AC_SMS);
+    Session session(data.AC_SMS);
+    AccountStore accounts(session);
     QCOMPARE(accounts.login(QStringLiteral("u1-3"), QStringLiteral("pw-b")).result, LoginOutcome::Result::LoggedIn);
 }
 

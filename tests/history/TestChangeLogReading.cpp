@@ -32,7 +32,7 @@ void TestChangeLogReading::fieldTextsComeBackWhole()
     };
     ChangeEntry written{ChangeAction::PersonChanged, 7, QStringLiteral("张三"), 1, {}, fields, {}};
     ChangeEntry none{ChangeAction::BackupWritten, 0, {}, 0, QStringLiteral("备份"), {}, {}};
-    data.AC_SMS.writeTransaction([&] { ChangeLog(data.AC_SMS).record({written, none}); });
+    data.AC_SMS.writeTransaction([&] { ChangeLog(data.AC_SMS, TestDatabase::adminNumber()).record({written, none}); });
     const QList<ChangeLogEntry> read = ChangeLogReader(data.AC_SMS).entries({}, 0, 10);
     QCOMPARE(read.size(), 2);
     QCOMPARE(read.at(1).fields, fields);

@@ -1,5 +1,6 @@
 #include "StatementLog.h"
 #include "ImportSheets.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 
 #include "accounts/AccountStore.h"
@@ -73,6 +74,13 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
     QList<ChangeLogEntry> newest(int count = 50) { return ChangeLogReader(db()).entries({}, 0, count); }
     int entryCount() { return m_database->count(QStringLiteral("ChangeLog")); }
     PersonValues valuesOf(const QString &name, int department, const QString &mobile = QStringLiteral("13912345678"))
@@ -87,6 +95,7 @@ private:
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
     int m_research = 0;
     int m_sales = 0;
 };
@@ -101,18 +110,18 @@ void TestChangeHistory::init()
     m_data = std::make_unique<TDataModuleSMS>();
     m_data->setDatabase(m_database->settings());
     m_data->reconnect();
-    db().setSessionUser(TestDatabase::adminNumber());
 }
 
 void TestChangeHistory::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_database.reset();
 }
 
 void TestChangeHistory::employeeLifeIsRecordedFieldByField()
 {
-    PersonStore people(db());
+    PersonStore people(session());
     const int id = int(people.insert(valuesOf(QStringLiteral("张三"), m_research), QStringLiteral("2020-03-01")));
     ChangeLogEntry added = newest(1).value(0);
     QCOMPARE(added.action, ChangeAction::PersonAdded);
@@ -142,7 +151,7 @@ void TestChangeHistory::employeeLifeIsRecordedFieldByField()
                  .arg(m_research)
                  .arg(m_sales));
 
-    EmploymentStore employment(db());
+    EmploymentStore employment(session());
     const int resignation = LeaveTypeStore(db()).types().value(0).id;
     employment.leave({id}, {QDate(2026, 5, 31), resignation, QStringLiteral("回老家")}, TestDatabase::adminNumber(),
                      kToday);
@@ -177,7 +186,7 @@ void TestChangeHistory::employeeLifeIsRecordedFieldByField()
 // the hire date changes.
 void TestChangeHistory::savingAnEmployeeCostsOneStatementMore()
 {
-    PersonStore people(db());
+    PersonStore people(session());
     StatementLog log(db());
     const int id = int(people.insert(valuesOf(QStringLiteral("张三"), m_research), QStringLiteral("2020-03-01")));
     QStringList inserted;
@@ -199,36 +208,36 @@ void TestChangeHistory::savingAnEmployeeCostsOneStatementMore()
              QList<FieldChange>({{PersonFields::nameColumn(), QStringLiteral("张三"), QStringLiteral("张三丰")}}));
     log.clear();
     people.update(id, valuesOf(QStringLiteral("张三丰"), m_research), QStringLiteral("2021-03-01"));
-    QCOMPARE(EmploymentStore(db()).periods(id).value(0).hireDate, QDate(2021, 3, 1));
+    QCOMPARE(EmploymentStore(session()).periods(id).value(0).hireDate, QDate(2021, 3, 1));
     QVERIFY(log.statements().size() > updateStatements);
 }
 
 void TestChangeHistory::deletedEmployeeComesBackAsItWas()
 {
-    PersonStore people(db());
+    PersonStore people(session());
     PersonValues values = valuesOf(QStringLiteral("王五"), m_research);
     values[PersonFields::indexOf(PersonFields::idNumberColumn())] = QStringLiteral("11010519491231002X");
     values[PersonFields::indexOf(QStringLiteral("工作履历"))] = QStringLiteral("  两行\n备注  ");
     const int id = int(people.insert(values, QStringLiteral("2019-01-02")));
     const int resignation = LeaveTypeStore(db()).types().value(1).id;
-    EmploymentStore(db()).leave({id}, {QDate(2024, 1, 31), resignation, QStringLiteral("调动")},
-                                TestDatabase::adminNumber(), kToday);
+    EmploymentStore(session()).leave({id}, {QDate(2024, 1, 31), resignation, QStringLiteral("调动")},
+                                     TestDatabase::adminNumber(), kToday);
     const DbRows before
         = db().queryAll(QStringLiteral("select * from Person where id = :id"), {{QStringLiteral("id"), id}});
-    const QList<EmploymentPeriod> periodsBefore = EmploymentStore(db()).periods(id);
+    const QList<EmploymentPeriod> periodsBefore = EmploymentStore(session()).periods(id);
 
     people.remove({id});
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("id = ?"), {id}), 0);
     const qint64 entry = newest(1).value(0).id;
-    QCOMPARE(PersonRestore(db()).formerDepartment(entry), m_research);
-    QCOMPARE(PersonRestore(db()).restore(entry), qint64(id));
+    QCOMPARE(PersonRestore(session()).formerDepartment(entry), m_research);
+    QCOMPARE(PersonRestore(session()).restore(entry), qint64(id));
 
     const DbRows after
         = db().queryAll(QStringLiteral("select * from Person where id = :id"), {{QStringLiteral("id"), id}});
     QCOMPARE(after.size(), 1);
     for (const QString &column : before.columnNames())
         QCOMPARE(after.text(0, column), before.text(0, column));
-    const QList<EmploymentPeriod> periodsAfter = EmploymentStore(db()).periods(id);
+    const QList<EmploymentPeriod> periodsAfter = EmploymentStore(session()).periods(id);
     QCOMPARE(periodsAfter.size(), periodsBefore.size());
     QCOMPARE(periodsAfter.value(0).hireDate, periodsBefore.value(0).hireDate);
     QCOMPARE(periodsAfter.value(0).leaveDate, periodsBefore.value(0).leaveDate);
@@ -243,31 +252,31 @@ void TestChangeHistory::deletedEmployeeComesBackAsItWas()
 
 void TestChangeHistory::restoreIsRefusedOrAsksForADepartment()
 {
-    PersonStore people(db());
+    PersonStore people(session());
     const int id = int(people.insert(valuesOf(QStringLiteral("赵六"), m_sales)));
     const qint64 addedEntry = newest(1).value(0).id;
-    QVERIFY(PersonRestore(db()).refusal(addedEntry).has_value());
-    QVERIFY_THROWS_EXCEPTION(Refusal, PersonRestore(db()).restore(addedEntry));
+    QVERIFY(PersonRestore(session()).refusal(addedEntry).has_value());
+    QVERIFY_THROWS_EXCEPTION(Refusal, PersonRestore(session()).restore(addedEntry));
 
-    DepartmentStore(db()).deleteWithEmployees(m_sales);
+    DepartmentStore(session()).deleteWithEmployees(m_sales);
     ChangeLogFilter deletions;
     deletions.actions = {ChangeAction::PersonDeleted};
     const qint64 entry = ChangeLogReader(db()).entries(deletions, 0, 1).value(0).id;
     // Its department is gone: the caller must choose one.
-    QCOMPARE(PersonRestore(db()).formerDepartment(entry), 0);
-    QVERIFY_THROWS_EXCEPTION(RecordGoneError, PersonRestore(db()).restore(entry));
+    QCOMPARE(PersonRestore(session()).formerDepartment(entry), 0);
+    QVERIFY_THROWS_EXCEPTION(RecordGoneError, PersonRestore(session()).restore(entry));
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("id = ?"), {id}), 0);
-    QCOMPARE(PersonRestore(db()).restore(entry, m_research), qint64(id));
+    QCOMPARE(PersonRestore(session()).restore(entry, m_research), qint64(id));
     QCOMPARE(m_database->scalar(QStringLiteral("select BMID from Person where id = ?"), {id}).toInt(), m_research);
     // Once back, the same entry cannot bring it back twice.
-    QVERIFY(PersonRestore(db()).refusal(entry).has_value());
-    QVERIFY_THROWS_EXCEPTION(Refusal, PersonRestore(db()).restore(entry));
+    QVERIFY(PersonRestore(session()).refusal(entry).has_value());
+    QVERIFY_THROWS_EXCEPTION(Refusal, PersonRestore(session()).restore(entry));
 }
 
 void TestChangeHistory::importAndItsUndoAreOneEntryEach()
 {
     const int before = entryCount();
-    const ImportOutcome outcome = PersonImporter(db()).importSheet(
+    const ImportOutcome outcome = PersonImporter(session()).importSheet(
         ImportSheets::ofNames({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}), m_research);
     QVERIFY(!outcome.failure);
     QCOMPARE(entryCount(), before + 1);
@@ -281,7 +290,7 @@ void TestChangeHistory::importAndItsUndoAreOneEntryEach()
         expected.append(id);
     QCOMPARE(imported.extra.value(QStringLiteral("ids")).toArray(), expected);
 
-    outcome.rows.remove(db());
+    outcome.rows.remove(session());
     QCOMPARE(entryCount(), before + 2);
     const ChangeLogEntry undone = newest(1).value(0);
     QCOMPARE(undone.action, ChangeAction::ImportUndone);
@@ -290,7 +299,7 @@ void TestChangeHistory::importAndItsUndoAreOneEntryEach()
 
 void TestChangeHistory::departmentChangesAreRecorded()
 {
-    DepartmentStore departments(db());
+    DepartmentStore departments(session());
     const int id = departments.addDepartment(m_research, QStringLiteral("测试组"), TestDatabase::adminNumber());
     QCOMPARE(newest(1).value(0).action, ChangeAction::DepartmentAdded);
     QCOMPARE(newest(1).value(0).objectId, qint64(id));
@@ -315,7 +324,7 @@ void TestChangeHistory::departmentChangesAreRecorded()
 
 void TestChangeHistory::userChangesAreRecordedWithoutPasswords()
 {
-    UserStore users(db());
+    UserStore users(session());
     users.addUser(QStringLiteral("u01"), QStringLiteral("小王"), 0, {m_research});
     const ChangeLogEntry added = newest(1).value(0);
     QCOMPARE(added.action, ChangeAction::UserAdded);
@@ -330,8 +339,8 @@ void TestChangeHistory::userChangesAreRecordedWithoutPasswords()
 
     QVERIFY(users.resetPassword(QStringLiteral("u01")));
     QCOMPARE(newest(1).value(0).action, ChangeAction::PasswordReset);
-    AccountStore(db()).changeOwnPassword(QStringLiteral("u01"), AccountStore(db()).newUserPassword(),
-                                         QStringLiteral("Secret-42"), QStringLiteral("Secret-42"));
+    AccountStore(session()).changeOwnPassword(QStringLiteral("u01"), AccountStore(session()).newUserPassword(),
+                                              QStringLiteral("Secret-42"), QStringLiteral("Secret-42"));
     QCOMPARE(newest(1).value(0).action, ChangeAction::PasswordChanged);
 
     users.removeUser(QStringLiteral("u01"));
@@ -355,7 +364,7 @@ void TestChangeHistory::userChangesAreRecordedWithoutPasswords()
                                                                  "from ChangeLog"))
               .toString();
     QVERIFY(!everything.contains(QStringLiteral("Secret-42")));
-    QVERIFY(!everything.contains(AccountStore(db()).newUserPassword()));
+    QVERIFY(!everything.contains(AccountStore(session()).newUserPassword()));
     QVERIFY(!everything.contains(QStringLiteral("$argon2")));
     QVERIFY(!stored.isEmpty());
 }
@@ -365,7 +374,7 @@ void TestChangeHistory::throttledLoginIsRecorded()
     qint64 now = 1'000'000'000;
     LoginThrottle::setClock([&] { return now; });
     const auto restoreClock = qScopeGuard([] { LoginThrottle::setClock({}); });
-    AccountStore accounts(db());
+    AccountStore accounts(session());
     for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
         QCOMPARE(accounts.login(TestDatabase::adminNumber(), QStringLiteral("wrong")).result,
                  LoginOutcome::Result::Refused);
@@ -380,14 +389,14 @@ void TestChangeHistory::throttledLoginIsRecorded()
 void TestChangeHistory::backupAndRestoreAreRecorded()
 {
     SKIP_UNLESS_FILE_DATABASE();
-    PersonStore(db()).insert(valuesOf(QStringLiteral("备份前"), m_research));
+    PersonStore(session()).insert(valuesOf(QStringLiteral("备份前"), m_research));
     QTemporaryDir dir;
     const QString backup = dir.filePath(QStringLiteral("copy.mdb"));
-    DatabaseBackup(db()).backupTo(backup);
+    DatabaseBackup(session()).backupTo(backup);
     QCOMPARE(newest(1).value(0).action, ChangeAction::BackupWritten);
-    PersonStore(db()).insert(valuesOf(QStringLiteral("备份后"), m_research));
+    PersonStore(session()).insert(valuesOf(QStringLiteral("备份后"), m_research));
 
-    const QString kept = DatabaseBackup(db()).restoreFrom(backup, QDateTime(kToday, QTime(9, 30)));
+    const QString kept = DatabaseBackup(session()).restoreFrom(backup, QDateTime(kToday, QTime(9, 30)));
     m_data->reconnect();
     // The restored records hold what the backup held, then the restore itself.
     const QList<ChangeLogEntry> entries = newest(3);
@@ -422,11 +431,11 @@ void TestChangeHistory::rolledBackChangeLeavesNoEntry()
     QFETCH(QString, action);
     QFETCH(QString, failingEvent);
     QFETCH(QString, failingTable);
-    const int id = int(PersonStore(db()).insert(valuesOf(QStringLiteral("张三"), m_research)));
+    const int id = int(PersonStore(session()).insert(valuesOf(QStringLiteral("张三"), m_research)));
     const DbRows before = db().queryAll(QStringLiteral("select * from Person order by id"));
     const int entries = entryCount();
     m_database->failOn(failingEvent, failingTable, QStringLiteral("磁盘已满"));
-    PersonStore people(db());
+    PersonStore people(session());
     if (action == QLatin1String("delete"))
         QVERIFY_THROWS_EXCEPTION(DbError, people.remove({id}));
     else if (action == QLatin1String("insert"))
@@ -434,10 +443,10 @@ void TestChangeHistory::rolledBackChangeLeavesNoEntry()
     else if (action == QLatin1String("update"))
         QVERIFY_THROWS_EXCEPTION(DbError, people.update(id, valuesOf(QStringLiteral("王五"), m_research), {}));
     else
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 EmploymentStore(db()).leave({id},
-                                                             {kToday, LeaveTypeStore(db()).types().value(0).id, {}},
-                                                             TestDatabase::adminNumber(), kToday));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            EmploymentStore(session()).leave({id}, {kToday, LeaveTypeStore(db()).types().value(0).id, {}},
+                                             TestDatabase::adminNumber(), kToday));
     QCOMPARE(entryCount(), entries);
     const DbRows after = db().queryAll(QStringLiteral("select * from Person order by id"));
     QCOMPARE(after.size(), before.size());
@@ -457,7 +466,7 @@ void TestChangeHistory::entriesCannotBeChangedOrDeleted_data()
 void TestChangeHistory::entriesCannotBeChangedOrDeleted()
 {
     QFETCH(QString, statement);
-    PersonStore(db()).insert(valuesOf(QStringLiteral("张三"), m_research));
+    PersonStore(session()).insert(valuesOf(QStringLiteral("张三"), m_research));
     const DbRows before = db().queryAll(QStringLiteral("select * from ChangeLog order by id"));
     QVERIFY(!before.isEmpty());
     // Through the program's own connection, and through another one as a tool would.
@@ -473,14 +482,14 @@ void TestChangeHistory::entriesCannotBeChangedOrDeleted()
 
 void TestChangeHistory::filtersAndPages()
 {
-    UserStore(db()).addUser(QStringLiteral("u02"), QStringLiteral("小李"), 1, {m_research, m_sales});
-    PersonStore people(db());
+    UserStore(session()).addUser(QStringLiteral("u02"), QStringLiteral("小李"), 1, {m_research, m_sales});
+    PersonStore people(session());
     for (int i = 0; i < 5; ++i)
         people.insert(valuesOf(QStringLiteral("研发%1").arg(i), m_research));
-    db().setSessionUser(QStringLiteral("u02"));
+    session().begin({QStringLiteral("u02"), 1});
     for (int i = 0; i < 3; ++i)
         people.insert(valuesOf(QStringLiteral("销售%1").arg(i), m_sales));
-    DepartmentStore(db()).rename(m_sales, QStringLiteral("市场部"));
+    DepartmentStore(session()).rename(m_sales, QStringLiteral("市场部"));
 
     struct Case
     {

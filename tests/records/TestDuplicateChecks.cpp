@@ -1,4 +1,5 @@
 #include "StatementLog.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 
 #include "data/DMUnt.h"
@@ -98,6 +99,13 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
     int addPerson(const QString &name, int department, const QString &number, const QString &mobile,
                   const QString &born)
     {
@@ -111,6 +119,7 @@ private:
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
     int m_research = 0;
     int m_zhang = 0; // 研发部, 11010519491231002X, 13800000001, born 1949-12-31
     int m_li = 0; // 市场部, left; 110105194912310011, 13800000002
@@ -136,6 +145,7 @@ void TestDuplicateChecks::init()
 
 void TestDuplicateChecks::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_database.reset();
 }
@@ -497,7 +507,7 @@ void TestDuplicateChecks::skippedRowsAreLeftOutAndUndoneAlone()
     const ImportCheck check = ImportCheck::ofSheet(sheet, db(), kToday);
     QCOMPARE(check.sheetRows(), (QSet<int>{3, 4, 5}));
     const int before = m_database->count(QStringLiteral("Person"));
-    const ImportOutcome outcome = PersonImporter(db()).importSheet(sheet, m_research, nullptr, check.sheetRows());
+    const ImportOutcome outcome = PersonImporter(session()).importSheet(sheet, m_research, nullptr, check.sheetRows());
     QVERIFY(!outcome.failure);
     QCOMPARE(outcome.rows.count(), 1);
     QCOMPARE(m_database->count(QStringLiteral("Person")), before + 1);
@@ -509,7 +519,7 @@ void TestDuplicateChecks::skippedRowsAreLeftOutAndUndoneAlone()
                                {outcome.rows.ids().first()}),
              1);
 
-    outcome.rows.remove(db());
+    outcome.rows.remove(session());
     QCOMPARE(m_database->count(QStringLiteral("Person")), before);
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("id in (?, ?, ?)"), {m_zhang, m_li, m_wang}),
              3);

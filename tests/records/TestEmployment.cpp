@@ -1,5 +1,6 @@
 #include "ImportSheets.h"
 #include "OtherSeat.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 
 #include "data/AppError.h"
@@ -61,6 +62,13 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
     int periodsOf(int personId)
     {
         return m_database->count(QStringLiteral("EmploymentPeriod"), QStringLiteral("personId = ?"), {personId});
@@ -72,6 +80,7 @@ private:
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
     int m_research = 0;
     int m_hidden = 0;
     int m_zhang = 0; // hired 2020-03-01
@@ -105,6 +114,7 @@ void TestEmployment::init()
 
 void TestEmployment::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_database.reset();
 }
@@ -138,8 +148,8 @@ void TestEmployment::serviceCountsThePeriodsWithoutTheGaps()
 
 void TestEmployment::leavingAndRehireKeepEveryPeriod()
 {
-    PersonStore people(db());
-    EmploymentStore employment(db());
+    PersonStore people(session());
+    EmploymentStore employment(session());
     const QString admin = TestDatabase::adminNumber();
     QCOMPARE(idsOf(people.departmentList(m_research, admin)), (QList<int>{m_zhang, m_li}));
 
@@ -205,7 +215,7 @@ void TestEmployment::badLeavingIsRefusedAndStoresNothing()
     const int person = who == QStringLiteral("张三") ? m_zhang : who == QStringLiteral("李四") ? m_li : m_secret;
     const Leaving leaving{date, type < 0 ? m_resignation : type, QString(reasonLength, QChar(u'因'))};
     try {
-        EmploymentStore(db()).leave({person}, leaving, TestDatabase::adminNumber(), kToday);
+        EmploymentStore(session()).leave({person}, leaving, TestDatabase::adminNumber(), kToday);
         QVERIFY2(refusal.isEmpty(), "the leaving was stored");
         QCOMPARE(m_database->scalar(QStringLiteral("select 离职日期 from Person where id = ?"), {person}).toDate(),
                  date);
@@ -216,8 +226,8 @@ void TestEmployment::badLeavingIsRefusedAndStoresNothing()
     }
     // Leaving again is refused.
     if (refusal.isEmpty())
-        QVERIFY_THROWS_EXCEPTION(Refusal,
-                                 EmploymentStore(db()).leave({person}, leaving, TestDatabase::adminNumber(), kToday));
+        QVERIFY_THROWS_EXCEPTION(
+            Refusal, EmploymentStore(session()).leave({person}, leaving, TestDatabase::adminNumber(), kToday));
 }
 
 void TestEmployment::badRehireIsRefused_data()
@@ -235,7 +245,7 @@ void TestEmployment::badRehireIsRefused()
     QFETCH(bool, leaveFirst);
     QFETCH(QDate, date);
     QFETCH(QString, refusal);
-    EmploymentStore employment(db());
+    EmploymentStore employment(session());
     if (leaveFirst)
         employment.leave({m_zhang}, leavingOn(QDate(2026, 5, 31)), TestDatabase::adminNumber(), kToday);
     const int periodsBefore = periodsOf(m_zhang);
@@ -252,13 +262,13 @@ void TestEmployment::badRehireIsRefused()
 void TestEmployment::oneRefusedAmongManyStoresNone()
 {
     // 张三 may leave on 2020-03-01, 李四 too; 王五's department is not granted: none leaves.
-    QVERIFY_THROWS_EXCEPTION(
-        Refusal,
-        EmploymentStore(db()).leave({m_zhang, m_li, m_secret}, leavingOn(kToday), TestDatabase::adminNumber(), kToday));
+    QVERIFY_THROWS_EXCEPTION(Refusal,
+                             EmploymentStore(session()).leave({m_zhang, m_li, m_secret}, leavingOn(kToday),
+                                                              TestDatabase::adminNumber(), kToday));
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("离职日期 is not null")), 0);
     QCOMPARE(m_database->count(QStringLiteral("EmploymentPeriod"), QStringLiteral("leaveDate is not null")), 0);
 
-    EmploymentStore(db()).leave({m_zhang, m_li}, leavingOn(kToday), TestDatabase::adminNumber(), kToday);
+    EmploymentStore(session()).leave({m_zhang, m_li}, leavingOn(kToday), TestDatabase::adminNumber(), kToday);
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("离职日期 is not null")), 2);
 }
 
@@ -282,13 +292,14 @@ void TestEmployment::leaveTypesAreKeptByAdministrators()
     QCOMPARE(types.types().last().name, QStringLiteral("长期病假"));
 
     // A type in use stays; an unused one goes, and a leaving naming it afterwards is refused.
-    EmploymentStore(db()).leave({m_zhang}, leavingOn(kToday), TestDatabase::adminNumber(), kToday);
+    EmploymentStore(session()).leave({m_zhang}, leavingOn(kToday), TestDatabase::adminNumber(), kToday);
     QVERIFY_THROWS_EXCEPTION(Refusal, types.remove(m_resignation, true));
     QVERIFY_THROWS_EXCEPTION(Refusal, types.remove(added, false));
     types.remove(added, true);
     QCOMPARE(types.types().size(), 7);
     QVERIFY_THROWS_EXCEPTION(
-        Refusal, EmploymentStore(db()).leave({m_li}, {kToday, added, QString()}, TestDatabase::adminNumber(), kToday));
+        Refusal,
+        EmploymentStore(session()).leave({m_li}, {kToday, added, QString()}, TestDatabase::adminNumber(), kToday));
 }
 
 // Another seat marks the same employee and holds its transaction open a moment; this seat's
@@ -300,7 +311,7 @@ void TestEmployment::twoSeatsMarkingOneEmployee()
     const Leaving leaving = leavingOn(kToday);
     other.start([&](Database &database) {
         database.writeTransaction([&] {
-            EmploymentStore(database).leave({m_zhang}, leaving, TestDatabase::adminNumber(), kToday);
+            EmploymentStore(SignedIn(database)).leave({m_zhang}, leaving, TestDatabase::adminNumber(), kToday);
             marked = true;
             QThread::msleep(800);
         });
@@ -309,8 +320,8 @@ void TestEmployment::twoSeatsMarkingOneEmployee()
         QThread::msleep(10);
     QString refusal;
     try {
-        EmploymentStore(db()).leave({m_zhang}, {kToday.addDays(-1), m_resignation, QStringLiteral("另一位")},
-                                    TestDatabase::adminNumber(), kToday);
+        EmploymentStore(session()).leave({m_zhang}, {kToday.addDays(-1), m_resignation, QStringLiteral("另一位")},
+                                         TestDatabase::adminNumber(), kToday);
     } catch (const Refusal &error) {
         refusal = error.message();
     }
@@ -319,20 +330,20 @@ void TestEmployment::twoSeatsMarkingOneEmployee()
     QCOMPARE(m_database->scalar(QStringLiteral("select 离职日期 from Person where id = ?"), {m_zhang}).toDate(),
              kToday);
     QCOMPARE(periodsOf(m_zhang), 1);
-    QCOMPARE(EmploymentStore(db()).periods(m_zhang).first().leaveReason, QStringLiteral("个人原因"));
+    QCOMPARE(EmploymentStore(session()).periods(m_zhang).first().leaveReason, QStringLiteral("个人原因"));
 }
 
 void TestEmployment::importStartsPeriodsAndUndoRemovesThem()
 {
-    const ImportOutcome dated = PersonImporter(db()).importSheet(
+    const ImportOutcome dated = PersonImporter(session()).importSheet(
         ImportSheets::ofNames({QStringLiteral("甲"), QStringLiteral("乙")}, {QStringLiteral("2019-07-01"), QString()}),
         m_research);
     QVERIFY(!dated.failure);
     const ImportOutcome undated
-        = PersonImporter(db()).importSheet(ImportSheets::ofNames({QStringLiteral("丙")}), m_research);
+        = PersonImporter(session()).importSheet(ImportSheets::ofNames({QStringLiteral("丙")}), m_research);
     QVERIFY(!undated.failure);
 
-    EmploymentStore employment(db());
+    EmploymentStore employment(session());
     QCOMPARE(employment.periods(dated.rows.ids().at(0)).size(), 1);
     QCOMPARE(employment.periods(dated.rows.ids().at(0)).first().hireDate, QDate(2019, 7, 1));
     QVERIFY(employment.periods(dated.rows.ids().at(1)).first().isOpen());
@@ -341,7 +352,7 @@ void TestEmployment::importStartsPeriodsAndUndoRemovesThem()
 
     // A hire date that is no date fails the import at its cell, nothing kept.
     const int before = m_database->count(QStringLiteral("EmploymentPeriod"));
-    const ImportOutcome bad = PersonImporter(db()).importSheet(
+    const ImportOutcome bad = PersonImporter(session()).importSheet(
         ImportSheets::ofNames({QStringLiteral("丁"), QStringLiteral("戊")},
                               {QStringLiteral("2019-07-01"), QStringLiteral("去年")}),
         m_research);
@@ -350,7 +361,7 @@ void TestEmployment::importStartsPeriodsAndUndoRemovesThem()
     QCOMPARE(bad.failure->column, PersonFields::hireDateColumn());
     QCOMPARE(m_database->count(QStringLiteral("EmploymentPeriod")), before);
 
-    dated.rows.remove(db());
+    dated.rows.remove(session());
     QCOMPARE(m_database->count(QStringLiteral("EmploymentPeriod")), before - 2);
     for (int id : dated.rows.ids())
         QCOMPARE(periodsOf(id), 0);
@@ -358,8 +369,8 @@ void TestEmployment::importStartsPeriodsAndUndoRemovesThem()
 
 void TestEmployment::exportNamesWhereEachEmployeeStands()
 {
-    EmploymentStore(db()).leave({m_zhang}, leavingOn(QDate(2026, 5, 31), QStringLiteral("回老家")),
-                                TestDatabase::adminNumber(), kToday);
+    EmploymentStore(session()).leave({m_zhang}, leavingOn(QDate(2026, 5, 31), QStringLiteral("回老家")),
+                                     TestDatabase::adminNumber(), kToday);
     const QList<TableColumn> columns = PersonExporter::columns();
     QStringList names;
     for (const TableColumn &column : columns)
@@ -385,14 +396,14 @@ void TestEmployment::exportNamesWhereEachEmployeeStands()
 
 void TestEmployment::deletingEmployeesOrTheirDepartmentTakesThePeriods()
 {
-    EmploymentStore(db()).leave({m_zhang}, leavingOn(kToday), TestDatabase::adminNumber(), kToday);
-    EmploymentStore(db()).rehire(m_zhang, kToday, TestDatabase::adminNumber());
+    EmploymentStore(session()).leave({m_zhang}, leavingOn(kToday), TestDatabase::adminNumber(), kToday);
+    EmploymentStore(session()).rehire(m_zhang, kToday, TestDatabase::adminNumber());
     QCOMPARE(periodsOf(m_zhang), 2);
-    PersonStore(db()).remove({m_zhang});
+    PersonStore(session()).remove({m_zhang});
     QCOMPARE(periodsOf(m_zhang), 0);
     QCOMPARE(periodsOf(m_li), 1);
 
-    DepartmentStore(db()).deleteWithEmployees(m_research);
+    DepartmentStore(session()).deleteWithEmployees(m_research);
     QCOMPARE(periodsOf(m_li), 0);
     QCOMPARE(periodsOf(m_secret), 1);
 }

@@ -2,6 +2,7 @@
 #include "ImportSheets.h"
 #include "OtherProcessLock.h"
 #include "ReadOnlyFile.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 
 #include "data/AppError.h"
@@ -103,6 +104,13 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
     // Runs the action; what the user is told when it fails, or nothing.
     std::optional<QString> run(Action action);
     // Holds the whole database away from the program's connection, as a long write of another
@@ -112,6 +120,7 @@ private:
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
     std::unique_ptr<OtherProcessLock> m_otherProcess;
     bool m_tablesHeld = false;
     int m_personId = 0;
@@ -133,13 +142,14 @@ void TestEngineFailures::init()
     values[PersonFields::indexOf(PersonFields::nameColumn())] = QStringLiteral("张三");
     values[PersonFields::indexOf(PersonFields::mobileColumn())] = kMobile;
     values[PersonFields::indexOf(PersonFields::departmentColumn())] = 1;
-    m_personId = int(PersonStore(db()).insert(values));
+    m_personId = int(PersonStore(session()).insert(values));
 }
 
 void TestEngineFailures::cleanup()
 {
     FullDisk::setFull(false);
     release();
+    m_session.reset();
     m_data.reset();
     m_database.reset();
 }
@@ -176,11 +186,11 @@ std::optional<QString> TestEngineFailures::run(Action action)
             values[PersonFields::indexOf(PersonFields::nameColumn())] = QStringLiteral("张三丰");
             values[PersonFields::indexOf(PersonFields::mobileColumn())] = kMobile;
             values[PersonFields::indexOf(PersonFields::departmentColumn())] = 1;
-            PersonStore(db()).update(m_personId, values, QVariant());
+            PersonStore(session()).update(m_personId, values, QVariant());
             break;
         }
         case Action::Import: {
-            const ImportOutcome outcome = PersonImporter(db()).importSheet(
+            const ImportOutcome outcome = PersonImporter(session()).importSheet(
                 ImportSheets::ofNames({QStringLiteral("李四"), QStringLiteral("王五")}), 1);
             if (outcome.failure)
                 return outcome.failure->reason;

@@ -1,4 +1,5 @@
 #include "ImportSheets.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 
 #include "data/AppError.h"
@@ -29,10 +30,18 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
     int count(const QString &table) { return m_database->count(table); }
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
     int m_research = 0;
 };
 
@@ -43,11 +52,11 @@ void TestImportStorage::init()
     m_data = std::make_unique<TDataModuleSMS>();
     m_data->setDatabase(m_database->settings());
     m_data->reconnect();
-    db().setSessionUser(TestDatabase::adminNumber());
 }
 
 void TestImportStorage::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_database.reset();
 }
@@ -88,8 +97,8 @@ void TestImportStorage::valuesLandExactlyUnderTheirIds()
     // Twice, so that a second batch of the same transaction finds no leftovers of the first.
     QList<qint64> ids;
     db().writeTransaction([&] {
-        ids = PersonStore(db()).insertAfterCheck(rows, hireDates);
-        ids += PersonStore(db()).insertAfterCheck(rows, hireDates);
+        ids = PersonStore(session()).insertAfterCheck(rows, hireDates);
+        ids += PersonStore(session()).insertAfterCheck(rows, hireDates);
     });
     QCOMPARE(ids.size(), 2 * rows.size());
     for (int at = 0; at < ids.size(); ++at) {
@@ -133,7 +142,7 @@ void TestImportStorage::failureHalfwayLeavesNothing()
     const SheetTable sheet = ImportSheets::ofNames(
         {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")},
         {QStringLiteral("2019-07-01"), QString(), QStringLiteral("2020-02-29"), QString()});
-    QVERIFY_THROWS_EXCEPTION(DbError, PersonImporter(db()).importSheet(sheet, m_research));
+    QVERIFY_THROWS_EXCEPTION(DbError, PersonImporter(session()).importSheet(sheet, m_research));
     QCOMPARE(count(QStringLiteral("Person")), 0);
     QCOMPARE(count(QStringLiteral("EmploymentPeriod")), 0);
     QCOMPARE(count(QStringLiteral("ChangeLog")), entries);
@@ -152,7 +161,8 @@ void TestImportStorage::everyRowStartsOnePeriodWhateverTheChunks()
         names.append(QStringLiteral("员工%1").arg(i));
         hireDates.append(i % 2 ? QString() : QDate(2020, 1, 1).addDays(i % 300).toString(Qt::ISODate));
     }
-    const ImportOutcome outcome = PersonImporter(db()).importSheet(ImportSheets::ofNames(names, hireDates), m_research);
+    const ImportOutcome outcome
+        = PersonImporter(session()).importSheet(ImportSheets::ofNames(names, hireDates), m_research);
     QCOMPARE(outcome.rows.count(), rows);
     QCOMPARE(count(QStringLiteral("EmploymentPeriod")), rows);
     const DbRows wrong = db().queryAll(QStringLiteral(

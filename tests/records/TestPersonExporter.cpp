@@ -1,5 +1,6 @@
 #include "StatementLog.h"
 #include "TestDatabase.h"
+#include "SignedIn.h"
 #include "TestFiles.h"
 #include "XlsOracle.h"
 
@@ -332,7 +333,7 @@ void TestPersonExporter::hostileEmployeesComeBackUnchanged()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY2(theirs == expected, qPrintable(XlsOracle::firstDifference(theirs, expected)));
 
-    const ImportOutcome outcome = PersonImporter(data.AC_SMS).importFile(path, target);
+    const ImportOutcome outcome = PersonImporter(SignedIn(data.AC_SMS)).importFile(path, target);
     QVERIFY2(!outcome.failure, qPrintable(outcome.failure ? outcome.failure->describe() : QString()));
     QCOMPARE(outcome.rows.count(), 1000);
     const QHash<int, QVariantMap> imported = storedRows(db, QStringLiteral("BMID = ?"), {target});

@@ -1,3 +1,4 @@
+#include "SignedIn.h"
 #include "TestDatabase.h"
 #include "WireRoundTrips.h"
 
@@ -55,10 +56,18 @@ private slots:
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<WireRelay> m_relay;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
     std::unique_ptr<RoundTripBudgets> m_budgets;
     int m_research = 0;
 };
@@ -72,7 +81,6 @@ void TestRoundTrips::init()
     m_data = std::make_unique<TDataModuleSMS>();
     m_data->setDatabase(m_relay->settings());
     m_data->reconnect();
-    db().setSessionUser(TestDatabase::adminNumber());
     m_budgets = std::make_unique<RoundTripBudgets>(db(), *m_relay);
 }
 
@@ -82,6 +90,7 @@ void TestRoundTrips::cleanup()
     qInfo("%s", qPrintable(m_budgets->report()));
     const QString exceeded = m_budgets->exceeded();
     m_budgets.reset();
+    m_session.reset();
     m_data.reset();
     m_relay.reset();
     m_database.reset();
@@ -96,19 +105,19 @@ void TestRoundTrips::importUndoAndDeleteSendFewStatements()
     m_budgets->run(QStringLiteral("import of 10,000 rows with its check"), 30, [&] {
         // The made-up ID numbers fail their check; each is still looked up among those on record.
         ImportCheck::ofSheet(sheet, db());
-        outcome = PersonImporter(db()).importSheet(sheet, m_research);
+        outcome = PersonImporter(session()).importSheet(sheet, m_research);
     });
     QVERIFY(!outcome.failure);
     QCOMPARE(outcome.rows.count(), 10000);
     QCOMPARE(m_database->count(QStringLiteral("Person")), 10000);
     QCOMPARE(m_database->count(QStringLiteral("EmploymentPeriod")), 10000);
 
-    m_budgets->run(QStringLiteral("its undo"), 5, [&] { outcome.rows.remove(db()); });
+    m_budgets->run(QStringLiteral("its undo"), 5, [&] { outcome.rows.remove(session()); });
     QCOMPARE(m_database->count(QStringLiteral("Person")), 0);
 
-    outcome = PersonImporter(db()).importSheet(sheetOf(1000), m_research);
+    outcome = PersonImporter(session()).importSheet(sheetOf(1000), m_research);
     m_budgets->run(QStringLiteral("deleting 1,000 ticked employees"), 5,
-                   [&] { PersonStore(db()).remove(outcome.rows.ids()); });
+                   [&] { PersonStore(session()).remove(outcome.rows.ids()); });
     QCOMPARE(m_database->count(QStringLiteral("Person")), 0);
     QCOMPARE(m_database->count(QStringLiteral("ChangeLog"), QStringLiteral("action = 'person.delete'")), 1000);
 }
@@ -131,8 +140,8 @@ void TestRoundTrips::rightsOverAThousandDepartmentsSendFewStatements()
     const QList<int> granted = offered.mid(250);
 
     m_budgets->run(QStringLiteral("rights over 1,000 departments"), 5,
-                   [&] { UserStore(db()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
-    QStringList held = UserStore(db()).userDeptIds(clerk);
+                   [&] { UserStore(session()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
+    QStringList held = UserStore(session()).userDeptIds(clerk);
     QCOMPARE(held.size(), 750);
     QSet<int> heldIds;
     for (const QString &id : std::as_const(held))
@@ -149,15 +158,15 @@ void TestRoundTrips::rightsOverAThousandDepartmentsSendFewStatements()
     // The same rights again change nothing and write nothing.
     const int entries = m_database->count(QStringLiteral("ChangeLog"));
     m_budgets->run(QStringLiteral("the same rights again"), 3,
-                   [&] { UserStore(db()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
+                   [&] { UserStore(session()).changeUser(clerk, QStringLiteral("文员"), 0, offered, granted); });
     QCOMPARE(m_database->count(QStringLiteral("ChangeLog")), entries);
-    QCOMPARE(UserStore(db()).userDeptIds(clerk).size(), 750);
+    QCOMPARE(UserStore(session()).userDeptIds(clerk).size(), 750);
 }
 
 // An export of a long list reads it in statements of thousands of rows, never one per row.
 void TestRoundTrips::exportReadsThousandsOfRowsAStatement()
 {
-    const ImportOutcome outcome = PersonImporter(db()).importSheet(sheetOf(12000), m_research);
+    const ImportOutcome outcome = PersonImporter(session()).importSheet(sheetOf(12000), m_research);
     QVERIFY(!outcome.failure);
     QTemporaryDir folder;
     std::optional<qint64> written;

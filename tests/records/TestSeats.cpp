@@ -1,9 +1,11 @@
 #include "OtherSeat.h"
+#include "SignedIn.h"
 #include "TestDatabase.h"
 
 #include "data/AppError.h"
 #include "data/DMUnt.h"
 #include "data/PersonFields.h"
+#include "records/EmploymentStore.h"
 #include "records/PersonImporter.h"
 #include "records/PersonStore.h"
 #include "spreadsheets/SheetTable.h"
@@ -95,14 +97,24 @@ private slots:
     void importsAtTheSameTimeAreEachUndoneAlone();
     void employeeAddedWhileItsDepartmentIsDeletedIsRefused();
     void employeeAddedBeforeTheDeletionGoesWithIt();
+    void editorSaveAfterAnotherSeatsChange_data();
+    void editorSaveAfterAnotherSeatsChange();
     void serverRestartedBetweenTwoOperations();
     void connectionDroppedDuringAnImportStoresNothing();
 
 private:
     Database &db() { return m_data->AC_SMS; }
+    // Made at the first use in a test function, gone with the connection.
+    Session &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<SignedIn>(db());
+        return *m_session;
+    }
 
     std::unique_ptr<TestDatabase> m_database;
     std::unique_ptr<TDataModuleSMS> m_data;
+    std::unique_ptr<SignedIn> m_session;
     int m_department = 0;
 };
 
@@ -119,6 +131,7 @@ void TestSeats::init()
 
 void TestSeats::cleanup()
 {
+    m_session.reset();
     m_data.reset();
     m_database.reset();
 }
@@ -132,7 +145,8 @@ void TestSeats::importsAtTheSameTimeAreEachUndoneAlone()
     std::atomic<bool> theirsDone{false};
     AfterRow meanwhile(2, [&] {
         other.start([&](Database &database) {
-            theirs = PersonImporter(database).importSheet(sheetOf(QStringLiteral("乙"), 5), m_department).rows;
+            theirs
+                = PersonImporter(SignedIn(database)).importSheet(sheetOf(QStringLiteral("乙"), 5), m_department).rows;
             theirsDone = true;
         });
         // A server takes the other import at once; a file makes it wait for this one.
@@ -140,7 +154,7 @@ void TestSeats::importsAtTheSameTimeAreEachUndoneAlone()
             QThread::msleep(50);
     });
     const ImportOutcome mine
-        = PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &meanwhile);
+        = PersonImporter(session()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &meanwhile);
     QVERIFY(!mine.failure);
     QCOMPARE(other.finish(), QString());
     QCOMPARE(mine.rows.count(), 6);
@@ -148,11 +162,11 @@ void TestSeats::importsAtTheSameTimeAreEachUndoneAlone()
     if (TestDatabase::onServer())
         QVERIFY2(theirs.ids().first() < mine.rows.ids().last(), "the imports' ids did not interleave");
 
-    mine.rows.remove(db());
+    mine.rows.remove(session());
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("姓名 like '甲%'")), 0);
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("姓名 like '乙%'")), 5);
     QCOMPARE(m_database->count(QStringLiteral("Person")), 6);
-    theirs.remove(db());
+    theirs.remove(session());
     QCOMPARE(m_database->count(QStringLiteral("Person")), 1);
     QCOMPARE(m_database->scalar(QStringLiteral("select 姓名 from Person")).toString(), QStringLiteral("老员工"));
 }
@@ -179,7 +193,7 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
 
     QString refusal;
     try {
-        PersonStore(db()).insert(employee(QStringLiteral("迟到者"), m_department));
+        PersonStore(session()).insert(employee(QStringLiteral("迟到者"), m_department));
     } catch (const RecordGoneError &error) {
         refusal = error.message();
     }
@@ -190,10 +204,10 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
 
     // An update that moves an employee into a department that is gone is refused the same way.
     const int other2 = m_database->addDepartment(1, QStringLiteral("财务部"));
-    const qint64 kept = PersonStore(db()).insert(employee(QStringLiteral("留下者"), other2));
+    const qint64 kept = PersonStore(session()).insert(employee(QStringLiteral("留下者"), other2));
     QVERIFY_THROWS_EXCEPTION(
         RecordGoneError,
-        PersonStore(db()).update(int(kept), employee(QStringLiteral("留下者"), m_department), QVariant()));
+        PersonStore(session()).update(int(kept), employee(QStringLiteral("留下者"), m_department), QVariant()));
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {other2}), 1);
 
     // An employee another seat deleted is not changed either: the update is refused, saying so,
@@ -201,7 +215,7 @@ void TestSeats::employeeAddedWhileItsDepartmentIsDeletedIsRefused()
     m_database->exec(QStringLiteral("delete from Person where id = ?"), {kept});
     const int entries = m_database->count(QStringLiteral("ChangeLog"));
     try {
-        PersonStore(db()).update(int(kept), employee(QStringLiteral("改名者"), other2), QVariant());
+        PersonStore(session()).update(int(kept), employee(QStringLiteral("改名者"), other2), QVariant());
         QFAIL("a deleted employee was changed");
     } catch (const Refusal &refused) {
         QCOMPARE(refused.message(), QStringLiteral("该记录已经不存在，无法修改！"));
@@ -217,7 +231,7 @@ void TestSeats::employeeAddedBeforeTheDeletionGoesWithIt()
     std::atomic<bool> mayCommit{false};
     other.start([&](Database &database) {
         database.writeTransaction([&] {
-            PersonStore(database).insert(employee(QStringLiteral("早到者"), m_department));
+            PersonStore(SignedIn(database)).insert(employee(QStringLiteral("早到者"), m_department));
             added = true;
             while (!mayCommit)
                 QThread::msleep(10);
@@ -235,18 +249,116 @@ void TestSeats::employeeAddedBeforeTheDeletionGoesWithIt()
     QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("BMID = ?"), {m_department}), 0);
 }
 
+enum class Meanwhile
+{
+    Nothing,
+    OtherFieldSaved,
+    SameFieldSaved,
+    Left,
+    Rehired,
+};
+
+void TestSeats::editorSaveAfterAnotherSeatsChange_data()
+{
+    QTest::addColumn<Meanwhile>("meanwhile"); // what another seat did while the editor was open
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("nothing") << Meanwhile::Nothing << true;
+    QTest::newRow("saved another field") << Meanwhile::OtherFieldSaved << false;
+    QTest::newRow("saved the same field") << Meanwhile::SameFieldSaved << false;
+    QTest::newRow("rehired the employee") << Meanwhile::Rehired << false;
+    // The editor writes neither the leaving date nor the periods: its save leaves the leaving be.
+    QTest::newRow("marked the leaving") << Meanwhile::Left << true;
+}
+
+// The editor opens an employee; another seat changes it; the editor saves. A save over a change
+// it never showed would silently put back what the other seat stored: it is refused instead,
+// with the record-changed message, and nothing of it is stored.
+void TestSeats::editorSaveAfterAnotherSeatsChange()
+{
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(bool, saved);
+
+    const QString admin = TestDatabase::adminNumber();
+    m_database->grant(admin, m_department);
+    const QDate today = QDate::currentDate();
+    const int id = int(
+        PersonStore(session()).insert(employee(QStringLiteral("王五"), m_department), QStringLiteral("2020-03-01")));
+    if (meanwhile == Meanwhile::Rehired)
+        EmploymentStore(session()).leave({id}, {today, 1, QStringLiteral("合同到期")}, admin, today);
+    const std::optional<PersonRecord> opened = PersonStore(session()).load(id);
+    QVERIFY(opened);
+    const QVariant hireDate = opened->value(PersonFields::hireDateColumn());
+
+    OtherSeat other(m_database->settings());
+    other.start([&](Database &database) {
+        const SignedIn seat(database, admin);
+        PersonValues values = employee(QStringLiteral("王五"), m_department);
+        switch (meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::OtherFieldSaved:
+            values[PersonFields::indexOf(QStringLiteral("职位"))] = QStringLiteral("经理");
+            PersonStore(seat).update(id, values, hireDate);
+            break;
+        case Meanwhile::SameFieldSaved:
+            values[PersonFields::indexOf(QStringLiteral("职级"))] = QStringLiteral("三级");
+            PersonStore(seat).update(id, values, hireDate);
+            break;
+        case Meanwhile::Left:
+            EmploymentStore(seat).leave({id}, {today, 1, QStringLiteral("辞职")}, admin, today);
+            break;
+        case Meanwhile::Rehired:
+            EmploymentStore(seat).rehire(id, today, admin);
+            break;
+        }
+    });
+    QCOMPARE(other.finish(), QString());
+    const auto stored = [&] {
+        QStringList values;
+        for (const char *column : {"职位", "职级", "入职日期", "离职日期"})
+            values.append(
+                m_database
+                    ->scalar(QStringLiteral("select %1 from Person where id = ?").arg(QString::fromUtf8(column)), {id})
+                    .toString());
+        return values;
+    };
+    const QStringList storedBefore = stored();
+    const int entries = m_database->count(QStringLiteral("ChangeLog"));
+
+    PersonValues mine = employee(QStringLiteral("王五"), m_department);
+    mine[PersonFields::indexOf(QStringLiteral("职级"))] = QStringLiteral("二级");
+    QString refusal;
+    try {
+        PersonStore(session()).update(id, mine, hireDate, opened);
+    } catch (const RecordChangedError &error) {
+        refusal = error.message();
+    }
+    QCOMPARE(refusal.isEmpty(), saved);
+    if (!saved) {
+        QCOMPARE(refusal, PersonStore::changedMeanwhileMessage(QStringLiteral("王五")));
+        QCOMPARE(m_database->count(QStringLiteral("ChangeLog")), entries);
+        QCOMPARE(stored(), storedBefore);
+        return;
+    }
+    QCOMPARE(m_database->scalar(QStringLiteral("select 职级 from Person where id = ?"), {id}).toString(),
+             QStringLiteral("二级"));
+    QCOMPARE(m_database->count(QStringLiteral("Person"), QStringLiteral("id = ? and 离职日期 is not null"), {id}),
+             meanwhile == Meanwhile::Left ? 1 : 0);
+}
+
 // The server is stopped and started between two operations: the next operation opens the
 // connection again by itself and works.
 void TestSeats::serverRestartedBetweenTwoOperations()
 {
     if (!TestDatabase::onServer())
         QSKIP("about a database server");
-    PersonStore(db()).insert(employee(QStringLiteral("重启前"), m_department));
+    PersonStore(session()).insert(employee(QStringLiteral("重启前"), m_department));
     QVERIFY2(restartServer(*m_database), "the test server could not be restarted");
     m_database->db().close();
     QVERIFY(m_database->db().open());
 
-    PersonStore(db()).insert(employee(QStringLiteral("重启后"), m_department));
+    PersonStore(session()).insert(employee(QStringLiteral("重启后"), m_department));
     QCOMPARE(
         db().queryAll(QStringLiteral("select * from Person where BMID = :id"), {{QStringLiteral("id"), m_department}})
             .size(),
@@ -265,7 +377,7 @@ void TestSeats::connectionDroppedDuringAnImportStoresNothing()
     AfterRow dropped(3, [&] { m_database->exec(QStringLiteral("select pg_terminate_backend(?)"), {backend}); });
     QString reason;
     try {
-        PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &dropped);
+        PersonImporter(session()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department, &dropped);
         QFAIL("the import went on over a dropped connection");
     } catch (const ConnectionLostError &error) {
         reason = error.message();
@@ -273,7 +385,7 @@ void TestSeats::connectionDroppedDuringAnImportStoresNothing()
     QVERIFY2(reason.contains(QStringLiteral("连接已经断开")), qPrintable(reason));
     QCOMPARE(m_database->count(QStringLiteral("Person")), 1);
 
-    const ImportOutcome again = PersonImporter(db()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department);
+    const ImportOutcome again = PersonImporter(session()).importSheet(sheetOf(QStringLiteral("甲"), 6), m_department);
     QVERIFY(!again.failure);
     QCOMPARE(m_database->count(QStringLiteral("Person")), 7);
 }

@@ -44,6 +44,19 @@ QByteArray byteString(const QByteArray &bytes, int countBytes)
     return (countBytes == 1 ? u8(quint8(bytes.size())) : u16(quint16(bytes.size()))) + bytes;
 }
 
+// An Excel 2.x cell's place and its three attribute bytes: the XF index, and the format itself
+// for a file without XF records.
+QByteArray biff2Cell(quint16 row, quint16 column, quint8 xf, quint8 format = 0)
+{
+    using namespace Biff;
+    return u16(row) + u16(column) + u8(xf) + u8(format) + u8(0);
+}
+
+QByteArray oldWorksheet(quint16 bofType, const QByteArray &records)
+{
+    return oldFileOfKind(bofType, 0x0010).chopped(4) + records + Biff::record(Eof, {});
+}
+
 } // namespace
 
 QByteArray sharedStringTable(quint32 declaredCount)
@@ -201,6 +214,150 @@ QByteArray biff5GbkFormulaString()
     book.addRecord(sheet, Formula, formula(0, 0, 0, specialResult(0)));
     book.addRecord(sheet, String, byteString(gbk(QStringLiteral("公式文字")), 2));
     return book.stream();
+}
+
+QByteArray biff5InCodePage(quint16 codePage, const QByteArray &sheetName, const QByteArray &text)
+{
+    using namespace Biff;
+    BiffTestWorkbook book(0x0500);
+    book.addGlobal(CodePage, u16(codePage));
+    const int sheet = book.addSheetWithNameBytes(byteString(sheetName, 1));
+    book.addRecord(sheet, Label, cell(0, 0) + byteString(text, 2));
+    return book.stream();
+}
+
+QByteArray withFormatText(quint16 version, const QByteArray &formatText, double value)
+{
+    using namespace Biff;
+    BiffTestWorkbook book(version);
+    book.addGlobal(Format, u16(164) + formatText);
+    const quint16 xf = quint16(book.addXf(164));
+    const int sheet = version == 0x0600 ? book.addSheet(QStringLiteral("Sheet1"))
+                                        : book.addSheetWithNameBytes(byteString("Sheet1", 1));
+    book.addRecord(sheet, Number, cell(0, 0, xf) + f64(value));
+    return book.stream();
+}
+
+QByteArray withSharedStringsDeclared(quint32 declaredCount, quint32 missingIndex)
+{
+    using namespace Biff;
+    BiffTestWorkbook book;
+    book.addGlobalBytes(sharedStringTable(declaredCount));
+    const int sheet = book.addSheet(QStringLiteral("Sheet1"));
+    for (quint16 i = 0; i < 7; ++i)
+        book.addRecord(sheet, LabelSst, cell(0, i) + u32(i));
+    book.addRecord(sheet, LabelSst, cell(1, 0) + u32(missingIndex));
+    book.addRecord(sheet, Label, cell(1, 1) + string8(QStringLiteral("after"), 2));
+    return book.stream();
+}
+
+QByteArray biff2Worksheet()
+{
+    using namespace Biff;
+    // Row 0  "姓名" "出生日期" "人数"
+    // Row 1  "张三" 1985-03-03 (date XF) 42 (INTEGER)
+    // Row 2  "李四" 2000-02-29 (XF 63, the date XF named by IXFE) 3.5 (format "0.00")
+    // Row 3  TRUE, #DIV/0!, formula results 7, "text" (in a STRING record), FALSE, 1985-03-03
+    QByteArray records = record(CodePage, u16(936));
+    for (const char *format : {"General", "0.00", "yyyy-mm-dd"})
+        records += record(Format2, byteString(format, 1));
+    // XF 0 general, XF 1 the date, XF 2 "0.00": font, reserved, format, alignment.
+    for (const quint8 format : {0, 2, 1})
+        records += record(Xf2, u8(0) + u8(0) + u8(format) + u8(0));
+    const auto label = [](quint16 row, quint16 column, const QString &text) {
+        return record(Label2, biff2Cell(row, column, 0) + byteString(gbk(text), 1));
+    };
+    records += label(0, 0, QStringLiteral("姓名")) + label(0, 1, QStringLiteral("出生日期"))
+        + label(0, 2, QStringLiteral("人数"));
+    records += label(1, 0, QStringLiteral("张三")) + record(Number2, biff2Cell(1, 1, 1) + f64(31109))
+        + record(Integer2, biff2Cell(1, 2, 0) + u16(42));
+    records += label(2, 0, QStringLiteral("李四")) + record(Ixfe, u16(1))
+        + record(Number2, biff2Cell(2, 1, 63) + f64(36585)) + record(Number2, biff2Cell(2, 2, 2) + f64(3.5));
+    const QByteArray tokens = u8(3) + u8(0x1E) + u16(7);
+    records += record(BoolErr2, biff2Cell(3, 0, 0) + u8(1) + u8(0));
+    records += record(BoolErr2, biff2Cell(3, 1, 0) + u8(0x07) + u8(1));
+    records += record(Formula, biff2Cell(3, 2, 0) + f64(7) + u8(0) + tokens);
+    records += record(Formula, biff2Cell(3, 3, 0) + specialResult(0) + u8(0) + tokens)
+        + record(String2, byteString("text", 1));
+    records += record(Formula, biff2Cell(3, 4, 0) + specialResult(1, 0) + u8(0) + tokens);
+    records += record(Formula, biff2Cell(3, 5, 1) + f64(31109) + u8(0) + tokens);
+    return oldWorksheet(Biff2Bof, records);
+}
+
+QByteArray biff2WorksheetWithoutXfs()
+{
+    using namespace Biff;
+    // Row 0  "Name" "Born" "Count"
+    // Row 1  "Smith" 1985-03-03 (the cell names format 1) 2.5 (format 0)
+    QByteArray records;
+    for (const char *format : {"General", "yyyy-mm-dd"})
+        records += record(Format2, byteString(format, 1));
+    const char *const header[] = {"Name", "Born", "Count"};
+    for (quint16 column = 0; column < 3; ++column)
+        records += record(Label2, biff2Cell(0, column, 0) + byteString(header[column], 1));
+    records += record(Label2, biff2Cell(1, 0, 0) + byteString("Smith", 1));
+    records += record(Number2, biff2Cell(1, 1, 0, 1) + f64(31109));
+    records += record(Number2, biff2Cell(1, 2, 0, 0) + f64(2.5));
+    return oldWorksheet(Biff2Bof, records);
+}
+
+QByteArray biff3Worksheet()
+{
+    using namespace Biff;
+    // Row 0  "部门" "入职日期" "工号"
+    // Row 1  "研发部" 2008-03-03 (a Chinese date format) 1001 (RK) 39510 (XF on format 14, which the
+    //        file does not store: Excel 3.0 has no built-in formats to fall back on)
+    // Row 2  "销售部" 2008-03-04 (RK, the date format) 12.5 (RK in hundredths, format "0.00")
+    // Row 3  formula results "sum" (in a STRING record) and #N/A, TRUE
+    QByteArray records = record(CodePage, u16(936));
+    for (const QString &format :
+         {QStringLiteral("General"), QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), QStringLiteral("0.00")})
+        records += record(Format2, byteString(gbk(format), 1));
+    // XF 0 general, XF 1 the date, XF 2 "0.00", XF 3 format 14: font, format, ten bytes of looks.
+    for (const quint8 format : {0, 1, 2, 14})
+        records += record(Xf3, u8(0) + u8(format) + QByteArray(10, '\0'));
+    const auto label = [](quint16 row, quint16 column, const QString &text) {
+        return record(Label, cell(row, column) + byteString(gbk(text), 2));
+    };
+    const auto rk = [](quint16 row, quint16 column, quint16 xf, qint32 value, bool hundredths) {
+        return record(Rk, cell(row, column, xf) + u32(quint32(value) << 2 | 0x02 | (hundredths ? 0x01 : 0x00)));
+    };
+    records += label(0, 0, QStringLiteral("部门")) + label(0, 1, QStringLiteral("入职日期"))
+        + label(0, 2, QStringLiteral("工号"));
+    records += label(1, 0, QStringLiteral("研发部")) + record(Number, cell(1, 1, 1) + f64(39510))
+        + rk(1, 2, 0, 1001, false) + record(Number, cell(1, 3, 3) + f64(39510));
+    records += label(2, 0, QStringLiteral("销售部")) + rk(2, 1, 1, 39511, false) + rk(2, 2, 2, 1250, true);
+    records += record(Formula3, formula(3, 0, 0, specialResult(0))) + record(String, byteString("sum", 2));
+    records += record(Formula3, formula(3, 1, 0, specialResult(2, 0x2A)));
+    records += record(BoolErr, cell(3, 2) + u8(1) + u8(0));
+    return oldWorksheet(Biff3Bof, records);
+}
+
+QByteArray biff4Worksheet()
+{
+    using namespace Biff;
+    // The 1904 date system.
+    // Row 0  "Name" "Joined"
+    // Row 1  "Müller" 2008-03-03 (format "d/m/yyyy")
+    // Row 2  formula results TRUE and 2008-03-04
+    QByteArray records = record(DateMode, u16(1)) + record(CodePage, u16(1252));
+    for (const char *format : {"General", "d/m/yyyy"})
+        records += record(Format, u16(0) + byteString(format, 1));
+    for (const quint8 format : {0, 1})
+        records += record(Xf4, u8(0) + u8(format) + QByteArray(10, '\0'));
+    records += record(Label, cell(0, 0) + byteString("Name", 2)) + record(Label, cell(0, 1) + byteString("Joined", 2));
+    records += record(Label, cell(1, 0) + byteString("M\xFCller", 2)) + record(Number, cell(1, 1, 1) + f64(38048));
+    records += record(Formula4, formula(2, 0, 0, specialResult(1, 1)));
+    records += record(Formula4, formula(2, 1, 1, f64(38049)));
+    return oldWorksheet(Biff4Bof, records);
+}
+
+QByteArray oldFileOfKind(quint16 bofType, quint16 kind)
+{
+    using namespace Biff;
+    const quint16 version = bofType == Biff2Bof ? 0x0200 : bofType == Biff3Bof ? 0x0300 : 0x0400;
+    const QByteArray bof = u16(version) + u16(kind) + (bofType == Biff2Bof ? QByteArray() : u16(0));
+    return record(bofType, bof) + record(Eof, {});
 }
 
 } // namespace CraftedWorkbooks

@@ -1,4 +1,5 @@
 #include "BiffTestWorkbook.h"
+#include "CraftedWorkbooks.h"
 #include "TestFiles.h"
 #include "XlsOracle.h"
 
@@ -50,6 +51,8 @@ void TestWorkbookReader::initTestCase()
     // What Excel saves for a workbook with a password to open: a compound document holding the
     // encrypted package (and no Workbook stream).
     QVERIFY(writeCompoundFile(fixture(QStringLiteral("encrypted.xlsx")), QByteArray(4096, '\x5A'), "EncryptedPackage"));
+    // Excel 2.x-4.0 wrote a worksheet as its bare records, without a compound document around them.
+    QVERIFY(TestFiles::write(fixture(QStringLiteral("excel4.xls")), CraftedWorkbooks::biff4Worksheet()));
 }
 
 void TestWorkbookReader::contentPicksTheReader_data()
@@ -67,6 +70,9 @@ void TestWorkbookReader::contentPicksTheReader_data()
         << copied(QStringLiteral("people.xlsx"), QStringLiteral("renamed.csv")) << "xlsx";
     QTest::newRow("CSV named .txt") << copied(QStringLiteral("people.csv"), QStringLiteral("people.txt")) << "csv";
     QTest::newRow("CSV named .TXT") << copied(QStringLiteral("people.csv"), QStringLiteral("people.TXT")) << "csv";
+    QTest::newRow("Excel 4.0 worksheet") << fixture(QStringLiteral("excel4.xls")) << "xls";
+    QTest::newRow("Excel 4.0 worksheet named .csv")
+        << copied(QStringLiteral("excel4.xls"), QStringLiteral("excel4.csv")) << "xls";
 }
 
 void TestWorkbookReader::contentPicksTheReader()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cstring>
@@ -23,20 +24,11 @@ QString escaped(QString text)
         .replace(QLatin1Char('\r'), QLatin1String("\\r"));
 }
 
-// Files xlrd reads but this program deliberately does not, with the reason it gives.
-const QHash<QString, QString> &ourRefusals()
-{
-    static const QHash<QString, QString> refusals{
-        {QStringLiteral("biff4_no_format_no_window2.xls"), QStringLiteral("BIFF4")},
-    };
-    return refusals;
-}
-
-Dump dumpOfScript(const QString &script, const QString &workbookPath, QString *problem)
+Dump dumpOfScript(const QString &script, const QStringList &arguments, QString *problem)
 {
     Dump dump;
     QString output;
-    if (!runScript(script, {QStringLiteral("workbook"), workbookPath}, {}, &output, problem))
+    if (!runScript(script, arguments, {}, &output, problem))
         return dump;
     QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("REJECTED\t"))) {
@@ -97,12 +89,25 @@ bool runScript(const QString &script, const QStringList &arguments, const QByteA
 
 Dump xlrdDump(const QString &workbookPath, QString *problem)
 {
-    return dumpOfScript(QStringLiteral("xlrd_dump.py"), workbookPath, problem);
+    return dumpOfScript(QStringLiteral("xlrd_dump.py"), {QStringLiteral("workbook"), workbookPath}, problem);
 }
 
 Dump openpyxlDump(const QString &workbookPath, QString *problem)
 {
-    return dumpOfScript(QStringLiteral("xlsx_dump.py"), workbookPath, problem);
+    return dumpOfScript(QStringLiteral("xlsx_dump.py"), {QStringLiteral("workbook"), workbookPath}, problem);
+}
+
+QByteArray encryptedStream(const QByteArray &plain, const QString &method, const QString &password, QString *problem)
+{
+    QTemporaryFile output;
+    if (!output.open()) {
+        *problem = QStringLiteral("cannot make a temporary file: ") + output.errorString();
+        return {};
+    }
+    QString ignored;
+    if (!runScript(QStringLiteral("xls_encrypt.py"), {method, password, output.fileName()}, plain, &ignored, problem))
+        return {};
+    return output.readAll();
 }
 
 QStringList csvDump(const QString &path, const QString &codec, QChar separator, QString *problem)
@@ -152,13 +157,11 @@ QStringList pythonTexts(const QList<double> &values, QString *problem)
     return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void compareWithXlrd(const QString &path)
-{
-    QString problem;
-    const Dump theirs = xlrdDump(path, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const QString fileName = QFileInfo(path).fileName();
+namespace {
 
+void compareWith(const QString &path, const Dump &theirs)
+{
+    const QString fileName = QFileInfo(path).fileName();
     QList<XlsSheet> sheets;
     QString ourError;
     try {
@@ -175,14 +178,6 @@ void compareWithXlrd(const QString &path)
               qPrintable(ourError));
         return;
     }
-    if (ourRefusals().contains(fileName)) {
-        QVERIFY2(!ourError.isEmpty(), qPrintable(fileName + QStringLiteral(" was expected to be refused")));
-        QVERIFY2(ourError.contains(unreadablePhrase()) && ourError.contains(ourRefusals().value(fileName)),
-                 qPrintable(ourError));
-        qInfo("%s: xlrd reads %d cells; we refuse it on purpose: %s", qPrintable(fileName), int(theirs.lines.size()),
-              qPrintable(ourError));
-        return;
-    }
     QVERIFY2(ourError.isEmpty(), qPrintable(QStringLiteral("xlrd reads %1 but we fail: %2").arg(fileName, ourError)));
     const QStringList ours = dumpOf(sheets);
     QVERIFY2(ours == theirs.lines, qPrintable(fileName + QStringLiteral(": ") + firstDifference(ours, theirs.lines)));
@@ -190,6 +185,26 @@ void compareWithXlrd(const QString &path)
         ours.cbegin(), ours.cend(), [](const QString &line) { return !line.startsWith(QLatin1String("SHEET\t")); });
     qInfo("%s: %d sheets, %d cells identical to xlrd%s", qPrintable(fileName), int(sheets.size()), int(cells),
           qPrintable(theirs.note.isEmpty() ? QString() : QStringLiteral(" (xlrd ") + theirs.note + QLatin1Char(')')));
+}
+
+} // namespace
+
+void compareWithXlrd(const QString &path)
+{
+    QString problem;
+    const Dump theirs = xlrdDump(path, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    compareWith(path, theirs);
+}
+
+void compareDecryptedWithXlrd(const QString &path, const QString &password)
+{
+    QString problem;
+    const Dump theirs
+        = dumpOfScript(QStringLiteral("xlrd_dump.py"), {QStringLiteral("encrypted"), path, password}, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(!theirs.rejected, qPrintable(QStringLiteral("msoffcrypto-tool and xlrd reject it: ") + theirs.reason));
+    compareWith(path, theirs);
 }
 
 } // namespace XlsOracle

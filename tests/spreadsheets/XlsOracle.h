@@ -7,9 +7,11 @@
 #include <QStringList>
 
 // The independent side of the reader and writer tests: python3-xlrd reading a workbook
-// (xlrd_dump.py), python3-xlwt writing fixtures (xlwt_fixtures.py), python3-openpyxl reading an
-// .xlsx (xlsx_dump.py), python3-xlsxwriter and openpyxl writing .xlsx fixtures (xlsx_fixtures.py),
-// Python's csv module reading a CSV file (csv_dump.py), and our readers' results in the same dump form.
+// (xlrd_dump.py, with python3-msoffcrypto-tool decrypting it first where it is encrypted),
+// python3-xlwt writing fixtures (xlwt_fixtures.py), an encryptor of workbooks written from the
+// formats' description (xls_encrypt.py), python3-openpyxl reading an .xlsx (xlsx_dump.py),
+// python3-xlsxwriter and openpyxl writing .xlsx fixtures (xlsx_fixtures.py), Python's csv module
+// reading a CSV file (csv_dump.py), and our readers' results in the same dump form.
 namespace XlsOracle {
 
 struct Dump
@@ -48,9 +50,15 @@ QString scriptPath(const QString &script);
 QString unreadablePhrase();
 
 // Reads the workbook with our reader and with xlrd and fails the running test where they part:
-// every cell alike, or both refusing it (or we refusing it on purpose, for a stated reason).
-// Says in one line what was compared.
+// every cell alike, or both refusing it. Says in one line what was compared.
 void compareWithXlrd(const QString &path);
+// The same for an encrypted workbook, which python3-msoffcrypto-tool decrypts with the password
+// before xlrd reads it; both must read it.
+void compareDecryptedWithXlrd(const QString &path, const QString &password);
+
+// A bare workbook stream encrypted as Excel does (xls_encrypt.py): method "xor", "rc4",
+// "cryptoapi40" or "cryptoapi128". Empty when python failed; `problem` then says why.
+QByteArray encryptedStream(const QByteArray &plain, const QString &method, const QString &password, QString *problem);
 // The same for an .xlsx workbook, our XlsxReader against openpyxl; both must read it.
 void compareWithOpenpyxl(const QString &path);
 

@@ -5,6 +5,9 @@ script prints every cell as the text a user sees, by the same rules as src/sprea
   xlrd_dump.py workbook FILE   ->  "OK" (or "OK\t<note>"), then per sheet "SHEET\t<name>" and per
                                    cell with text "<row>\t<column>\t<text>" (row by row, left to
                                    right); or a single line "REJECTED\t<reason>" when xlrd cannot read it.
+  xlrd_dump.py encrypted FILE PASSWORD
+                               ->  the same for an encrypted workbook, which python3-msoffcrypto-tool
+                                   decrypts with the password before xlrd reads it.
   xlrd_dump.py numbers         ->  reads 16-hex-digit IEEE doubles from stdin, one a line, and
                                    prints "<number text>\t<date 1900>\t<date 1904>" for each.
 
@@ -102,10 +105,22 @@ def open_book(path, quiet):
         return open_ignoring_shared_sectors(path, quiet), 'read ignoring container corruption (%s)' % error
 
 
-def dump_workbook(path, out):
+def decrypted_book(path, password, quiet):
+    import io
+
+    import msoffcrypto
+    with open(path, 'rb') as source:
+        document = msoffcrypto.OfficeFile(source)
+        document.load_key(password=password)
+        plain = io.BytesIO()
+        document.decrypt(plain)
+    return xlrd.open_workbook(file_contents=plain.getvalue(), logfile=quiet), 'decrypted by msoffcrypto-tool'
+
+
+def dump_workbook(opener, out):
     try:
         with open(os.devnull, 'w') as quiet:
-            book, note = open_book(path, quiet)
+            book, note = opener(quiet)
     except Exception as error:  # every refusal is a result here, reported to the test
         out.write('REJECTED\t%s: %s\n' % (type(error).__name__, escaped(str(error))))
         return
@@ -132,7 +147,9 @@ def dump_numbers(source, out):
 def main():
     out = open(sys.stdout.fileno(), 'w', encoding='utf-8', newline='\n', closefd=False)
     if sys.argv[1:2] == ['workbook'] and len(sys.argv) == 3:
-        dump_workbook(sys.argv[2], out)
+        dump_workbook(lambda quiet: open_book(sys.argv[2], quiet), out)
+    elif sys.argv[1:2] == ['encrypted'] and len(sys.argv) == 4:
+        dump_workbook(lambda quiet: decrypted_book(sys.argv[2], sys.argv[3], quiet), out)
     elif sys.argv[1:] == ['numbers']:
         dump_numbers(sys.stdin, out)
     else:

@@ -1,5 +1,8 @@
 #include "TestDatabase.h"
 
+#include "data/PersonOwnedTable.h"
+#include "data/Schema.h"
+
 #include "data/SqliteEngine.h"
 
 #include "accounts/Des.h"
@@ -254,6 +257,11 @@ void TestDatabase::takeAwayServerRights()
     exec(QStringLiteral("do $$ declare f record; begin for f in select oid::regprocedure as sig from pg_proc where "
                         "proname like 'employee\\_%' or proname = 'userinfo_roles' loop execute 'drop function ' || "
                         "f.sig; end loop; end $$"));
+    // The records that came after the rights go with them.
+    for (const PersonOwnedTable &kind : PersonOwnedTables::all()) {
+        if (kind.sinceVersion > Schema::kServerRightsVersion)
+            exec(QStringLiteral("drop table if exists %1").arg(kind.table));
+    }
     exec(QStringLiteral("update AppSettings set value = '9' where key = 'schema_version' and value::integer > 9"));
 }
 

@@ -101,7 +101,7 @@ void TLoginFrm::TeButton2Click()
     for (const QString &note : m_data.takeUpgradeNotes())
         Messages::information(note);
 
-    const LoginOutcome outcome = AccountStore(m_data.AC_SMS).login(number, password);
+    const LoginOutcome outcome = AccountStore(m_session).login(number, password);
     if (outcome.result != LoginOutcome::Result::LoggedIn) {
         Messages::refuse(outcome.result == LoginOutcome::Result::Throttled ? AccountStore::waitMessage(outcome.waitMs)
                              : outcome.result == LoginOutcome::Result::AwaitsAdministrator

@@ -71,7 +71,7 @@ void PasswordPage::clearFields()
 void PasswordPage::TBPassCommitClick()
 {
     // A refusal reaches the user through the handler's guard, with the beep.
-    AccountStore(m_session.database())
-        .changeOwnPassword(m_session.user().number, EditOld->text(), EditNew->text(), EditNewRep->text());
+    AccountStore(m_session).changeOwnPassword(m_session.user().number, EditOld->text(), EditNew->text(),
+                                              EditNewRep->text());
     Messages::information(QStringLiteral("您的密码已经修改成功，请牢记新密码"));
 }

@@ -17,9 +17,6 @@ public:
     // Whoever comes to the page starts with empty fields.
     void pageShown() override;
 
-signals:
-    void backRequested();
-
 private:
     QLineEdit *addPasswordRow(QGridLayout *grid, int row, const char *name, const QString &label);
     void clearFields();

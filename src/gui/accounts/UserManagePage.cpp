@@ -2,6 +2,7 @@
 
 #include "DeptRightsList.h"
 #include "UserGridModel.h"
+#include "accounts/Session.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
 #include "accounts/AccountStore.h"
@@ -48,9 +49,9 @@ QString noteText(const QString &newUserPassword)
 
 } // namespace
 
-UserManagePage::UserManagePage(Database &database, QWidget *parent)
+UserManagePage::UserManagePage(const Session &session, QWidget *parent)
     : TitledPage(QStringLiteral("TeTSUserManage"), QStringLiteral("Label3"), QStringLiteral("员工管理"), parent),
-      m_database(database), m_accounts(database), DataSourceUser(new UserGridModel(this))
+      m_database(session.database()), m_session(session), m_accounts(session), DataSourceUser(new UserGridModel(this))
 {
     buildDetails();
     buildGrid();
@@ -180,7 +181,7 @@ void UserManagePage::MarkUserDepts(const QString &number)
 
 void UserManagePage::ShowNote()
 {
-    TeRichEdit3->setPlainText(noteText(AccountStore(m_database).newUserPassword()));
+    TeRichEdit3->setPlainText(noteText(AccountStore(m_session).newUserPassword()));
 }
 
 void UserManagePage::TeTSUserManageShow()

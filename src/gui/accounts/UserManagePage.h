@@ -3,6 +3,7 @@
 #include "accounts/UserStore.h"
 #include "gui/ui/TitledPage.h"
 
+class Session;
 class DeptRightsList;
 class QComboBox;
 class QLineEdit;
@@ -18,12 +19,9 @@ class UserManagePage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit UserManagePage(Database &database, QWidget *parent = nullptr);
+    explicit UserManagePage(const Session &session, QWidget *parent = nullptr);
 
     void pageShown() override;
-
-signals:
-    void backRequested();
 
 private:
     void buildDetails();
@@ -50,6 +48,7 @@ private:
     void refuse(const QString &text, bool emptyNumber);
 
     Database &m_database;
+    const Session &m_session;
     UserStore m_accounts;
     UserGridModel *DataSourceUser;
 

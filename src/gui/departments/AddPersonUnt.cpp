@@ -112,7 +112,7 @@ void TAddPersonFrm::TeButton2Click()
         TEADdLB->setFocus();
         return;
     }
-    DepartmentStore(m_session.database()).addDepartment(m_parentId, TEADdLB->text(), m_session.user().number);
+    DepartmentStore(m_session).addDepartment(m_parentId, TEADdLB->text(), m_session.user().number);
     m_trees.ReloadDeptTrees();
     accept();
 }

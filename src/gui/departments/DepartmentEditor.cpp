@@ -4,6 +4,7 @@
 #include "DepartmentMenu.h"
 #include "DepartmentTreeModel.h"
 #include "DeptTrees.h"
+#include "accounts/Session.h"
 #include "records/DepartmentStore.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
@@ -54,8 +55,8 @@ bool isWithin(const QWidget *widget, const QWidget *container)
 }
 } // namespace
 
-DepartmentEditor::DepartmentEditor(Database &database, DeptTrees &trees, DepartmentMenu &menu, QObject *parent)
-    : QObject(parent), m_database(database), m_trees(trees)
+DepartmentEditor::DepartmentEditor(const Session &session, DeptTrees &trees, DepartmentMenu &menu, QObject *parent)
+    : QObject(parent), m_database(session.database()), m_session(session), m_trees(trees)
 {
     connect(menu.addAction(), &QAction::triggered, this, guarded([this] { AddMyLXLBClick(); }));
     connect(menu.updateAction(), &QAction::triggered, this, guarded([this] { UpdateMyLXLBClick(); }));
@@ -117,7 +118,7 @@ void DepartmentEditor::UpdateMyLXLBClick()
 void DepartmentEditor::TeTVBMEdited(const QModelIndex &node, const QString &text)
 {
     const QString oldText = node.data().toString();
-    DepartmentStore(m_database).rename(node.data(DepartmentTreeModel::IdRole).toInt(), text);
+    DepartmentStore(m_session).rename(node.data(DepartmentTreeModel::IdRole).toInt(), text);
     setRenaming(false);
     // The node is gone after this.
     m_trees.ReloadDeptTrees();
@@ -153,7 +154,7 @@ void DepartmentEditor::DeleteMyLXLBClick()
     const int departmentId = department->id;
     const QString &name = department->name;
     try {
-        DepartmentStore(m_database).deleteWithEmployees(departmentId);
+        DepartmentStore(m_session).deleteWithEmployees(departmentId);
     } catch (const DatabaseMovedError &) {
         throw;
     } catch (const DbError &) {

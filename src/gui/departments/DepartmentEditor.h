@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class Session;
 class DepartmentMenu;
 class DeptTrees;
 class DepartmentTreeView;
@@ -17,7 +18,7 @@ class DepartmentEditor : public QObject
 {
     Q_OBJECT
 public:
-    DepartmentEditor(Database &database, DeptTrees &trees, DepartmentMenu &menu, QObject *parent = nullptr);
+    DepartmentEditor(const Session &session, DeptTrees &trees, DepartmentMenu &menu, QObject *parent = nullptr);
 
     // The add dialog is made after the main window, so it is handed over once it exists.
     void setAddDialog(TAddPersonFrm *dialog);
@@ -43,6 +44,7 @@ private:
     void setRenaming(bool editable);
 
     Database &m_database;
+    const Session &m_session;
     DeptTrees &m_trees;
     QPointer<TAddPersonFrm> m_addDialog;
     RenameDelegate *m_renameDelegate;

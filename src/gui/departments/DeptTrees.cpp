@@ -65,7 +65,7 @@ void DeptTrees::loadAll()
 {
     // Emptied first: a failed read leaves no tree showing departments that may be gone.
     m_model->clear();
-    const DepartmentTree departments = DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number);
+    const DepartmentTree departments = DepartmentStore(m_session).loadVisibleTree(m_session.user().number);
     LoadDeptTree(*m_model, departments);
     // TeTVBM, TTVImport and TTVLB have always each told the user that there is no root.
     if (!departments.hasRoot()) {

@@ -1,5 +1,6 @@
 #include "DisUnt.h"
 
+#include "accounts/Session.h"
 #include "gui/ui/RecordFormStyle.h"
 
 #include "gui/printing/PrintUnt.h"
@@ -97,7 +98,8 @@ QString shownText(const Field &field, const PersonRecord *person)
 
 } // namespace
 
-TDisFrm::TDisFrm(Database &database, QWidget *parent) : QDialog(parent), m_database(database)
+TDisFrm::TDisFrm(const Session &session, QWidget *parent)
+    : QDialog(parent), m_database(session.database()), m_session(session)
 {
     setObjectName(QStringLiteral("DisFrm"));
     setWindowTitle(QStringLiteral("员工详细信息"));
@@ -206,7 +208,7 @@ void TDisFrm::buildEmploymentGroup()
 void TDisFrm::loadEmployment(int personId)
 {
     TLVPeriods->clear();
-    const QList<EmploymentPeriod> periods = EmploymentStore(m_database).periods(personId);
+    const QList<EmploymentPeriod> periods = EmploymentStore(m_session).periods(personId);
     const auto shown = [](const QDate &date) { return date.isValid() ? date.toString(dateFormat) : QString(); };
     for (const EmploymentPeriod &period : periods) {
         auto *item = new QTreeWidgetItem(TLVPeriods);
@@ -257,7 +259,7 @@ void TDisFrm::clearLongTexts()
 void TDisFrm::loadPerson(int personId)
 {
     clearLongTexts();
-    const std::optional<PersonRecord> person = PersonStore(m_database).load(personId);
+    const std::optional<PersonRecord> person = PersonStore(m_session).load(personId);
     for (const Field &field : PersonFields::all()) {
         const QString text = shownText(field, person ? &*person : nullptr);
         if (QPlainTextEdit *box = m_textFields.value(field.column)) {
@@ -275,7 +277,7 @@ void TDisFrm::loadPerson(int personId)
 void TDisFrm::TBLeaveCertClick()
 {
     const std::optional<LeavingCertificate> certificate
-        = LeavingCertificate::of(m_database, m_personId, QDate::currentDate());
+        = LeavingCertificate::of(m_session, m_personId, QDate::currentDate());
     if (!certificate)
         throw RecordGoneError(QStringLiteral("该员工已不存在（可能刚被他人删除），无法开具离职证明。"));
     PagePreview preview = LeavingCertificatePreview::of(*certificate);
@@ -299,7 +301,7 @@ void TDisFrm::tefxButton1Click()
 {
     if (!m_sheet)
         throw AppError(QStringLiteral("未找到打印窗口"));
-    const std::optional<PersonRecord> person = PersonStore(m_database).loadForSheet(m_personId);
+    const std::optional<PersonRecord> person = PersonStore(m_session).loadForSheet(m_personId);
     const PersonRecord *record = person ? &*person : nullptr;
     const auto longText = [&](LongText which) { return record ? record->text(longTextColumn(which)) : QString(); };
     m_sheet->setLongTexts({longText(LongText::Family), longText(LongText::Work), longText(LongText::Honor),

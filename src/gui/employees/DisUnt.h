@@ -12,6 +12,7 @@ struct Field;
 
 #include "gui/printing/PagePreview.h"
 
+class Session;
 class QLineEdit;
 class QTreeWidget;
 class QPlainTextEdit;
@@ -28,7 +29,7 @@ class TDisFrm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TDisFrm(Database &database, QWidget *parent = nullptr);
+    explicit TDisFrm(const Session &session, QWidget *parent = nullptr);
 
     // The sheet the print command fills; it is created after this window.
     void setRecordSheet(TPrintFrm *sheet);
@@ -63,6 +64,7 @@ private:
     void showPdfSaveFailure(const QString &path);
 
     Database &m_database;
+    const Session &m_session;
     TPrintFrm *m_sheet = nullptr;
     // The employee shown, whom the print command prints; TePID shows it.
     int m_personId = 0;

@@ -82,9 +82,8 @@ void EmployeeListPage::followReloads(const DeptTrees &trees)
 
 int EmployeeListPage::FillPersonList(int deptId)
 {
-    DbCursor employees
-        = PersonStore(m_session.database())
-              .departmentList(deptId, m_session.user().number, EmploymentActions::chosenFilter(*TCBStatusLX));
+    DbCursor employees = PersonStore(m_session).departmentList(deptId, m_session.user().number,
+                                                               EmploymentActions::chosenFilter(*TCBStatusLX));
     return TLVMyLX->fill(employees);
 }
 
@@ -134,7 +133,7 @@ void EmployeeListPage::TBRehireLXClick()
 
 void EmployeeListPage::TBMyLXDeleteClick()
 {
-    if (!PersonRowActions::deleteTicked(*TLVMyLX, m_session.database()))
+    if (!PersonRowActions::deleteTicked(*TLVMyLX, m_session))
         return;
     refillSelected();
     Messages::beep();

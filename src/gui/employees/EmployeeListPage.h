@@ -35,13 +35,10 @@ public:
 
 signals:
     void searchRequested();
-    void message(const QString &text);
     // "添加联系人" with a department selected.
     void addRequested(int deptId, const QString &deptName);
     // "修改联系人": the first ticked employee.
     void editRequested(int personId);
-    // A double click on an employee: the highlighted row.
-    void detailRequested(int personId);
 
 private:
     void TeTVBMChange(const DepartmentNode *department);

@@ -66,7 +66,7 @@ bool leave(QWidget *parent, const PersonListView &list, const Session &session, 
     if (dialog.exec() != QDialog::Accepted)
         return false;
     storeThenRefresh(
-        [&] { EmploymentStore(database).leave(ids, dialog.leaving(), session.user().number, QDate::currentDate()); },
+        [&] { EmploymentStore(session).leave(ids, dialog.leaving(), session.user().number, QDate::currentDate()); },
         refresh);
     Messages::information(QStringLiteral("已为%1办理离职。").arg(whom(ids)));
     return true;
@@ -81,9 +81,8 @@ bool rehire(QWidget *parent, const PersonListView &list, const Session &session,
     TRehireFrm dialog(whom(ids), parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    storeThenRefresh(
-        [&] { EmploymentStore(session.database()).rehire(ids.first(), dialog.rehireDate(), session.user().number); },
-        refresh);
+    storeThenRefresh([&] { EmploymentStore(session).rehire(ids.first(), dialog.rehireDate(), session.user().number); },
+                     refresh);
     Messages::information(QStringLiteral("已为所选员工办理复职。"));
     return true;
 }

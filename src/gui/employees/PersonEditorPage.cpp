@@ -1,6 +1,7 @@
 #include "PersonEditorPage.h"
 
 #include "PersonForm.h"
+#include "accounts/Session.h"
 #include "data/PersonFields.h"
 #include "gui/ui/HandlerGuard.h"
 #include "gui/ui/Messages.h"
@@ -41,8 +42,9 @@ bool isDepartment(const Field &field)
 
 } // namespace
 
-PersonEditorPage::PersonEditorPage(Database &database, QWidget *parent)
-    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent), m_database(database)
+PersonEditorPage::PersonEditorPage(const Session &session, QWidget *parent)
+    : TitledPage(QStringLiteral("TeTS_AddMyLX"), QStringLiteral("Label51"), addCaption(), parent),
+      m_database(session.database()), m_session(session)
 {
     titleLabel()->setFont(QFont(QStringLiteral("宋体"), 9));
     titleLabel()->setStyleSheet(QStringLiteral("QLabel { color: #008080; background: transparent; border: none; }"));
@@ -90,12 +92,13 @@ void PersonEditorPage::prepareAdd(int deptId, const QString &deptName)
 {
     m_form->setDepartment(deptId, deptName);
     m_loaded.reset();
+    m_loadedRecord.reset();
     setMode(Mode::Add);
 }
 
 bool PersonEditorPage::prepareUpdate(int personId)
 {
-    const std::optional<PersonRecord> person = PersonStore(m_database).load(personId);
+    const std::optional<PersonRecord> person = PersonStore(m_session).load(personId);
     if (!person) {
         // Deleted meanwhile, or its department is gone: there is nothing to change.
         Messages::refuse(PersonStore::goneMessage());
@@ -107,6 +110,7 @@ bool PersonEditorPage::prepareUpdate(int personId)
     // an unchanged record leaves it unchanged.
     m_form->load(*person);
     m_loaded = m_form->identity();
+    m_loadedRecord = person;
     setMode(Mode::Update);
     return true;
 }
@@ -194,7 +198,7 @@ PersonValues PersonEditorPage::formValues() const
 
 void PersonEditorPage::insertPerson()
 {
-    PersonStore(m_database).insert(formValues(), m_form->hireDate());
+    PersonStore(m_session).insert(formValues(), m_form->hireDate());
     Messages::beep();
     emit message(QStringLiteral("您已经成功地添加了一条记录！"));
     Messages::information(QStringLiteral("添加[") + Text::trimmed(m_form->text(PersonFields::nameColumn()))
@@ -203,7 +207,7 @@ void PersonEditorPage::insertPerson()
 
 void PersonEditorPage::updatePerson()
 {
-    PersonStore(m_database).update(m_personId, formValues(), m_form->hireDate());
+    PersonStore(m_session).update(m_personId, formValues(), m_form->hireDate(), m_loadedRecord);
     const QString name = m_form->text(PersonFields::nameColumn());
     Messages::information(QStringLiteral("修改[") + Text::trimmed(name) + QStringLiteral("]已经成功！"));
     emit backRequested();

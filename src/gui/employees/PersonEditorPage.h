@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class Session;
 class PersonForm;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +20,7 @@ class PersonEditorPage : public TitledPage
 {
     Q_OBJECT
 public:
-    explicit PersonEditorPage(Database &database, QWidget *parent = nullptr);
+    explicit PersonEditorPage(const Session &session, QWidget *parent = nullptr);
 
     DepartmentPicker *deptPicker() const { return TTVLB; }
     PersonForm *form() const { return m_form; }
@@ -35,14 +36,6 @@ public:
 
     // TeTS_AddMyLXShow
     void pageShown() override;
-
-signals:
-    // "返回", and an update that was saved: back to the employee list.
-    void backRequested();
-    void message(const QString &text);
-    // "打开已有记录": the employee the one being saved repeats, shown in the detail window while
-    // the editor keeps what was typed.
-    void detailRequested(int personId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -67,11 +60,14 @@ private:
     void setMode(Mode mode);
 
     Database &m_database;
+    const Session &m_session;
     Mode m_mode = Mode::Add;
     // The employee update mode writes to; TEMyLXID shows it.
     int m_personId = 0;
     // What update mode showed when it opened the record: only changes since are questioned.
     std::optional<PersonIdentity> m_loaded;
+    // The employee as opened: the save is refused when another seat has changed it since.
+    std::optional<PersonRecord> m_loadedRecord;
     PersonForm *m_form;
     QLineEdit *TEMyLXID;
     DepartmentPicker *TTVLB;

@@ -6,7 +6,7 @@
 
 namespace PersonRowActions {
 
-bool deleteTicked(const PersonListView &list, Database &database)
+bool deleteTicked(const PersonListView &list, const Session &session)
 {
     const QList<int> ids = list.checkedIds();
     if (ids.isEmpty()) {
@@ -15,7 +15,7 @@ bool deleteTicked(const PersonListView &list, Database &database)
     }
     if (!Messages::confirm(QStringLiteral("您确认删除所选中的记录吗？")))
         return false;
-    PersonStore(database).remove(ids);
+    PersonStore(session).remove(ids);
     return true;
 }
 

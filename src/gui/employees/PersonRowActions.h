@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class Database;
+class Session;
 class PersonListView;
 
 // What the two employee lists do alike with their ticked rows.
@@ -12,7 +12,7 @@ namespace PersonRowActions {
 
 // Deletes the employees of all ticked rows with one statement, once the user has confirmed.
 // false when nothing was ticked (the user is told) or the user said No; nothing changed then.
-bool deleteTicked(const PersonListView &list, Database &database);
+bool deleteTicked(const PersonListView &list, const Session &session);
 // What the message panel says once the ticked rows are gone.
 QString deletedText();
 

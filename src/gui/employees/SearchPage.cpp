@@ -128,9 +128,8 @@ void SearchPage::TBQueryMobileClick()
 
 int SearchPage::runSearch(int kind, const QString &typed)
 {
-    DbCursor found = PersonStore(m_session.database())
-                         .search(m_session.user().number, SearchKind(kind), typed,
-                                 EmploymentActions::chosenFilter(*TCBStatusMobile));
+    DbCursor found = PersonStore(m_session).search(m_session.user().number, SearchKind(kind), typed,
+                                                   EmploymentActions::chosenFilter(*TCBStatusMobile));
     m_lastKind = kind;
     m_lastTyped = typed;
     return TLVMobile->fill(found);
@@ -157,7 +156,7 @@ void SearchPage::TBRehireMobileClick()
 void SearchPage::TBDeleteMobileClick()
 {
     // The result stays as it is: deleted rows remain listed until the next search.
-    if (!PersonRowActions::deleteTicked(*TLVMobile, m_session.database()))
+    if (!PersonRowActions::deleteTicked(*TLVMobile, m_session))
         return;
     Messages::beep();
     emit message(PersonRowActions::deletedText());

@@ -21,12 +21,8 @@ public:
     void allowEditing(bool allowed);
 
 signals:
-    void backRequested();
-    void message(const QString &text);
     // "修改": the first ticked employee.
     void editRequested(int personId);
-    // A double click on an employee: the highlighted row.
-    void detailRequested(int personId);
 
 private:
     void TRGQueryClick(int item);

@@ -141,7 +141,7 @@ void ChangeLogPage::fillChoices()
     const int department = TCBLogDept->currentData().toInt();
     TCBLogDept->clear();
     TCBLogDept->addItem(QStringLiteral("全部"), 0);
-    const DepartmentTree tree = DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number);
+    const DepartmentTree tree = DepartmentStore(m_session).loadVisibleTree(m_session.user().number);
     QList<int> depth;
     QSet<int> standing;
     for (const DepartmentNode &node : tree.nodes()) {
@@ -166,7 +166,7 @@ ChangeLogFilter ChangeLogPage::chosenFilter() const
     if (const int department = TCBLogDept->currentData().toInt()) {
         // The tree is read again: a department added below it since the page opened counts too.
         filter.departmentIds
-            = DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number).subtreeOf(department);
+            = DepartmentStore(m_session).loadVisibleTree(m_session.user().number).subtreeOf(department);
         if (filter.departmentIds.isEmpty())
             filter.departmentIds = {department};
     }
@@ -222,7 +222,7 @@ void ChangeLogPage::TBLogExportClick()
 void ChangeLogPage::TBRestorePersonClick()
 {
     const qint64 entryId = TLVChangeLog->currentEntryId();
-    PersonRestore restore(m_session.database());
+    PersonRestore restore(m_session);
     if (const std::optional<QString> refused = restore.refusal(entryId)) {
         Messages::refuse(*refused);
         return;
@@ -230,8 +230,8 @@ void ChangeLogPage::TBRestorePersonClick()
     const ChangeLogEntry deleted = ChangeLogReader(m_session.database()).entry(entryId);
     int department = restore.formerDepartment(entryId);
     if (department == 0) {
-        TRestoreDeptFrm dialog(DepartmentStore(m_session.database()).loadVisibleTree(m_session.user().number),
-                               deleted.objectName, this);
+        TRestoreDeptFrm dialog(DepartmentStore(m_session).loadVisibleTree(m_session.user().number), deleted.objectName,
+                               this);
         const bool chosen = m_departmentRunner ? m_departmentRunner(dialog) : dialog.exec() == QDialog::Accepted;
         department = dialog.chosenDepartment();
         if (!chosen || department == 0)

@@ -34,9 +34,6 @@ public:
 
     ChangeLogList *list() const { return TLVChangeLog; }
 
-signals:
-    void message(const QString &text);
-
 private:
     void buildFilters();
     void buildButtons();

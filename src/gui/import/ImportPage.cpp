@@ -1,6 +1,8 @@
 #include "ImportPage.h"
 
+#include "ColumnMapDialog.h"
 #include "ImportCheckDialog.h"
+#include "accounts/Session.h"
 #include "gui/ui/RowsTableModel.h"
 #include "gui/ui/FileDialog.h"
 #include "gui/ui/HandlerGuard.h"
@@ -9,9 +11,11 @@
 #include "data/PersonFields.h"
 #include "gui/employees/PersonFieldControls.h"
 #include "gui/departments/DepartmentTreeView.h"
+#include "data/AppError.h"
+#include "records/ColumnMapStore.h"
 #include "records/ImportCheck.h"
 #include "records/PersonExporter.h"
-#include "spreadsheets/SheetTable.h"
+#include "records/RosterSheet.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -79,9 +83,10 @@ QLineEdit *readOnlyEdit(const char *objectName, const QString &text, int width, 
 
 } // namespace
 
-ImportPage::ImportPage(Database &database, QWidget *parent)
+ImportPage::ImportPage(const Session &session, QWidget *parent)
     : TitledPage(QStringLiteral("TeTS_Import"), QStringLiteral("Label7"), QStringLiteral("批量倒入"), parent),
-      m_database(database), m_importer(database), DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
+      m_database(session.database()), m_session(session), m_importer(session),
+      DataSourceIn(new RowsTableModel(QStringLiteral("DataSourceIn"), this))
 {
     body()->addWidget(buildWorkbookStep());
     body()->addWidget(buildDepartmentStep());
@@ -172,7 +177,11 @@ void ImportPage::applyGridColumns()
     const QStringList &columns = DataSourceIn->rows().columnNames();
     for (int column = 0; column < columns.size(); ++column) {
         const PersonFields::Field *field = PersonFields::find(columns.at(column));
-        const int width = field ? PersonFieldControls::of(*field).gridWidth : 0;
+        int width = field ? PersonFieldControls::of(*field).gridWidth : 0;
+        // A preview shows every column the import would fill, so that the clerk sees where each goes,
+        // after the sheet's row numbers.
+        if (m_showsPreview && width == 0)
+            width = column == 0 ? 50 : -1;
         suiDBGrid4->setColumnHidden(column, width == 0);
         if (width != 0)
             suiDBGrid4->setColumnWidth(column,
@@ -198,6 +207,27 @@ void ImportPage::TeSpeedButton4Click()
         return;
     m_workbookPath = path;
     TeExcel->setText(path);
+    showPreview(path);
+}
+
+void ImportPage::showPreview(const QString &path)
+{
+    m_showsPreview = true;
+    try {
+        RosterSheet roster = RosterSheet::read(path);
+        if (!roster.hasHeader()) {
+            DataSourceIn->setRows(DbRows());
+            emit message(roster.headerProblem());
+            return;
+        }
+        roster.useRememberedMap(m_database);
+        DataSourceIn->setRows(roster.preview());
+        emit message(roster.summary());
+    } catch (const AppError &error) {
+        // The import says it again in its box, should the clerk go on with this file.
+        DataSourceIn->setRows(DbRows());
+        emit message(error.message());
+    }
 }
 
 void ImportPage::TBTemplateClick()
@@ -262,7 +292,9 @@ void ImportPage::tbImportClick()
     }
     if (outcome->failure) {
         emit message(outcome->failure->describe());
-        Messages::refuse(QStringLiteral("Excel格式有误，请确保标题栏中没有空数据和空格！"));
+        Messages::refuse(outcome->failure->noHeader
+                             ? outcome->failure->reason
+                             : QStringLiteral("Excel格式有误，请确保标题栏中没有空数据和空格！"));
         return;
     }
     m_imported = outcome->rows;
@@ -277,7 +309,12 @@ std::optional<ImportOutcome> ImportPage::ImportExcel(const QString &path, int de
     setImporting(true);
     const auto ended = qScopeGuard([this] { setImporting(false); });
     m_progress->reset();
-    const SheetTable sheet = SheetTable::ofFirstSheet(path);
+    RosterSheet roster = RosterSheet::read(path);
+    if (!roster.hasHeader())
+        return ImportOutcome{ImportedRows(), ImportFailure::headerNotFound(roster.headerProblem())};
+    if (!confirmColumns(roster))
+        return std::nullopt;
+    const SheetTable &sheet = roster.table();
     // What the sheet repeats or gets wrong about ID and mobile numbers is shown before anything
     // is stored; the clerk decides what goes in.
     const ImportCheck check = ImportCheck::ofSheet(sheet, m_database);
@@ -295,6 +332,21 @@ std::optional<ImportOutcome> ImportPage::ImportExcel(const QString &path, int de
         }
     }
     return m_importer.importSheet(sheet, departmentId, this, skipped);
+}
+
+bool ImportPage::confirmColumns(RosterSheet &roster)
+{
+    // A sheet laid out as the template goes as it always did, and one without rows has nothing to map.
+    if (!roster.needsConfirmation() || !roster.table().hasDataRows())
+        return true;
+    roster.useRememberedMap(m_database);
+    TColumnMapFrm dialog(roster, this);
+    if ((m_columnMapRunner ? m_columnMapRunner(dialog) : dialog.exec()) != QDialog::Accepted)
+        return false;
+    const ImportColumnMap chosen = dialog.map();
+    ColumnMapStore(m_database).remember(roster.headerNames(), chosen);
+    roster.useMap(chosen);
+    return true;
 }
 
 void ImportPage::setImporting(bool importing)
@@ -332,6 +384,7 @@ void ImportPage::update(int rowsDone)
 
 void ImportPage::ShowImportedRows(const ImportedRows &rows)
 {
+    m_showsPreview = false;
     DataSourceIn->setRows(rows.read(m_database));
 }
 
@@ -341,7 +394,7 @@ void ImportPage::TBCancelImportClick()
         Messages::refuse(QStringLiteral("没有可以回滚的记录！"));
         return;
     }
-    m_imported.remove(m_database);
+    m_imported.remove(m_session);
     ShowImportedRows(m_imported);
     Messages::beep();
     Messages::information(QStringLiteral("记录已经成功回滚！"));

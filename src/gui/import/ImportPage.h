@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 
+class Session;
 class QGroupBox;
+class RosterSheet;
 class RowsTableModel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,15 +20,18 @@ class QTableView;
 class DepartmentPicker;
 struct DepartmentNode;
 class Database;
+class TColumnMapFrm;
 class TImportCheckFrm;
 
 // "批量倒入": imports the employees of a worksheet (.xls, .xlsx) or CSV file into one department,
-// with undo, and writes the template such a sheet follows.
+// with undo, and writes the template such a sheet follows. A sheet is read as a roster
+// (RosterSheet): the grid previews the rows it would store as soon as it is chosen, and the
+// clerk confirms its columns (TColumnMapFrm) when their names alone did not give them exactly.
 class ImportPage : public TitledPage, private ImportProgress
 {
     Q_OBJECT
 public:
-    explicit ImportPage(Database &database, QWidget *parent = nullptr);
+    explicit ImportPage(const Session &session, QWidget *parent = nullptr);
 
     DepartmentPicker *deptPicker() const { return TTVImport; }
 
@@ -44,9 +49,10 @@ public:
     // Shows the check's dialog and returns its choice; by default the dialog's exec(). Tests
     // answer it through the dialog's own buttons.
     void setCheckRunner(std::function<int(TImportCheckFrm &)> runner) { m_checkRunner = std::move(runner); }
+    // The same for the dialog of the columns.
+    void setColumnMapRunner(std::function<int(TColumnMapFrm &)> runner) { m_columnMapRunner = std::move(runner); }
 
 signals:
-    void message(const QString &text);
     // An import started (true) or ended (false).
     void importRunning(bool running);
 
@@ -62,9 +68,13 @@ private:
     void tbImportClick();
     void TBCancelImportClick();
 
-    // Nothing when the clerk cancelled at the check's dialog.
+    // Nothing when the clerk cancelled at the columns' or the check's dialog.
     std::optional<ImportOutcome> ImportExcel(const QString &path, int departmentId);
+    // Whether the import may go on with the roster's columns as the clerk confirmed them.
+    bool confirmColumns(RosterSheet &roster);
     void ShowImportedRows(const ImportedRows &rows);
+    // The rows the chosen workbook would import, and where its header stands.
+    void showPreview(const QString &path);
     void setImporting(bool importing);
 
     QGroupBox *buildWorkbookStep();
@@ -81,11 +91,15 @@ private:
     void update(int rowsDone) override;
 
     Database &m_database;
+    const Session &m_session;
     PersonImporter m_importer;
     ImportedRows m_imported;
     bool m_importing = false;
     EventPacer m_eventPacer;
     std::function<int(TImportCheckFrm &)> m_checkRunner;
+    std::function<int(TColumnMapFrm &)> m_columnMapRunner;
+    // The grid shows a preview (every column it has) rather than the rows of the last import.
+    bool m_showsPreview = false;
     // What the user chose; TeExcel and TSEBM/TSEBMID show it.
     QString m_workbookPath;
     int m_departmentId = 0;

@@ -25,7 +25,7 @@ BackupCommands::BackupCommands(const Session &session, QWidget *window)
 
 void BackupCommands::backUp()
 {
-    DatabaseBackup backup(m_session.database());
+    DatabaseBackup backup(m_session);
     if (!backup.keepsAFile()) {
         Messages::information(DatabaseBackup::serverToolsMessage());
         return;
@@ -43,7 +43,7 @@ void BackupCommands::restore()
 {
     if (!m_session.user().isAdministrator())
         return;
-    DatabaseBackup backup(m_session.database());
+    DatabaseBackup backup(m_session);
     if (!backup.keepsAFile()) {
         Messages::information(DatabaseBackup::serverToolsMessage());
         return;

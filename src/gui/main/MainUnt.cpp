@@ -44,22 +44,31 @@ TMainFrm::TMainFrm(const Session &session, QWidget *parent) : QMainWindow(parent
 
     TePC_Main = new QStackedWidget(central);
     TePC_Main->setObjectName(QStringLiteral("TePC_Main"));
-    Database &database = session.database();
+    layout->addWidget(TePC_Main, 1);
+    setCentralWidget(central);
+
+    // The pages in the order the stack has always held them; then the navigation's buttons, each
+    // showing its page, in the navigation's order.
     m_listPage = new EmployeeListPage(session, TePC_Main);
-    m_editorPage = new PersonEditorPage(database, TePC_Main);
+    m_editorPage = new PersonEditorPage(session, TePC_Main);
     m_searchPage = new SearchPage(session, TePC_Main);
-    m_importPage = new ImportPage(database, TePC_Main);
-    m_userPage = new UserManagePage(database, TePC_Main);
+    m_importPage = new ImportPage(session, TePC_Main);
+    m_userPage = new UserManagePage(session, TePC_Main);
     m_passwordPage = new PasswordPage(session, TePC_Main);
     m_changeLogPage = new ChangeLogPage(session, TePC_Main);
     m_statisticsPage = new StatisticsPage(session, TePC_Main);
-    for (TitledPage *page : {static_cast<TitledPage *>(m_listPage), static_cast<TitledPage *>(m_editorPage),
-                             static_cast<TitledPage *>(m_searchPage), static_cast<TitledPage *>(m_importPage),
-                             static_cast<TitledPage *>(m_userPage), static_cast<TitledPage *>(m_passwordPage),
-                             static_cast<TitledPage *>(m_changeLogPage), static_cast<TitledPage *>(m_statisticsPage)})
-        TePC_Main->addWidget(page);
-    layout->addWidget(TePC_Main, 1);
-    setCentralWidget(central);
+    for (TitledPage *page :
+         std::initializer_list<TitledPage *>{m_listPage, m_editorPage, m_searchPage, m_importPage, m_userPage,
+                                             m_passwordPage, m_changeLogPage, m_statisticsPage})
+        registerPage(page);
+    TeBtn_LMMy = addPageButton(m_listPage, m_recordsGroup, "TeBtn_LMMy", QStringLiteral("员工管理(&W)"));
+    TeBtn_IMMy = addPageButton(m_importPage, m_recordsGroup, "TeBtn_IMMy", QStringLiteral("批量导入(&A)"));
+    TeBtn_QueryEmp = addPageButton(m_searchPage, m_recordsGroup, "TeBtn_QueryEmp", QStringLiteral("员工查询(&Q)"));
+    TeBtn_Statistics = addPageButton(m_statisticsPage, m_recordsGroup, "TeBtn_Statistics", QStringLiteral("统计分析"));
+    TeBtn_UserInfo = addPageButton(m_userPage, m_systemGroup, "TeBtn_UserInfo", QStringLiteral("用户管理(&G)"));
+    TeBtn_ChangeLog = addPageButton(m_changeLogPage, m_systemGroup, "TeBtn_ChangeLog", QStringLiteral("操作日志"));
+    TeBtn_UserPwd = addPageButton(m_passwordPage, m_systemGroup, "TeBtn_UserPwd", QStringLiteral("修改密码(&X)"));
+    addCommandButtons();
 
     buildStatusBar();
 
@@ -72,7 +81,7 @@ TMainFrm::TMainFrm(const Session &session, QWidget *parent) : QMainWindow(parent
     m_deptMenu->attachTo(m_editorPage->deptPicker());
 
     // Department editing: the popup menu's commands and the in-place rename of TeTVBM.
-    m_deptEditor = new DepartmentEditor(database, *m_trees, *m_deptMenu, this);
+    m_deptEditor = new DepartmentEditor(session, *m_trees, *m_deptMenu, this);
     connect(m_deptEditor, &DepartmentEditor::message, this, &TMainFrm::setMessage);
 
     connectPages();
@@ -98,37 +107,47 @@ QFrame *TMainFrm::buildNavigation()
     auto *layout = new QVBoxLayout(nav);
     layout->setContentsMargins(6, 6, 6, 6);
 
-    auto *sms = new QGroupBox(QStringLiteral("员工档案"), nav);
-    sms->setObjectName(QStringLiteral("TeHP_SMS"));
-    sms->setLayout(new QVBoxLayout);
-    TeBtn_LMMy = addNavButton(sms, "TeBtn_LMMy", QStringLiteral("员工管理(&W)"));
-    TeBtn_IMMy = addNavButton(sms, "TeBtn_IMMy", QStringLiteral("批量导入(&A)"));
-    TeBtn_QueryEmp = addNavButton(sms, "TeBtn_QueryEmp", QStringLiteral("员工查询(&Q)"));
-    TeBtn_Statistics = addNavButton(sms, "TeBtn_Statistics", QStringLiteral("统计分析"));
-    layout->addWidget(sms);
+    m_recordsGroup = new QGroupBox(QStringLiteral("员工档案"), nav);
+    m_recordsGroup->setObjectName(QStringLiteral("TeHP_SMS"));
+    m_recordsGroup->setLayout(new QVBoxLayout);
+    layout->addWidget(m_recordsGroup);
 
-    auto *user = new QGroupBox(QStringLiteral("系统管理"), nav);
-    user->setObjectName(QStringLiteral("TeHP_User"));
-    user->setLayout(new QVBoxLayout);
-    TeBtn_UserInfo = addNavButton(user, "TeBtn_UserInfo", QStringLiteral("用户管理(&G)"));
-    TeBtn_ChangeLog = addNavButton(user, "TeBtn_ChangeLog", QStringLiteral("操作日志"));
-    TeBtn_UserPwd = addNavButton(user, "TeBtn_UserPwd", QStringLiteral("修改密码(&X)"));
-    TeBtn_Backup = addNavButton(user, "TeBtn_Backup", QStringLiteral("备份数据(&B)"));
-    TeBtn_Restore = addNavButton(user, "TeBtn_Restore", QStringLiteral("恢复数据(&R)"));
-    TeBtn_Help = addNavButton(user, "TeBtn_Help", QStringLiteral("系统帮助(&H)"));
-    TebtnClose = addNavButton(user, "TebtnClose", QStringLiteral("退出系统(&C)"));
-    layout->addWidget(user);
+    m_systemGroup = new QGroupBox(QStringLiteral("系统管理"), nav);
+    m_systemGroup->setObjectName(QStringLiteral("TeHP_User"));
+    m_systemGroup->setLayout(new QVBoxLayout);
+    layout->addWidget(m_systemGroup);
     layout->addStretch();
+    return nav;
+}
 
-    for (QPushButton *button : {TeBtn_LMMy, TeBtn_IMMy, TeBtn_QueryEmp, TeBtn_Statistics, TeBtn_UserInfo,
-                                TeBtn_ChangeLog, TeBtn_UserPwd, TeBtn_Help})
-        connect(button, &QPushButton::clicked, this, guarded([this, button] { SelFunction(button); }));
+void TMainFrm::registerPage(TitledPage *page)
+{
+    TePC_Main->addWidget(page);
+    connect(page, &TitledPage::message, this, &TMainFrm::setMessage);
+    connect(page, &TitledPage::backRequested, this, [this] { showPage(m_listPage); });
+    connect(page, &TitledPage::detailRequested, this, &TMainFrm::showPersonDetail);
+}
+
+QPushButton *TMainFrm::addPageButton(TitledPage *page, QGroupBox *group, const char *buttonName, const QString &caption)
+{
+    QPushButton *button = addNavButton(group, buttonName, caption);
+    m_pageOfButton.insert(button, page);
+    connect(button, &QPushButton::clicked, this, guarded([this, button] { SelFunction(button); }));
+    return button;
+}
+
+void TMainFrm::addCommandButtons()
+{
+    TeBtn_Backup = addNavButton(m_systemGroup, "TeBtn_Backup", QStringLiteral("备份数据(&B)"));
+    TeBtn_Restore = addNavButton(m_systemGroup, "TeBtn_Restore", QStringLiteral("恢复数据(&R)"));
+    TeBtn_Help = addNavButton(m_systemGroup, "TeBtn_Help", QStringLiteral("系统帮助(&H)"));
+    TebtnClose = addNavButton(m_systemGroup, "TebtnClose", QStringLiteral("退出系统(&C)"));
+    connect(TeBtn_Help, &QPushButton::clicked, this, guarded([this] { SelFunction(TeBtn_Help); }));
     m_backup = new BackupCommands(m_session, this);
     connect(TeBtn_Backup, &QPushButton::clicked, this, guarded([this] { m_backup->backUp(); }));
     connect(TeBtn_Restore, &QPushButton::clicked, this, guarded([this] { m_backup->restore(); }));
     connect(m_backup, &BackupCommands::databaseReplaced, this, &TMainFrm::databaseReplaced);
     connect(TebtnClose, &QPushButton::clicked, this, &QWidget::close);
-    return nav;
 }
 
 void TMainFrm::buildStatusBar()
@@ -154,11 +173,6 @@ void TMainFrm::buildStatusBar()
 
 void TMainFrm::connectPages()
 {
-    auto home = [this] { showPage(m_listPage); };
-    connect(m_editorPage, &PersonEditorPage::backRequested, this, home);
-    connect(m_searchPage, &SearchPage::backRequested, this, home);
-    connect(m_userPage, &UserManagePage::backRequested, this, home);
-    connect(m_passwordPage, &PasswordPage::backRequested, this, home);
     connect(m_listPage, &EmployeeListPage::searchRequested, this, [this] { showPage(m_searchPage); });
 
     // The employee editor opens from the employee list and from the search result.
@@ -176,23 +190,11 @@ void TMainFrm::connectPages()
     connect(m_searchPage, &SearchPage::editRequested, this, editPerson);
     m_listPage->followReloads(*m_trees);
 
-    // The detail window shows the highlighted row of either list.
-    connect(m_listPage, &EmployeeListPage::detailRequested, this, &TMainFrm::showPersonDetail);
-    connect(m_searchPage, &SearchPage::detailRequested, this, &TMainFrm::showPersonDetail);
-    connect(m_statisticsPage, &StatisticsPage::detailRequested, this, &TMainFrm::showPersonDetail);
-    connect(m_editorPage, &PersonEditorPage::detailRequested, this, &TMainFrm::showPersonDetail);
-
     // After a department change the employee list follows the trees.
     connect(m_deptEditor, &DepartmentEditor::departmentRenamed, m_listPage,
             [this] { runGuarded([this] { m_listPage->FillPersonList(0); }); });
     connect(m_deptEditor, &DepartmentEditor::departmentDeleted, m_listPage, &EmployeeListPage::clearPersonList);
 
-    connect(m_listPage, &EmployeeListPage::message, this, &TMainFrm::setMessage);
-    connect(m_editorPage, &PersonEditorPage::message, this, &TMainFrm::setMessage);
-    connect(m_searchPage, &SearchPage::message, this, &TMainFrm::setMessage);
-    connect(m_importPage, &ImportPage::message, this, &TMainFrm::setMessage);
-    connect(m_changeLogPage, &ChangeLogPage::message, this, &TMainFrm::setMessage);
-    connect(m_statisticsPage, &StatisticsPage::message, this, &TMainFrm::setMessage);
     // An import keeps the window alive to paint its progress; nothing may lead away from it.
     connect(m_importPage, &ImportPage::importRunning, m_navigation, &QWidget::setDisabled);
 }
@@ -205,6 +207,8 @@ QLabel *TMainFrm::statusPanel(int index) const
 void TMainFrm::setMessage(const QString &text)
 {
     m_statusPanels.at(2)->setText(text);
+    // The panel keeps its width; a longer message (a roster's layout, a cell at fault) reads in full here.
+    m_statusPanels.at(2)->setToolTip(text);
 }
 
 TitledPage *TMainFrm::currentPage() const
@@ -225,20 +229,8 @@ void TMainFrm::showPage(TitledPage *page)
 
 void TMainFrm::SelFunction(QObject *sender)
 {
-    if (sender == TeBtn_LMMy)
-        showPage(m_listPage);
-    else if (sender == TeBtn_IMMy)
-        showPage(m_importPage);
-    else if (sender == TeBtn_QueryEmp)
-        showPage(m_searchPage);
-    else if (sender == TeBtn_Statistics)
-        showPage(m_statisticsPage);
-    else if (sender == TeBtn_UserPwd)
-        showPage(m_passwordPage);
-    else if (sender == TeBtn_UserInfo)
-        showPage(m_userPage);
-    else if (sender == TeBtn_ChangeLog)
-        showPage(m_changeLogPage);
+    if (TitledPage *page = m_pageOfButton.value(sender))
+        showPage(page);
     else if (sender == TeBtn_Help)
         Messages::information(
             QStringLiteral("员工档案管理系统\n\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 
 class BackupCommands;
@@ -82,12 +83,22 @@ private:
     void FormClose();
     QFrame *buildNavigation();
     QPushButton *addNavButton(QGroupBox *box, const char *name, const QString &caption);
+    // Puts a page on the stack: its messages reach the status bar, "返回" leads back to the employee
+    // list, a chosen employee opens the detail window.
+    void registerPage(TitledPage *page);
+    // A navigation button in the group (named and captioned as given, and returned) that shows the page.
+    QPushButton *addPageButton(TitledPage *page, QGroupBox *group, const char *buttonName, const QString &caption);
+    // The commands of the navigation that show no page: backup, restore, help, exit.
+    void addCommandButtons();
     void buildStatusBar();
     void connectPages();
 
     const Session &m_session;
     QFrame *m_navigation;
+    QGroupBox *m_recordsGroup;
+    QGroupBox *m_systemGroup;
     QStackedWidget *TePC_Main;
+    QHash<QObject *, TitledPage *> m_pageOfButton;
 
     QPushButton *TeBtn_LMMy;
     QPushButton *TeBtn_IMMy;

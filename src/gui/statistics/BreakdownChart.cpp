@@ -102,7 +102,7 @@ QChart *barsOf(const BreakdownTable &table, const std::function<void(int)> &chos
 
 bool isPie(Breakdown kind)
 {
-    return kind == Breakdown::Gender || kind == Breakdown::Political || kind == Breakdown::Education;
+    return Breakdowns::of(kind).chart == ChartKind::Pie;
 }
 
 QChart *make(const BreakdownTable &table, const std::function<void(int)> &chosen)

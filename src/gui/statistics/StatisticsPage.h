@@ -39,9 +39,6 @@ public:
     void pageShown() override;
 
 signals:
-    void message(const QString &text);
-    // A double click on an employee of the list.
-    void detailRequested(int personId);
     // A count ended and its tables are shown (the tests wait for it).
     void countShown();
 

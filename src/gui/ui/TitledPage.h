@@ -8,7 +8,8 @@ class QPushButton;
 class QVBoxLayout;
 
 // A page of the main window: a title bar holding a label, then the page's own body.
-// The main window calls pageShown/pageHidden when the page becomes or stops being the active one.
+// The main window calls pageShown/pageHidden when the page becomes or stops being the active one,
+// and takes what every page may ask of it through the signals below.
 class TitledPage : public QWidget
 {
     Q_OBJECT
@@ -19,6 +20,14 @@ public:
 
     virtual void pageShown() { }
     virtual void pageHidden() { }
+
+signals:
+    // What the page has to say in the status bar's message panel.
+    void message(const QString &text);
+    // "返回", or an action done: back to the employee list.
+    void backRequested();
+    // An employee chosen to be shown in the detail window.
+    void detailRequested(int personId);
 
 protected:
     // Where the page puts its controls, below the title bar.

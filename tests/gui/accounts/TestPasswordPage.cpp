@@ -85,7 +85,7 @@ public:
 
     int checkLogin(const QString &number, const QString &password)
     {
-        return AccountStore(fixture.app().dataModule().AC_SMS).authenticate(number, password).value_or(-1);
+        return AccountStore(fixture.app().session()).authenticate(number, password).value_or(-1);
     }
 
     RecordingMessages messages;

@@ -365,9 +365,9 @@ void TestUserPage::newUserLogsInWithTheNewUserPassword()
     const QString stored
         = m_fixture->database().scalar(QStringLiteral("select pass from UserInfo where num = 'u7'")).toString();
     QVERIFY2(StoredPassword::isArgon2idOf(stored, DefaultSettings::newUserPassword()), qPrintable(stored));
-    QCOMPARE(AccountStore(m_fixture->app().dataModule().AC_SMS)
-                 .authenticate(QStringLiteral("u7"), DefaultSettings::newUserPassword()),
-             std::optional<int>(0));
+    QCOMPARE(
+        AccountStore(m_fixture->app().session()).authenticate(QStringLiteral("u7"), DefaultSettings::newUserPassword()),
+        std::optional<int>(0));
 }
 
 // The new-user password is a setting of each database; the note tells the one this database uses.
@@ -562,9 +562,8 @@ void TestUserPage::resetPassword()
     }
     QVERIFY2(StoredPassword::isArgon2idOf(passAfter, QStringLiteral("777000")), qPrintable(passAfter));
     QCOMPARE(db.count(QStringLiteral("LoginFailure")), 0);
-    QCOMPARE(
-        AccountStore(m_fixture->app().dataModule().AC_SMS).login(QStringLiteral("u1"), QStringLiteral("777000")).result,
-        LoginOutcome::Result::LoggedIn);
+    QCOMPARE(AccountStore(m_fixture->app().session()).login(QStringLiteral("u1"), QStringLiteral("777000")).result,
+             LoginOutcome::Result::LoggedIn);
 }
 
 void TestUserPage::failureHalfwayLeavesTheUserAsBefore_data()

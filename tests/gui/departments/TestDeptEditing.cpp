@@ -497,18 +497,17 @@ void TestDeptEditing::deleteFailureChangesNothing()
     QCOMPARE(deleted.count(), 0);
 }
 
-// The deletion is committed, then the trees cannot be read again (a trigger leaves a department
-// row whose parent is no number on the file, takes the rights table away on the server): the
-// user is told what failed, and not that the deletion did.
+// The deletion is committed, then the trees cannot be read again (a trigger takes the rights
+// table away on the server): the user is told what failed, and not that the deletion did.
 void TestDeptEditing::reloadFailureAfterTheDeletionIsNoFailedDeletion()
 {
+    if (!TestDatabase::onServer())
+        QSKIP("a file's trigger may not take a table away, and the trees read only the departments that hang "
+              "together from the root, so no row a trigger can add breaks them");
     const int a = addGranted(1, QStringLiteral("A"));
     m_fixture->loginAsAdmin();
-    db().afterEachRow(
-        QStringLiteral("delete"), QStringLiteral("Department"),
-        QStringLiteral("insert into Department(pid, name) values('不是数字', '坏'); "
-                       "insert into UserDept(userNum, deptID) values('admin', (select max(id) from Department))"),
-        QStringLiteral("alter table UserDept rename to UserDeptGone"));
+    db().afterEachRow(QStringLiteral("delete"), QStringLiteral("Department"), QString(),
+                      QStringLiteral("alter table UserDept rename to UserDeptGone"));
     QSignalSpy deleted(&m_fixture->mainFrm().departmentEditor(), &DepartmentEditor::departmentDeleted);
     select(kRoot + QStringLiteral("/A"));
     m_messages->answerNext(true);

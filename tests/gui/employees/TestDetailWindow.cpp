@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <map>
@@ -363,6 +364,11 @@ void TestDetailWindow::windowIsModalAndClosedByItsButton()
 
 void TestDetailWindow::databaseErrorShowsTheDefaultBoxAndNoWindow()
 {
+    // The tree's department chosen before, so that the focus coming back to it after the box asks
+    // nothing of the broken database: one failure, one box.
+    auto *tree = m_fixture->find<QTreeView>(QStringLiteral("TeTVBM"));
+    QVERIFY(tree);
+    tree->setCurrentIndex(tree->model()->index(0, 0));
     m_fixture->database().exec(QStringLiteral("alter table Department rename to Department_old"));
     QWidget *modal = nullptr;
     QTimer::singleShot(0, this, [&] {
@@ -375,7 +381,7 @@ void TestDetailWindow::databaseErrorShowsTheDefaultBoxAndNoWindow()
 
     QCOMPARE(modal, nullptr);
     const QStringList log = m_messages->log();
-    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.size() == 1, qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY2(log.first().startsWith(QStringLiteral("apperror:")) && log.first().contains(QStringLiteral("Department")),
              qPrintable(log.first()));
 }

@@ -64,7 +64,7 @@ class TestEmployeeList : public QObject
 
 private slots:
     void listsGrantedDepartmentsOnShowAndForTheRoot();
-    void rootCoversGrantsTheTreeDoesNotShow();
+    void grantsTheTreeDoesNotShowStayHidden();
     void departmentListsItsDirectMembers();
     void emptyDepartmentCountsZero();
     void rowsFollowPinyinOrder();
@@ -111,11 +111,12 @@ void TestEmployeeList::listsGrantedDepartmentsOnShowAndForTheRoot()
     QCOMPARE(messagePanel(f), QStringLiteral("共检索到3条记录！"));
 }
 
-void TestEmployeeList::rootCoversGrantsTheTreeDoesNotShow()
+void TestEmployeeList::grantsTheTreeDoesNotShowStayHidden()
 {
     AppFixture f;
     const Company c = seed(f.database());
-    // Granted, but below a department the user may not see: the tree cannot reach it.
+    // Granted, but below a department the user may not see: the tree cannot reach it, and neither
+    // can the root's list, as on a server, where the rights hold these rows back.
     const int audit = f.database().addDepartment(c.finance, QStringLiteral("审计组"));
     f.database().grant(TestDatabase::adminNumber(), audit);
     addPerson(f.database(), QStringLiteral("孙八"), audit);
@@ -124,7 +125,7 @@ void TestEmployeeList::rootCoversGrantsTheTreeDoesNotShow()
 
     QVERIFY(!nodeNamed(deptTree(f), QStringLiteral("审计组")).isValid());
     clickItem(deptTree(f), nodeNamed(deptTree(f), QStringLiteral("总公司")));
-    QCOMPARE(columnTexts(personList(f)), (QStringList{QStringLiteral("孙八"), QStringLiteral("张三")}));
+    QCOMPARE(columnTexts(personList(f)), (QStringList{QStringLiteral("张三")}));
 }
 
 void TestEmployeeList::departmentListsItsDirectMembers()

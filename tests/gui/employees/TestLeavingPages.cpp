@@ -132,7 +132,7 @@ void TestLeavingPages::leavingFromTheListShowsFormerStaffGreyed()
     });
     f.find<QPushButton>(QStringLiteral("TBRehireLX"))->click();
     QCOMPARE(rowCount(list), 0);
-    QCOMPARE(EmploymentStore(f.app().dataModule().AC_SMS).periods(staff.zhang).size(), 2);
+    QCOMPARE(EmploymentStore(f.app().session()).periods(staff.zhang).size(), 2);
 }
 
 void TestLeavingPages::detailWindowShowsPeriodsAndTheCertificate()
@@ -142,8 +142,9 @@ void TestLeavingPages::detailWindowShowsPeriodsAndTheCertificate()
     f.loginAsAdmin();
     Database &database = f.app().dataModule().AC_SMS;
     const int agreed = LeaveTypeStore(database).types().at(1).id;
-    EmploymentStore(database).leave({staff.zhang}, {QDate(2026, 3, 31), agreed, QStringLiteral("岗位调整")},
-                                    TestDatabase::adminNumber(), QDate(2026, 4, 1));
+    EmploymentStore(f.app().session())
+        .leave({staff.zhang}, {QDate(2026, 3, 31), agreed, QStringLiteral("岗位调整")}, TestDatabase::adminNumber(),
+               QDate(2026, 4, 1));
 
     TDisFrm &detail = f.app().disFrm();
     detail.loadPerson(staff.li);
@@ -165,7 +166,7 @@ void TestLeavingPages::detailWindowShowsPeriodsAndTheCertificate()
 
     // The certificate's words read back from its PDF.
     const std::optional<LeavingCertificate> certificate
-        = LeavingCertificate::of(database, staff.zhang, QDate(2026, 4, 2));
+        = LeavingCertificate::of(f.app().session(), staff.zhang, QDate(2026, 4, 2));
     QVERIFY(certificate);
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("certificate.pdf"));
@@ -179,7 +180,7 @@ void TestLeavingPages::detailWindowShowsPeriodsAndTheCertificate()
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
 
     // A person at work has no certificate.
-    QVERIFY_THROWS_EXCEPTION(Refusal, LeavingCertificate::of(database, staff.li, QDate(2026, 4, 2)));
+    QVERIFY_THROWS_EXCEPTION(Refusal, LeavingCertificate::of(f.app().session(), staff.li, QDate(2026, 4, 2)));
 }
 
 QTEST_MAIN(TestLeavingPages)

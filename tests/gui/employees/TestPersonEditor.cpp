@@ -217,6 +217,7 @@ private slots:
     void goneBeforeOpening_data();
     void goneBeforeOpening();
     void deletedWhileEditing();
+    void changedElsewhereWhileEditing();
     void pickerShowsPicksAndHides();
     void pickedDepartmentMovesTheEmployee();
 };
@@ -730,6 +731,32 @@ void TestPersonEditor::deletedWhileEditing()
     QCOMPARE(f.database().count(QStringLiteral("Person")), 1);
     QCOMPARE(editor.storedRow(other), otherBefore);
     QVERIFY(messagePanel(f) != QStringLiteral("您已经成功地修改了张三的纪录！"));
+}
+
+// Another seat saves the employee while the editor shows it: the editor's save would put back the
+// position the other seat changed, so it is refused and the other seat's change stays.
+void TestPersonEditor::changedElsewhereWhileEditing()
+{
+    AppFixture f;
+    const Company c = seed(f.database());
+    const int id = addFullPerson(f.database(), c.research, QStringLiteral("张三"));
+    f.loginAsAdmin();
+    EditorDriver editor(f);
+    editor.openUpdate(Source::EmployeeList, {id});
+    f.database().exec(QStringLiteral("update Person set 职位 = '经理' where id = ?"), {id});
+    editor.set(column("职级"), QStringLiteral("三级"));
+    const QVariantMap stored = editor.storedRow(id);
+    const int entries = f.database().count(QStringLiteral("ChangeLog"));
+
+    RecordingMessages messages;
+    editor.save();
+    QCOMPARE(messages.log(),
+             (QStringList{QStringLiteral("beep"),
+                          QStringLiteral("error:") + PersonStore::changedMeanwhileMessage(QStringLiteral("张三"))}));
+    QCOMPARE(editor.page(), QStringLiteral("TeTS_AddMyLX"));
+    QCOMPARE(editor.storedRow(id), stored);
+    QCOMPARE(stored.value(QStringLiteral("职位")).toString(), QStringLiteral("经理"));
+    QCOMPARE(f.database().count(QStringLiteral("ChangeLog")), entries);
 }
 
 void TestPersonEditor::pickerShowsPicksAndHides()

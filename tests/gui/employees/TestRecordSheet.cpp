@@ -8,6 +8,7 @@
 //     xMin = x,   yMin = y + (latin ascent - ascent of that face) * font size,
 // and both ascents come from the fonts themselves (QRawFont), not from constants.
 
+#include "accounts/Session.h"
 #include "TestDatabase.h"
 #include "gui/ui/ChineseFont.h"
 #include "gui/ui/FileDialog.h"
@@ -718,7 +719,7 @@ void TestRecordSheet::shortValuesOfThePrintQuery()
     TDataModuleSMS data;
     data.setDatabase(db.settings());
     data.reconnect();
-    const std::optional<PersonRecord> sheetRecord = PersonStore(data.AC_SMS).loadForSheet(id);
+    const std::optional<PersonRecord> sheetRecord = PersonStore(Session(data.AC_SMS)).loadForSheet(id);
     QVERIFY(sheetRecord);
 
     const QHash<QString, QString> values = TPrintFrm::shortValuesOf(&*sheetRecord);
@@ -729,7 +730,7 @@ void TestRecordSheet::shortValuesOfThePrintQuery()
     QCOMPARE(values.value(anotherColumn), QString());
 
     // A record that is gone prints an empty sheet.
-    QVERIFY(!PersonStore(data.AC_SMS).loadForSheet(id + 1));
+    QVERIFY(!PersonStore(Session(data.AC_SMS)).loadForSheet(id + 1));
     const QHash<QString, QString> empty = TPrintFrm::shortValuesOf(nullptr);
     QCOMPARE(empty.size(), 18);
     for (const QString &value : empty)

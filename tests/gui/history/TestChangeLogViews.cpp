@@ -4,6 +4,7 @@
 // directly, since the program only ever writes the time of now.
 
 #include "PageHelpers.h"
+#include "SignedIn.h"
 #include "RecordingMessages.h"
 #include "XlsOracle.h"
 
@@ -65,17 +66,6 @@ PersonValues employee(const QString &name, int departmentId, const QString &mobi
     return values;
 }
 
-// Runs the work as another user of the same seat: the entries it writes carry that user.
-template <typename Work>
-void as(AppFixture &f, const QString &user, Work work)
-{
-    Database &database = records(f);
-    const QString before = database.sessionUser();
-    database.setSessionUser(user);
-    work();
-    database.setSessionUser(before);
-}
-
 // An entry the program could not write today: a change by a user since gone, in 2020.
 void plantOldEntry(TestDatabase &db)
 {
@@ -102,12 +92,12 @@ Company seed(AppFixture &f)
     }
     plantOldEntry(db);
     f.loginAsAdmin();
-    PersonStore people(records(f));
+    PersonStore people(f.app().session());
     c.zhang = int(people.insert(employee(QStringLiteral("张三"), c.researchTeam, QStringLiteral("13800000001"))));
     c.li = int(people.insert(employee(QStringLiteral("李四"), c.research, QStringLiteral("13700000007"))));
-    as(f, kClerk, [&] {
-        people.update(c.zhang, employee(QStringLiteral("张三"), c.sales, QStringLiteral("13900000002")), QVariant());
-    });
+    // The clerk's change on the same seat: its entry names the clerk.
+    PersonStore(SignedIn(records(f), kClerk, 0))
+        .update(c.zhang, employee(QStringLiteral("张三"), c.sales, QStringLiteral("13900000002")), QVariant());
     people.remove({c.li});
     return c;
 }
@@ -340,7 +330,7 @@ void TestChangeLogViews::logPageFindsWhatHappenedInADeletedDepartment()
 {
     AppFixture f;
     const Company c = seed(f);
-    DepartmentStore(records(f)).deleteWithEmployees(c.sales);
+    DepartmentStore(f.app().session()).deleteWithEmployees(c.sales);
     openLogPage(f);
     auto *departments = f.find<QComboBox>(QStringLiteral("TCBLogDept"));
     const int gone = departments->findText(QStringLiteral("市场部（已删除）"));
@@ -521,8 +511,8 @@ void TestChangeLogViews::restoreAsksForADepartmentWhenItsOwnIsGone()
     AppFixture f;
     const Company c = seed(f);
     // 张三 was moved to 市场部 before he was deleted; then 市场部 goes too.
-    PersonStore(records(f)).remove({c.zhang});
-    DepartmentStore(records(f)).deleteWithEmployees(c.sales);
+    PersonStore(f.app().session()).remove({c.zhang});
+    DepartmentStore(f.app().session()).deleteWithEmployees(c.sales);
     openLogPage(f);
     QTreeWidget *list = logList(f);
     clickItem(list, lineOf(list, QStringLiteral("删除员工"), QStringLiteral("张三")));

@@ -1,4 +1,4 @@
-#include "PageHelpers.h"
+#include "ImportDriver.h"
 #include "BiffTestWorkbook.h"
 #include "FullDisk.h"
 #include "OtherProcessLock.h"
@@ -51,20 +51,9 @@ const QStringList kBadFormatLog = {QStringLiteral("beep"), QStringLiteral("error
 const QStringList kNothingToUndoLog = {QStringLiteral("beep"), QStringLiteral("error:") + kNothingToUndo};
 const QStringList kUndoneLog = {QStringLiteral("beep"), QStringLiteral("info:") + kUndone};
 
-QString col(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString storing(const QString &name)
 {
     return QStringLiteral("正在导入") + name + QStringLiteral("，请稍候．．．");
-}
-
-// A stored value as the tests compare it, NULL apart from the empty text.
-QString shown(const QVariant &value)
-{
-    return value.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
 }
 
 // The row an import stores for the given cell texts: the department's id, the texts given, and
@@ -121,165 +110,6 @@ QList<QStringList> employeesRows(int departmentId)
     };
     const QHash<QString, QString> wang = {{col("姓名"), col("王五")}};
     return {expectedRow(zhang, departmentId), expectedRow(li, departmentId), expectedRow(wang, departmentId)};
-}
-
-// Drives the import page the way a user does.
-class ImportDriver
-{
-public:
-    // The check's dialog is answered by its own buttons: "取消" unless a test says otherwise.
-    explicit ImportDriver(AppFixture &f) : m_f(f)
-    {
-        page()->setCheckRunner([this](TImportCheckFrm &dialog) {
-            auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("TLVImportCheck"));
-            QStringList lines;
-            for (int row = 0; list && row < list->topLevelItemCount(); ++row) {
-                QStringList cells;
-                for (int column = 0; column < list->columnCount(); ++column)
-                    cells.append(list->topLevelItem(row)->text(column));
-                lines.append(cells.join(QLatin1Char('|')));
-            }
-            m_checks.append(lines);
-            if (onCheck)
-                onCheck(dialog);
-            auto *button = dialog.findChild<QPushButton *>(m_answer);
-            if (button)
-                QTest::mouseClick(button, Qt::LeftButton);
-            return dialog.result();
-        });
-    }
-
-    // The button the next check dialogs are answered with: "TBSkipRows", "TBImportAll" or "TBCancelCheck".
-    void answerChecksWith(const QString &button) { m_answer = button; }
-    // Each dialog shown so far, as its list's rows ("行|列|问题|已有员工").
-    const QList<QStringList> &checksShown() const { return m_checks; }
-    // Runs while a dialog is shown, before it is answered.
-    std::function<void(TImportCheckFrm &)> onCheck;
-
-    TestDatabase &db() { return m_f.database(); }
-    TDataModuleSMS &data() { return m_f.app().dataModule(); }
-    ImportPage *page() const { return m_f.mainFrm().importPage(); }
-    template <typename T>
-    T *control(const char *name) const
-    {
-        return page()->findChild<T *>(QString::fromLatin1(name));
-    }
-    QLineEdit *edit(const char *name) const { return control<QLineEdit>(name); }
-    QTreeView *picker() const { return control<QTreeView>("TTVImport"); }
-    QTableView *grid() const { return control<QTableView>("suiDBGrid4"); }
-    QGroupBox *box(const QString &title) const
-    {
-        for (QGroupBox *candidate : page()->findChildren<QGroupBox *>()) {
-            if (candidate->title() == title)
-                return candidate;
-        }
-        return nullptr;
-    }
-
-    void open() { clickButton(m_f, "TeBtn_IMMy"); }
-    void chooseWorkbook(const QString &path)
-    {
-        FileDialog::setNextFileName(path);
-        clickButton(m_f, "TeSpeedButton4");
-    }
-    void chooseDepartment(const QString &name)
-    {
-        clickButton(m_f, "TSBTree");
-        doubleClickItem(picker(), nodeNamed(picker(), name));
-    }
-    void import() { clickButton(m_f, "tbImport"); }
-    void undo() { clickButton(m_f, "TBCancelImport"); }
-    void importFile(const QString &path, const QString &department)
-    {
-        chooseWorkbook(path);
-        chooseDepartment(department);
-        import();
-    }
-
-    QString status() { return messagePanel(m_f); }
-
-    QStringList gridColumns() const
-    {
-        QStringList names;
-        for (int c = 0; c < grid()->model()->columnCount(); ++c) {
-            if (!grid()->isColumnHidden(c))
-                names.append(grid()->model()->headerData(c, Qt::Horizontal).toString());
-        }
-        return names;
-    }
-    QList<int> gridWidths() const
-    {
-        QList<int> widths;
-        for (int c = 0; c < grid()->model()->columnCount(); ++c) {
-            if (!grid()->isColumnHidden(c))
-                widths.append(grid()->columnWidth(c));
-        }
-        return widths;
-    }
-    QStringList gridColumn(const QString &name) const
-    {
-        const QAbstractItemModel *model = grid()->model();
-        QStringList texts;
-        for (int c = 0; c < model->columnCount(); ++c) {
-            if (model->headerData(c, Qt::Horizontal).toString() != name)
-                continue;
-            for (int r = 0; r < model->rowCount(); ++r)
-                texts.append(model->index(r, c).data().toString());
-        }
-        return texts;
-    }
-
-    QList<int> personIds(const QString &where = QStringLiteral("1 = 1"), const QVariantList &values = {})
-    {
-        QSqlQuery query(db().db());
-        query.prepare(QStringLiteral("select id from Person where ") + where + QStringLiteral(" order by id"));
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        QList<int> ids;
-        if (!query.exec())
-            return ids;
-        while (query.next())
-            ids.append(query.value(0).toInt());
-        return ids;
-    }
-    QList<int> idsAbove(int id) { return personIds(QStringLiteral("id > ?"), {id}); }
-
-    QStringList storedRow(int id)
-    {
-        QStringList lines;
-        for (const Field &field : PersonFields::all())
-            lines.append(
-                field.column + QLatin1Char('=')
-                + shown(db().scalar(QStringLiteral("select %1 from Person where id = ?").arg(field.column), {id})));
-        return lines;
-    }
-    QList<QStringList> storedRows(const QList<int> &ids)
-    {
-        QList<QStringList> rows;
-        for (int id : ids)
-            rows.append(storedRow(id));
-        return rows;
-    }
-
-private:
-    AppFixture &m_f;
-    QString m_answer = QStringLiteral("TBCancelCheck");
-    QList<QStringList> m_checks;
-};
-
-struct Company
-{
-    int research = 0;
-    int veteran = 0; // an employee stored before any import
-};
-
-Company seed(TestDatabase &db)
-{
-    Company c;
-    c.research = db.addDepartment(1, QStringLiteral("研发部"));
-    db.grant(TestDatabase::adminNumber(), c.research);
-    c.veteran = db.addPerson({{col("姓名"), col("老员工")}, {QStringLiteral("BMID"), c.research}});
-    return c;
 }
 
 // A workbook as Excel saves it with a birth date computed by a formula: the FORMULA record
@@ -743,35 +573,36 @@ void TestImportPage::headerOnlySheetStoresNothing()
 }
 
 // A workbook that fails inside the row loop leaves nothing of itself behind, whatever row fails;
-// the rows of an import before it, and the grid showing them, stay.
+// the rows of an import before it stay, and the grid keeps the failed workbook's preview.
 void TestImportPage::rowLoopFailureStoresNothing_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("workbook");
     QTest::addColumn<QString>("statusStart");
     QTest::addColumn<QString>("reasonMentions");
+    QTest::addColumn<QString>("previewFirst");
     struct Case
     {
         const char *tag;
         const char *fixture;
         QString statusStart;
         QString reasonMentions;
+        QString previewFirst;
     };
     const QList<Case> cases = {
-        {"blank in a header name", "blank_in_header", col("第3行“性别”列有误："), col("“性别”")},
-        {"no name column", "no_name_column", col("第2行“姓名”列有误："), col("“姓名”")},
-        {"no mobile column", "no_mobile_column", col("第2行“联系方式”列有误："), col("“联系方式”")},
-        {"bad date in row 10 of 20", "bad_date", col("第11行“出生日期”列有误："), col("1985年3月3日")},
-        {"header below an empty row", "late_header", col("第4行“发证日期”列有误："), col("2001-02-30")},
+        {"bad date in row 10 of 20", "bad_date", col("第11行“出生日期”列有误："), col("1985年3月3日"), col("员工01")},
+        {"header below an empty row", "late_header", col("第4行“发证日期”列有误："), col("2001-02-30"), col("赵一")},
     };
     for (const QString &format : kFormats) {
         for (const Case &c : cases)
             QTest::addRow("%s %s", qPrintable(format), c.tag)
-                << format << QLatin1String(c.fixture) + QLatin1Char('.') + format << c.statusStart << c.reasonMentions;
+                << format << QLatin1String(c.fixture) + QLatin1Char('.') + format << c.statusStart << c.reasonMentions
+                << c.previewFirst;
     }
     // A date cell the reader could not read: the workbook opens, and the row that needs it fails.
-    QTest::newRow("xlsx unusable date cell") << QStringLiteral("xlsx") << QStringLiteral("unusable_birth_date.xlsx")
-                                             << col("第3行“出生日期”列有误：") << col("单元格 E3 的日期“明天”无效");
+    QTest::newRow("xlsx unusable date cell")
+        << QStringLiteral("xlsx") << QStringLiteral("unusable_birth_date.xlsx") << col("第3行“出生日期”列有误：")
+        << col("单元格 E3 的日期“明天”无效") << col("张三");
 }
 
 void TestImportPage::rowLoopFailureStoresNothing()
@@ -779,6 +610,7 @@ void TestImportPage::rowLoopFailureStoresNothing()
     QFETCH(QString, workbook);
     QFETCH(QString, statusStart);
     QFETCH(QString, reasonMentions);
+    QFETCH(QString, previewFirst);
     AppFixture f;
     const Company company = seed(f.database());
     f.loginAsAdmin();
@@ -797,7 +629,7 @@ void TestImportPage::rowLoopFailureStoresNothing()
     QVERIFY2(d.status().contains(reasonMentions), qPrintable(d.status()));
     QCOMPARE(d.personIds(), before);
     QCOMPARE(d.page()->importedCount(), 0);
-    QCOMPARE(d.gridColumn(col("姓名")), QStringList({col("张三"), col("李四"), col("王五")}));
+    QCOMPARE(d.gridColumn(col("姓名")).value(0), previewFirst);
 
     messages.clear();
     d.undo();

@@ -148,7 +148,7 @@ void TestBackup::cleanup()
 QString TestBackup::takeBackup(const QString &name)
 {
     const QString path = m_elsewhere.filePath(name);
-    DatabaseBackup(connection()).backupTo(path);
+    DatabaseBackup(m_fixture->app().session()).backupTo(path);
     return path;
 }
 
@@ -189,7 +189,7 @@ void TestBackup::backupHoldsEveryCommittedRowWhileAnotherSeatWrites()
     // The copy starts once the other seat is writing.
     QTRY_VERIFY(written > 0);
     const QString copy = m_elsewhere.filePath(QStringLiteral("copy.mdb"));
-    DatabaseBackup(connection()).backupTo(copy);
+    DatabaseBackup(m_fixture->app().session()).backupTo(copy);
     stopWriter();
 
     QCOMPARE(modeOf(copy), 0600);
@@ -197,7 +197,7 @@ void TestBackup::backupHoldsEveryCommittedRowWhileAnotherSeatWrites()
     FileReader reader(copy);
     QCOMPARE(reader.column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
     QCOMPARE(reader.column(QStringLiteral("select value from AppSettings where key = 'schema_version'")),
-             QStringList{QString::number(Schema::kCurrentVersion)});
+             QStringList{QString::number(Schema::currentVersion())});
     // Every row committed before the copy began, and of those written meanwhile an unbroken run.
     const QStringList ids = reader.column(QStringLiteral("select id from Department order by id"));
     QVERIFY(ids.size() >= committed);
@@ -210,7 +210,7 @@ void TestBackup::suggestedNameCarriesTheDateAndTime()
 {
     SKIP_UNLESS_FILE_DATABASE();
     const QDateTime when(QDate(2024, 6, 1), QTime(15, 30, 5));
-    QCOMPARE(DatabaseBackup(connection()).suggestedBackupPath(when),
+    QCOMPARE(DatabaseBackup(m_fixture->app().session()).suggestedBackupPath(when),
              QDir(folder()).filePath(QStringLiteral("Employee-备份-20240601-153005.mdb")));
 }
 
@@ -379,7 +379,7 @@ void TestBackup::restoreRefusesWhatIsNotOurs()
         takeBackup(QStringLiteral("chosen.mdb"));
         if (kind == QLatin1String("newer")) {
             FileReader(source).exec(QStringLiteral("update AppSettings set value = '%1' where key = 'schema_version'")
-                                        .arg(Schema::kCurrentVersion + 1));
+                                        .arg(Schema::currentVersion() + 1));
         } else {
             // The first page of the Department table made unreadable.
             const int page = FileReader(source)

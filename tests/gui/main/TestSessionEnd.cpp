@@ -74,10 +74,17 @@ const QList<Action> &actions()
          [](LoginWindow &w) { clickButton(w.fixture, "TBMyLXCommit"); }},
         {"an import",
          [](LoginWindow &w, QTemporaryDir &folder) {
+             // The template's header, so that the import goes straight on to the database.
              const QString path = folder.filePath(QStringLiteral("staff.csv"));
+             const QStringList header = PersonFields::businessColumns();
+             QStringList row(header.size());
+             row[header.indexOf(PersonFields::nameColumn())] = QStringLiteral("王五");
+             row[header.indexOf(PersonFields::mobileColumn())] = QStringLiteral("13800138001");
              QFile csv(path);
              QVERIFY(csv.open(QIODevice::WriteOnly));
-             csv.write(QStringLiteral("姓名,联系方式\n王五,13800138001\n").toUtf8());
+             csv.write(
+                 (header.join(QLatin1Char(',')) + QLatin1Char('\n') + row.join(QLatin1Char(',')) + QLatin1Char('\n'))
+                     .toUtf8());
              csv.close();
              clickButton(w.fixture, "TeBtn_IMMy");
              FileDialog::setNextFileName(path);

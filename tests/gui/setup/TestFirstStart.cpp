@@ -1,9 +1,11 @@
 #include "FullDisk.h"
+#include "PretendedShare.h"
 #include "ReadOnlyFolder.h"
 #include "RecordingMessages.h"
 #include "TestFiles.h"
 
 #include "accounts/AccountStore.h"
+#include "accounts/Session.h"
 #include "app/EmployeeApplication.h"
 #include "app/ProgramStart.h"
 #include "data/DMUnt.h"
@@ -108,7 +110,7 @@ bool administratorLogsIn(const QString &path, const QString &number, const QStri
     TDataModuleSMS data;
     data.setDatabasePath(path);
     data.reconnect();
-    return AccountStore(data.AC_SMS).authenticate(number, password) == 1;
+    return AccountStore(Session(data.AC_SMS)).authenticate(number, password) == 1;
 }
 
 // Runs `act` on the first-start window once the start shows it modally; records whether it came.
@@ -285,21 +287,27 @@ void TestFirstStart::failedCreationLeavesNothing_data()
 {
     QTest::addColumn<QString>("lockedFolder"); // made read-only, relative to the scratch folder; empty: none
     QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<bool>("onAShare"); // the scratch folder's "home" a network share
     QTest::addColumn<QString>("databasePath");
     QTest::addColumn<QString>("messageStart");
 
-    QTest::newRow("data folder cannot be made") << "home" << false << "home/.local/share/employee-records/Employee.mdb"
-                                                << "无法建立数据文件夹";
-    QTest::newRow("data folder is read-only") << "home" << false << "home/Employee.mdb"
+    QTest::newRow("data folder cannot be made")
+        << "home" << false << false << "home/.local/share/employee-records/Employee.mdb"
+        << "无法建立数据文件夹";
+    QTest::newRow("data folder is read-only") << "home" << false << false << "home/Employee.mdb"
                                               << "数据文件夹";
-    QTest::newRow("disk full halfway") << "" << true << "home/.local/share/employee-records/Employee.mdb"
+    QTest::newRow("disk full halfway") << "" << true << false << "home/.local/share/employee-records/Employee.mdb"
                                        << "建立数据库";
+    QTest::newRow("folder on a network share")
+        << "" << false << true << "home/.local/share/employee-records/Employee.mdb"
+        << "不能在网络共享上建立数据库文件";
 }
 
 void TestFirstStart::failedCreationLeavesNothing()
 {
     QFETCH(QString, lockedFolder);
     QFETCH(bool, diskFull);
+    QFETCH(bool, onAShare);
     QFETCH(QString, databasePath);
     QFETCH(QString, messageStart);
 
@@ -315,6 +323,9 @@ void TestFirstStart::failedCreationLeavesNothing()
     std::optional<FullDisk::Scope> full;
     if (diskFull)
         full.emplace();
+    std::optional<PretendedShare> share;
+    if (onAShare)
+        share.emplace(root.filePath(QStringLiteral("home")));
 
     const QString path = root.filePath(databasePath);
     RecordingMessages messages;
