@@ -342,9 +342,14 @@ int main(int argc, char *argv[])
                QDate::currentDate());
     EmploymentStore(employees.session())
         .leave({personId + 1}, {QDate(2026, 10, 31), resignation + 3, QString()}, kAdmin, QDate::currentDate());
-    if (auto *status = employees.mainFrm().findChild<QComboBox *>(QStringLiteral("TCBStatusLX")))
+    // 全部 with the leaving date after the ten columns, then 在职 with the ten columns alone.
+    if (auto *status = employees.mainFrm().findChild<QComboBox *>(QStringLiteral("TCBStatusLX"))) {
         status->setCurrentIndex(status->findText(QStringLiteral("全部")));
-    ok = save(employees.mainFrm(), out.filePath(QStringLiteral("main-window.png"))) && ok;
+        ok = save(employees.mainFrm(), out.filePath(QStringLiteral("main-window.png"))) && ok;
+        status->setCurrentIndex(status->findText(QStringLiteral("在职")));
+        ok = save(employees.mainFrm(), out.filePath(QStringLiteral("main-window-employed.png"))) && ok;
+        status->setCurrentIndex(status->findText(QStringLiteral("全部")));
+    }
 
     TLeaveFrm leaving(QStringLiteral("所选员工"), LeaveTypeStore(data.AC_SMS).types(), nullptr,
                       [] { return QList<LeaveType>(); });

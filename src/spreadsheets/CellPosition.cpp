@@ -1,6 +1,6 @@
 #include "CellPosition.h"
 
-std::optional<CellPosition> CellPosition::fromReference(QByteArrayView reference)
+std::optional<CellPosition> CellPosition::fromReference(QByteArrayView reference, RowNumbers numbers)
 {
     qsizetype i = 0;
     quint64 column = 0;
@@ -22,6 +22,8 @@ std::optional<CellPosition> CellPosition::fromReference(QByteArrayView reference
         row = row * 10 + quint64(c - '0');
         ++i;
     }
+    if (numbers == RowNumbers::FromZero)
+        ++row;
     if (column == 0 || i == digitsStart || i != reference.size() || row == 0 || row > RowLimit || column > ColumnLimit)
         return std::nullopt;
     return CellPosition{quint32(row - 1), quint32(column - 1)};
@@ -48,17 +50,23 @@ bool CellPositionTracker::startRow(QByteArrayView number)
         return m_row < qint64(CellPosition::RowLimit);
     }
     bool ok = false;
-    const qint64 row = number.toLongLong(&ok);
-    if (!ok || row < 1 || row > qint64(CellPosition::RowLimit))
+    const qint64 stated = number.toLongLong(&ok);
+    if (!ok)
         return false;
-    m_row = row - 1;
+    // Only the first row can say that the rows count from 0.
+    if (stated == 0 && m_row < 0)
+        m_numbers = CellPosition::RowNumbers::FromZero;
+    const qint64 row = m_numbers == CellPosition::RowNumbers::FromZero ? stated : stated - 1;
+    if (row < 0 || row >= qint64(CellPosition::RowLimit))
+        return false;
+    m_row = row;
     return true;
 }
 
 std::optional<CellPosition> CellPositionTracker::nextCell(QByteArrayView reference)
 {
     if (!reference.isEmpty()) {
-        const std::optional<CellPosition> position = CellPosition::fromReference(reference);
+        const std::optional<CellPosition> position = CellPosition::fromReference(reference, m_numbers);
         if (position)
             m_column = position->column;
         return position;

@@ -15,8 +15,18 @@ struct CellPosition
     quint32 row = 0;
     quint32 column = 0;
 
-    // "B3" -> row 2, column 1; nothing for text that is no reference or lies outside the sheet.
-    static std::optional<CellPosition> fromReference(QByteArrayView reference);
+    // How a sheet numbers its rows: from 1 as the format has it, or from 0 as some generators
+    // write them.
+    enum class RowNumbers
+    {
+        FromOne,
+        FromZero
+    };
+
+    // "B3" -> row 2, column 1 (row 3 with rows numbered from 0); nothing for text that is no
+    // reference or lies outside the sheet.
+    static std::optional<CellPosition> fromReference(QByteArrayView reference,
+                                                     RowNumbers numbers = RowNumbers::FromOne);
     // How the user names the place: "B3".
     QString reference() const;
     // How the user names a column: "B".
@@ -29,8 +39,10 @@ struct CellPosition
 class CellPositionTracker
 {
 public:
-    // A row starts; `number` is its 1-based row number, "" when the row does not give one.
-    // Returns false when the number is no row of a sheet.
+    // A row starts; `number` is its row number, "" when the row does not give one. Rows count
+    // from 1, unless the sheet's first row says 0: some generators number the rows, and the
+    // references of their cells, from 0, and mean that row as the first. Returns false when the
+    // number is no row of a sheet.
     bool startRow(QByteArrayView number);
     // A cell of the current row; `reference` is its "B3" reference, "" when the cell does not
     // give one. Nothing when the reference is no cell of a sheet, or the row runs past its end.
@@ -39,4 +51,5 @@ public:
 private:
     qint64 m_row = -1;
     qint64 m_column = -1;
+    CellPosition::RowNumbers m_numbers = CellPosition::RowNumbers::FromOne;
 };

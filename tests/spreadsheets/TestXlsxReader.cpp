@@ -146,6 +146,13 @@ void TestXlsxReader::cellTexts_data()
     row("exponent", "crafted_parts.xlsx", 0, 2, 12, QStringLiteral("0.001"));
     row("negative zero", "crafted_parts.xlsx", 0, 2, 14, QStringLiteral("0"));
 
+    // Rows numbered from 0: that row is the first, and so are the references "A0", "B0".
+    row("row 0 is the first row", "rows_from_zero.xlsx", 0, 0, 0, QStringLiteral("姓名"));
+    row("reference B0", "rows_from_zero.xlsx", 0, 0, 1, QStringLiteral("联系方式"));
+    row("row 1 is the second", "rows_from_zero.xlsx", 0, 1, 0, QStringLiteral("张三"));
+    row("reference B1 is the second row", "rows_from_zero.xlsx", 0, 1, 1, QStringLiteral("13800138000"));
+    row("cells without references", "rows_from_zero.xlsx", 0, 2, 1, QStringLiteral("13900139000"));
+
     // A time of day alone is the fraction of a day, shown as a number as a time cell is.
     row("t=d time of day", "time_in_date_cells.xlsx", 0, 0, 0, QStringLiteral("0.4237268518518518"));
     row("t=d time with milliseconds", "time_in_date_cells.xlsx", 0, 0, 1, QStringLiteral("0.9894895138888888"));
@@ -299,6 +306,8 @@ void TestXlsxReader::refusedFiles_data()
     QTest::newRow("XML cut short") << "cut_xml.xlsx" << QStringLiteral("“xl/worksheets/sheet1.xml”不完整");
     QTest::newRow("bad cell reference") << "bad_reference.xlsx" << QStringLiteral("单元格位置“A0”无效");
     QTest::newRow("row past the last") << "row_past_end.xlsx" << QStringLiteral("行号“1048577”超出了工作表的范围");
+    // Only a sheet's first row may say that its rows count from 0.
+    QTest::newRow("row 0 after row 1") << "row_zero_later.xlsx" << QStringLiteral("行号“0”超出了工作表的范围");
     QTest::newRow("part in an encoding not taken")
         << "gb2312_part.xlsx"
         << QStringLiteral("“xl/worksheets/sheet1.xml”的字符编码是“GB2312”，只能读取 UTF-8 或 UTF-16 编码的内容");

@@ -244,6 +244,17 @@ def time_in_date_cells(path):
             '<c r="E1" t="d"><v>1999-01-02</v></c></row></sheetData></worksheet>' % MAIN_NS)
 
 
+def rows_from_zero(path):
+    """A sheet whose rows, and the references of their cells, count from 0, as some generators
+    write them; the last row gives no references, its cells follow one another."""
+    minimal(path, '<worksheet xmlns="%s"><dimension ref="A0:B2"/><sheetData>'
+            '<row r="0"><c r="A0" t="inlineStr"><is><t>姓名</t></is></c>'
+            '<c r="B0" t="inlineStr"><is><t>联系方式</t></is></c></row>'
+            '<row r="1"><c r="A1" t="inlineStr"><is><t>张三</t></is></c><c r="B1"><v>13800138000</v></c></row>'
+            '<row r="2"><c t="inlineStr"><is><t>李四</t></is></c><c><v>13900139000</v></c></row>'
+            '</sheetData></worksheet>' % MAIN_NS)
+
+
 def unusable_cells(path):
     """Cells whose value does not suit their type, each beside a cell that reads: the workbook
     reads, only these cells cannot be used."""
@@ -339,6 +350,9 @@ def refused(folder):
     minimal(os.path.join(folder, 'bad_number.xlsx'),
             '<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1"><v>一</v></c></row></sheetData></worksheet>'
             % MAIN_NS)
+    minimal(os.path.join(folder, 'row_zero_later.xlsx'),
+            '<worksheet xmlns="%s"><sheetData><row r="1"><c><v>1</v></c></row><row r="0"><c><v>2</v></c></row>'
+            '</sheetData></worksheet>' % MAIN_NS)
     minimal(os.path.join(folder, 'row_past_end.xlsx'),
             '<worksheet xmlns="%s"><sheetData><row r="1048577"><c><v>1</v></c></row></sheetData></worksheet>'
             % MAIN_NS)
@@ -394,6 +408,7 @@ def main():
             workbook_pr='<workbookPr date1904="true"/>')
     time_in_date_cells(os.path.join(folder, 'time_in_date_cells.xlsx'))
     unusable_cells(os.path.join(folder, 'unusable_cells.xlsx'))
+    rows_from_zero(os.path.join(folder, 'rows_from_zero.xlsx'))
     written = os.path.join(folder, 'people.xlsx')
     repacked(written, os.path.join(folder, 'backslash_names.xlsx'), rename=lambda name: name.replace('/', '\\'))
     utf16_parts(written, os.path.join(folder, 'utf16_parts.xlsx'))

@@ -57,7 +57,7 @@ EmployeeListPage::EmployeeListPage(const Session &session, QWidget *parent)
     connect(TBExportLX, &QPushButton::clicked, this, guarded([this] { TBExportLXClick(); }));
     connect(TBLeaveLX, &QPushButton::clicked, this, guarded([this] { TBLeaveLXClick(); }));
     connect(TBRehireLX, &QPushButton::clicked, this, guarded([this] { TBRehireLXClick(); }));
-    connect(TCBStatusLX, &QComboBox::currentIndexChanged, this, guarded([this] { refillSelected(); }));
+    connect(TCBStatusLX, &QComboBox::currentIndexChanged, this, guarded([this] { refillSelected(true); }));
     connect(TCBAllSelect, &QCheckBox::clicked, this,
             [this](bool checked) { runGuarded([&] { TCBAllSelectClick(checked); }); });
     connect(TeTVBM, &DepartmentTreeView::currentDepartmentChanged, this,
@@ -82,9 +82,15 @@ void EmployeeListPage::followReloads(const DeptTrees &trees)
 
 int EmployeeListPage::FillPersonList(int deptId)
 {
-    DbCursor employees = PersonStore(m_session).departmentList(deptId, m_session.user().number,
-                                                               EmploymentActions::chosenFilter(*TCBStatusLX));
-    return TLVMyLX->fill(employees);
+    return fillList(deptId, false);
+}
+
+int EmployeeListPage::fillList(int deptId, bool anotherView)
+{
+    const EmploymentFilter filter = EmploymentActions::chosenFilter(*TCBStatusLX);
+    DbCursor employees = PersonStore(m_session).departmentList(deptId, m_session.user().number, filter);
+    EmploymentActions::fitColumns(*TLVMyLX, filter);
+    return anotherView ? TLVMyLX->refill(employees) : TLVMyLX->fill(employees);
 }
 
 void EmployeeListPage::TeTVBMChange(const DepartmentNode *department)
@@ -112,11 +118,11 @@ void EmployeeListPage::TBMyLXUpdateClick()
         emit editRequested(*id);
 }
 
-void EmployeeListPage::refillSelected()
+void EmployeeListPage::refillSelected(bool anotherView)
 {
     // The root lists only its own employees here, not those of every granted department.
     const std::optional<DepartmentNode> selected = TeTVBM->selectedDepartment();
-    FillPersonList(selected ? selected->id : 0);
+    fillList(selected ? selected->id : 0, anotherView);
 }
 
 void EmployeeListPage::TBLeaveLXClick()

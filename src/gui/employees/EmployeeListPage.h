@@ -49,8 +49,10 @@ private:
     void TBExportLXClick();
     void TBLeaveLXClick();
     void TBRehireLXClick();
-    // Lists the selected department again, as the status choice says.
-    void refillSelected();
+    // Lists the selected department again, as the status choice says; `anotherView` keeps the
+    // ticks and the highlighted row of the employees still listed.
+    void refillSelected(bool anotherView = false);
+    int fillList(int deptId, bool anotherView);
 
     const Session &m_session;
     bool m_treesReloading = false;

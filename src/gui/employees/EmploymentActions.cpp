@@ -103,4 +103,9 @@ EmploymentFilter chosenFilter(const QComboBox &choice)
     return EmploymentFilter(choice.currentData().toInt());
 }
 
+void fitColumns(PersonListView &list, EmploymentFilter filter)
+{
+    list.setShowsLeavingDate(filter != EmploymentFilter::Employed);
+}
+
 } // namespace EmploymentActions

@@ -22,5 +22,8 @@ bool rehire(QWidget *parent, const PersonListView &list, const Session &session,
 // The choice 在职 / 离职 / 全部 above a list, 在职 at first.
 QComboBox *makeStatusChoice(const QString &objectName, QWidget *parent);
 EmploymentFilter chosenFilter(const QComboBox &choice);
+// Gives the list the leaving date column where the choice may list former staff, and takes it
+// away where only the staff at work show, so that 在职 looks as the lists always did.
+void fitColumns(PersonListView &list, EmploymentFilter filter);
 
 } // namespace EmploymentActions

@@ -55,8 +55,6 @@ QVector<ListColumn> buildListColumns()
     std::sort(columns.begin(), columns.end(), [](const ListColumn &a, const ListColumn &b) {
         return of(*PersonFields::find(a.column)).listPosition < of(*PersonFields::find(b.column)).listPosition;
     });
-    // Former staff show the day they left; the staff's rows leave it empty.
-    columns.append({s("离职日期"), PersonFields::leavingDateColumn(), 90, true});
     columns.append({s("编号"), PersonFields::idColumn(), 0, false});
     return columns;
 }
@@ -83,9 +81,15 @@ int listIdColumn()
     return int(listColumns().size()) - 1;
 }
 
+const ListColumn &listLeavingDate()
+{
+    static const ListColumn column{s("离职日期"), PersonFields::leavingDateColumn(), 90, true};
+    return column;
+}
+
 int listLeavingDateColumn()
 {
-    return listIdColumn() - 1;
+    return int(listColumns().size());
 }
 
 } // namespace PersonFieldControls

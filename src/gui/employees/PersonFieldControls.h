@@ -23,8 +23,9 @@ struct Controls
 // The controls of a field of PersonFields::all(), or of the hire date.
 const Controls &of(const PersonFields::Field &field);
 
-// The employee row layout of the two employee lists: nine visible columns of fields, the leaving
-// date and the hidden id.
+// The employee row layout of the two employee lists: nine visible columns of fields and, as the
+// tenth, the hidden id that every action on a row reads. A list that may show former staff adds
+// their leaving date as an eleventh column, after the id, so the id stays where it always was.
 struct ListColumn
 {
     QString caption;
@@ -32,10 +33,12 @@ struct ListColumn
     int width;
     bool isDate;
 };
+// The ten columns every employee list has.
 const QVector<ListColumn> &listColumns();
-// The column that holds the leaving date, empty for the staff at work.
-int listLeavingDateColumn();
-// The hidden last column carrying Person.id.
+// The hidden tenth column carrying Person.id.
 int listIdColumn();
+// The eleventh column, shown only where former staff may be listed: empty for the staff at work.
+const ListColumn &listLeavingDate();
+int listLeavingDateColumn();
 
 } // namespace PersonFieldControls

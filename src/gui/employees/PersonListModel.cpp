@@ -30,6 +30,18 @@ int textColumnCount()
     return PersonFieldControls::listIdColumn();
 }
 
+// Each row keeps those texts and then its leaving date, which the row needs (former staff are
+// greyed) whether or not the list shows the column.
+int storedCellCount()
+{
+    return textColumnCount() + 1;
+}
+
+int storedLeavingDate()
+{
+    return textColumnCount();
+}
+
 int nameListColumn()
 {
     const QVector<PersonFieldControls::ListColumn> &columns = PersonFieldControls::listColumns();
@@ -84,21 +96,23 @@ PersonListModel::PersonListModel(QObject *parent) : QAbstractTableModel(parent) 
 
 PersonListModel::Rows PersonListModel::read(DbCursor &cursor)
 {
-    const QVector<PersonFieldControls::ListColumn> &columns = PersonFieldControls::listColumns();
-    const int texts = textColumnCount();
+    QVector<PersonFieldControls::ListColumn> stored = PersonFieldControls::listColumns().first(textColumnCount());
+    stored.append(PersonFieldControls::listLeavingDate());
+    const int cells = storedCellCount();
     QVector<int> sources;
-    for (const PersonFieldControls::ListColumn &column : columns)
+    for (const PersonFieldControls::ListColumn &column : stored)
         sources.append(cursor.column(column.column));
-    const int idSource = sources.at(PersonFieldControls::listIdColumn());
-    const int leavingDate = PersonFieldControls::listLeavingDateColumn();
+    const int idSource
+        = cursor.column(PersonFieldControls::listColumns().at(PersonFieldControls::listIdColumn()).column);
+    const int leavingDate = storedLeavingDate();
 
     Rows rows;
     while (cursor.next()) {
-        for (int c = 0; c < texts; ++c) {
+        for (int c = 0; c < cells; ++c) {
             const QVariant value = cursor.value(sources.at(c));
             // No leaving date is an employee at work, not a date nobody entered.
             if (c != leavingDate || !value.isNull())
-                appendCell(rows.texts, value, columns.at(c).isDate);
+                appendCell(rows.texts, value, stored.at(c).isDate);
             if (rows.texts.size() > std::numeric_limits<quint32>::max())
                 throw AppError(QStringLiteral("员工列表的文字太多，无法全部显示，请选择较小的范围。"));
             rows.cellEnds.push_back(quint32(rows.texts.size()));
@@ -127,10 +141,14 @@ void PersonListModel::sortByName(Rows &rows)
                      [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
 }
 
-int PersonListModel::fill(DbCursor &cursor)
+int PersonListModel::fill(DbCursor &cursor, const QSet<int> &keepTicked)
 {
     Rows rows = read(cursor);
     sortByName(rows);
+    if (!keepTicked.isEmpty()) {
+        for (size_t r = 0; r < rows.ids.size(); ++r)
+            rows.checked[r] = keepTicked.contains(rows.ids[r]);
+    }
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -144,9 +162,25 @@ void PersonListModel::clear()
     endResetModel();
 }
 
+void PersonListModel::setShowsLeavingDate(bool shows)
+{
+    if (shows == m_showsLeavingDate)
+        return;
+    const int column = PersonFieldControls::listLeavingDateColumn();
+    if (shows) {
+        beginInsertColumns(QModelIndex(), column, column);
+        m_showsLeavingDate = true;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns(QModelIndex(), column, column);
+        m_showsLeavingDate = false;
+        endRemoveColumns();
+    }
+}
+
 bool PersonListModel::hasLeft(int row) const
 {
-    return !m_rows.cell(stored(row), PersonFieldControls::listLeavingDateColumn()).isEmpty();
+    return !m_rows.cell(stored(row), storedLeavingDate()).isEmpty();
 }
 
 int PersonListModel::personId(int row) const
@@ -169,7 +203,7 @@ void PersonListModel::setAllChecked(bool checked)
 
 QString PersonListModel::Rows::cell(int readRow, int column) const
 {
-    const size_t index = size_t(readRow) * size_t(textColumnCount()) + size_t(column);
+    const size_t index = size_t(readRow) * size_t(storedCellCount()) + size_t(column);
     const quint32 begin = index == 0 ? 0 : cellEnds[index - 1];
     return QString(texts.constData() + begin, cellEnds[index] - begin);
 }
@@ -181,7 +215,9 @@ int PersonListModel::rowCount(const QModelIndex &parent) const
 
 int PersonListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(PersonFieldControls::listColumns().size());
+    if (parent.isValid())
+        return 0;
+    return int(PersonFieldControls::listColumns().size()) + (m_showsLeavingDate ? 1 : 0);
 }
 
 QVariant PersonListModel::data(const QModelIndex &index, int role) const
@@ -192,6 +228,8 @@ QVariant PersonListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         if (column == PersonFieldControls::listIdColumn())
             return QString::number(personId(index.row()));
+        if (column == PersonFieldControls::listLeavingDateColumn())
+            return m_rows.cell(stored(index.row()), storedLeavingDate());
         return m_rows.cell(stored(index.row()), column);
     }
     if (role == Qt::CheckStateRole && column == 0)
@@ -221,7 +259,9 @@ Qt::ItemFlags PersonListModel::flags(const QModelIndex &index) const
 QVariant PersonListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     const QVector<PersonFieldControls::ListColumn> &columns = PersonFieldControls::listColumns();
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns.size())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return QVariant();
+    if (section == PersonFieldControls::listLeavingDateColumn())
+        return PersonFieldControls::listLeavingDate().caption;
     return columns.at(section).caption;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -8,7 +9,8 @@
 class DbCursor;
 
 // The rows of an employee list, in the order the list shows them: for every employee only the
-// texts of the listed columns, its id and its tick. The texts of all rows lie end to end in one
+// texts of the listed columns, its leaving date, its id and its tick. The id is the tenth column;
+// the leaving date is an eleventh only while the list shows it. The texts of all rows lie end to end in one
 // buffer, so a long list costs little more than its visible text; nothing else of a row is read.
 class PersonListModel : public QAbstractTableModel
 {
@@ -18,10 +20,16 @@ public:
 
     // Replaces every row by the rows the cursor has left, ordered by name the way Chinese
     // readers expect (pinyin); rows whose names compare equal keep the cursor's order. When
-    // reading fails the rows shown stay as they were. Returns the number of rows.
-    int fill(DbCursor &rows);
+    // reading fails the rows shown stay as they were. The employees of `keepTicked` that are read
+    // again stay ticked; every other row starts unticked. Returns the number of rows.
+    int fill(DbCursor &rows, const QSet<int> &keepTicked = {});
     void clear();
 
+    // Whether the leaving date is the eleventh column.
+    void setShowsLeavingDate(bool shows);
+    bool showsLeavingDate() const { return m_showsLeavingDate; }
+
+    // The id the row's tenth column holds.
     int personId(int row) const;
     // Whether the employee of that row has left (the list shows a leaving date).
     bool hasLeft(int row) const;
@@ -38,7 +46,7 @@ public:
 private:
     struct Rows
     {
-        QString texts; // every listed cell of every row, end to end
+        QString texts; // every text cell and the leaving date of every row, end to end
         std::vector<quint32> cellEnds; // where each cell ends in texts, row after row as read
         std::vector<int> ids; // by row as read
         std::vector<bool> checked; // by row as read
@@ -53,4 +61,5 @@ private:
     int stored(int row) const { return m_rows.order[size_t(row)]; }
 
     Rows m_rows;
+    bool m_showsLeavingDate = false;
 };

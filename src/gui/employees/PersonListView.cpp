@@ -68,6 +68,38 @@ int PersonListView::fill(DbCursor &rows)
     return m_rows->fill(rows);
 }
 
+int PersonListView::refill(DbCursor &rows)
+{
+    const QList<int> ticked = checkedIds();
+    const std::optional<int> highlighted = highlightedId();
+    const int count = m_rows->fill(rows, QSet<int>(ticked.cbegin(), ticked.cend()));
+    if (highlighted)
+        highlight(*highlighted);
+    return count;
+}
+
+void PersonListView::highlight(int personId)
+{
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        if (m_rows->personId(row) == personId) {
+            const QModelIndex index = m_rows->index(row, 0);
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            scrollTo(index);
+            return;
+        }
+    }
+}
+
+void PersonListView::setShowsLeavingDate(bool shows)
+{
+    if (shows == m_rows->showsLeavingDate())
+        return;
+    m_rows->setShowsLeavingDate(shows);
+    if (shows)
+        header()->resizeSection(PersonFieldControls::listLeavingDateColumn(),
+                                PersonFieldControls::listLeavingDate().width);
+}
+
 void PersonListView::clear()
 {
     m_rows->clear();

@@ -97,7 +97,7 @@ SearchPage::SearchPage(const Session &session, QWidget *parent)
     connect(TBExportMobile, &QPushButton::clicked, this, guarded([this] { TBExportMobileClick(); }));
     connect(TBLeaveMobile, &QPushButton::clicked, this, guarded([this] { TBLeaveMobileClick(); }));
     connect(TBRehireMobile, &QPushButton::clicked, this, guarded([this] { TBRehireMobileClick(); }));
-    connect(TCBStatusMobile, &QComboBox::currentIndexChanged, this, guarded([this] { searchAgain(); }));
+    connect(TCBStatusMobile, &QComboBox::currentIndexChanged, this, guarded([this] { TCBStatusMobileChange(); }));
     connect(TBBackMobile, &QPushButton::clicked, this, &SearchPage::backRequested);
     connect(TLVMobile, &PersonListView::rowActivated, this, &SearchPage::detailRequested);
 }
@@ -126,19 +126,27 @@ void SearchPage::TBQueryMobileClick()
     emit message(QStringLiteral("共检索到%1条符合条件的记录！").arg(count));
 }
 
-int SearchPage::runSearch(int kind, const QString &typed)
+int SearchPage::runSearch(int kind, const QString &typed, bool anotherView)
 {
-    DbCursor found = PersonStore(m_session).search(m_session.user().number, SearchKind(kind), typed,
-                                                   EmploymentActions::chosenFilter(*TCBStatusMobile));
+    const EmploymentFilter filter = EmploymentActions::chosenFilter(*TCBStatusMobile);
+    DbCursor found = PersonStore(m_session).search(m_session.user().number, SearchKind(kind), typed, filter);
     m_lastKind = kind;
     m_lastTyped = typed;
-    return TLVMobile->fill(found);
+    EmploymentActions::fitColumns(*TLVMobile, filter);
+    return anotherView ? TLVMobile->refill(found) : TLVMobile->fill(found);
 }
 
-void SearchPage::searchAgain()
+void SearchPage::searchAgain(bool anotherView)
 {
     if (m_lastKind >= 0)
-        runSearch(m_lastKind, m_lastTyped);
+        runSearch(m_lastKind, m_lastTyped, anotherView);
+}
+
+void SearchPage::TCBStatusMobileChange()
+{
+    // Before the first search the empty result already takes the columns of the choice.
+    EmploymentActions::fitColumns(*TLVMobile, EmploymentActions::chosenFilter(*TCBStatusMobile));
+    searchAgain(true);
 }
 
 void SearchPage::TBLeaveMobileClick()

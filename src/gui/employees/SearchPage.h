@@ -33,8 +33,10 @@ private:
     void TBLeaveMobileClick();
     void TBRehireMobileClick();
     // Runs the last search again, as the status choice now says; nothing before the first search.
-    void searchAgain();
-    int runSearch(int kind, const QString &typed);
+    // `anotherView` keeps the ticks and the highlighted row of the employees still listed.
+    void searchAgain(bool anotherView = false);
+    void TCBStatusMobileChange();
+    int runSearch(int kind, const QString &typed, bool anotherView = false);
 
     const Session &m_session;
     QGroupBox *TRGQuery;

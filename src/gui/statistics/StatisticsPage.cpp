@@ -83,6 +83,8 @@ StatisticsPage::StatisticsPage(const Session &session, QWidget *parent)
     m_peopleCaption->setObjectName(QStringLiteral("TLStatPeople"));
     peopleLayout->addWidget(m_peopleCaption);
     TLVStatPeople = new PersonListView(QStringLiteral("TLVStatPeople"), people);
+    // The people of a month or of a past day include those who have left since.
+    TLVStatPeople->setShowsLeavingDate(true);
     peopleLayout->addWidget(TLVStatPeople, 1);
     split->addWidget(m_tabs);
     split->addWidget(people);

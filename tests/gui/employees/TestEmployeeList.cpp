@@ -230,11 +230,10 @@ void TestEmployeeList::rowLayout()
     QCOMPARE(tickOf(row), Qt::Unchecked);
     for (int i = 0; i < columns.size(); ++i)
         QVERIFY(!(row.siblingAtColumn(i).flags() & Qt::ItemIsEditable));
-    QCOMPARE(
-        rowTexts(row),
-        (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"), QStringLiteral("群众"),
-                     QStringLiteral("1985-03-07"), QStringLiteral("本科"), QStringLiteral("13812345678"),
-                     QStringLiteral("江苏南京"), QStringLiteral("北京市海淀区"), QString(), QString::number(full)}));
+    QCOMPARE(rowTexts(row),
+             (QStringList{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("汉族"), QStringLiteral("群众"),
+                          QStringLiteral("1985-03-07"), QStringLiteral("本科"), QStringLiteral("13812345678"),
+                          QStringLiteral("江苏南京"), QStringLiteral("北京市海淀区"), QString::number(full)}));
 
     // Nothing stored: empty cells, and the zero date for the birth date.
     row = rowOf(list, bare);

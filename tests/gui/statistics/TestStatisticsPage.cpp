@@ -144,6 +144,16 @@ void TestStatisticsPage::countsTheOrganisationAndListsACategory()
     QList<int> listed = people->shownIds();
     std::sort(listed.begin(), listed.end());
     QCOMPARE(listed, c.women);
+    // The employee row layout, the id the hidden tenth column; the leaving date after it, as
+    // the people of a past day or month may have left since.
+    QCOMPARE(people->model()->columnCount(), 11);
+    QVERIFY(people->isColumnHidden(9));
+    QCOMPARE(people->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("离职日期"));
+    QList<int> tenthColumn;
+    for (int row = 0; row < people->model()->rowCount(); ++row)
+        tenthColumn.append(people->model()->index(row, 9).data().toInt());
+    std::sort(tenthColumn.begin(), tenthColumn.end());
+    QCOMPARE(tenthColumn, c.women);
 
     // A double click on an employee opens the detail window; close it once it shows.
     QSignalSpy detail(page, &StatisticsPage::detailRequested);
