@@ -76,7 +76,7 @@ done
 if "${no_display[@]}" "$employee" --database a.mdb --settings b.ini >/dev/null 2>"$scratch/both.err"; then
   fail "--database with --settings was taken"
 fi
-grep -q -- '--database and --settings' "$scratch/both.err" || fail "no reason for refusing both options: $(cat "$scratch/both.err")"
+grep -q -- '--database 和 --settings' "$scratch/both.err" || fail "no reason for refusing both options: $(cat "$scratch/both.err")"
 
 step "first start as a user, in an X server of its own"
 # The program's folder is the system's, not the user's: read-only, and the user is not root.
