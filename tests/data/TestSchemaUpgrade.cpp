@@ -157,6 +157,8 @@ private slots:
     void storedIdNumbersTakeTheComparedForm();
     void fileThatCannotBeWrittenStaysAsItWas();
     void historyStartsEmptyAndRefusesChanges();
+    void laterFileVersionReachesTheNewest_data();
+    void laterFileVersionReachesTheNewest();
 };
 
 void TestSchemaUpgrade::versionOneIsBroughtUpKeepingEverything()
@@ -275,6 +277,34 @@ void TestSchemaUpgrade::sharedUserNumbersBecomeNumbersOfTheirOwn()
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)
+// The steps after the server's rights change a file's records in nothing: a file of each of those
+// versions opens at the newest with everything as it was. (A server's are the owner's, in
+// TestServerRights.)
+void TestSchemaUpgrade::laterFileVersionReachesTheNewest_data()
+{
+    QTest::addColumn<int>("version");
+    for (int version = Schema::kServerRightsVersion; version < Schema::currentVersion(); ++version)
+        QTest::newRow(qPrintable(QStringLiteral("version %1").arg(version))) << version;
+}
+
+void TestSchemaUpgrade::laterFileVersionReachesTheNewest()
+{
+    if (TestDatabase::onServer())
+        QSKIP("a server database is upgraded by the owner of its tables, not by a login");
+    QFETCH(int, version);
+    TestDatabase database;
+    const int research = database.addDepartment(1, QStringLiteral("研发部"));
+    database.addPerson({{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("BMID"), research}});
+    database.exec(QStringLiteral("update AppSettings set value = ? where key = 'schema_version'"), {version});
+    const QStringList before = contents(database);
+
+    TDataModuleSMS data;
+    data.setDatabase(database.settings());
+    data.reconnect();
+    QCOMPARE(Schema::version(data.AC_SMS), Schema::currentVersion());
+    QCOMPARE(contents(database), before);
+}
+
 #include "TestSchemaUpgrade.moc"
 
 // Every employee of a database from before is at work, in one open period without a hire date;
